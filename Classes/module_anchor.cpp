@@ -1,0 +1,1 @@
+// Keeps a subsystem library well-formed while its folder has no sources yet.
