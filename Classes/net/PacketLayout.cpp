@@ -1,5 +1,7 @@
 #include "net/PacketLayout.h"
 
+#include <cstring>
+
 namespace packet {
 
 const char* describe(HeaderFault fault) {
@@ -10,6 +12,15 @@ const char* describe(HeaderFault fault) {
         case HeaderFault::SizeAboveLimit: return "declared packet size is above the largest packet";
     }
     return "unknown fault";
+}
+
+std::size_t layOutPlain(PacketBuffer& buffer, std::uint16_t mainCmdId, std::uint16_t subCmdId, const void* payload,
+                        std::size_t size) {
+    std::memset(buffer, 0, sizeof(buffer));
+    store16(buffer + 4, mainCmdId);
+    store16(buffer + 6, subCmdId);
+    if (size > 0) std::memcpy(buffer + HEADER_SIZE, payload, size);
+    return HEADER_SIZE + size;
 }
 
 }  // namespace packet

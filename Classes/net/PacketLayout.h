@@ -76,3 +76,17 @@ const char* describe(HeaderFault fault);
 // A packet being built, or being unscrambled after it arrived, with room for the first-packet
 // key and the XOR padding.
 using PacketBuffer = std::uint8_t[packet::BUILD_BUFFER_SIZE];
+
+namespace packet {
+
+// Whether a payload can be sent at all: at most MAX_PAYLOAD bytes, and not null with a size.
+inline bool isSendablePayload(const void* payload, std::size_t size) {
+    return size <= MAX_PAYLOAD && (size == 0 || payload);
+}
+
+// Zero-fills `buffer` and lays out the plain packet (header left for the scramble to fill);
+// returns its size. The payload must be sendable.
+std::size_t layOutPlain(PacketBuffer& buffer, std::uint16_t mainCmdId, std::uint16_t subCmdId, const void* payload,
+                        std::size_t size);
+
+}  // namespace packet

@@ -1,7 +1,5 @@
 #include "net/TcpNetwork.h"
 
-#include <cstring>
-
 #include "core/BuildSettings.h"
 #include "core/GBEvent.h"
 #include "engine/Log.h"
@@ -54,12 +52,9 @@ int ClientSock::sendData(std::uint16_t mainCmdId, std::uint16_t subCmdId) {
 }
 
 int ClientSock::sendData(std::uint16_t mainCmdId, std::uint16_t subCmdId, const void* data, std::size_t length) {
-    if (!m_pISocketStrem || length > packet::MAX_PAYLOAD || (length > 0 && !data)) return -1;
-    PacketBuffer buffer = {};
-    packet::store16(buffer + 4, mainCmdId);
-    packet::store16(buffer + 6, subCmdId);
-    if (length > 0) std::memcpy(buffer + packet::HEADER_SIZE, data, length);
-    const std::size_t size = encryptBuffer(buffer, packet::HEADER_SIZE + length);
+    if (!m_pISocketStrem || !packet::isSendablePayload(data, length)) return -1;
+    PacketBuffer buffer;
+    const std::size_t size = encryptBuffer(buffer, packet::layOutPlain(buffer, mainCmdId, subCmdId, data, length));
     engine::log("发送数据长度 ＝ %d", static_cast<int>(size));
     return m_pISocketStrem->Send(reinterpret_cast<const char*>(buffer), static_cast<int>(size));
 }
