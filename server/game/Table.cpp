@@ -29,6 +29,9 @@ Weave makeWeave(uint8_t kind, uint8_t card, uint8_t count) {
 Table::Table(TableHost& host, const TableTiming& timing, uint64_t seed, BotStyle style)
     : m_host(host), m_timing(timing), m_style(style), m_rng(seed) {}
 
+// Pending timers capture the table; none may outlive it.
+Table::~Table() { clearTimers(); }
+
 void Table::broadcast(uint16_t sub, const std::vector<uint8_t>& payload) {
     for (uint16_t chair = 0; chair < kChairs; ++chair) m_host.sendToChair(chair, sub, payload);
 }

@@ -67,6 +67,9 @@ struct BotStyle {
 class Table {
 public:
     Table(TableHost& host, const TableTiming& timing, uint64_t seed, BotStyle style = {});
+    ~Table();
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
 
     // A chair answered by the table itself: a bot, or a human who went offline.
     void setAutomatic(uint16_t chair, bool automatic);
