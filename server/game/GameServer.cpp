@@ -249,9 +249,12 @@ void GameServer::onGameRequest(RoomUser& user, uint16_t sub, const std::vector<u
         case SUB_C_CLIENT_STARTED:
         case SUB_C_CLIENT_START_GAME:
         case SUB_C_PREFETCH:
-        case SUB_C_PREFETCH_DONE:
         case SUB_C_DEAL_OVER:
             if (!payload.empty()) break;
+            return;
+        case SUB_C_PREFETCH_DONE:
+            if (!payload.empty()) break;
+            if (table) table->onPrefetchDone(user.chair);
             return;
         case SUB_C_CONTINUE_CARD:
             if (!payload.empty()) break;

@@ -66,6 +66,11 @@ std::array<uint8_t, CARD_KINDS> GameClient::serverHand() {
 bool GameClient::react(const Packet& p, Style style) {
     if (p.main != MDM_GF_GAME) return true;
     if (p.sub == SUB_S_GAME_END) return false;
+    if (p.sub == SUB_S_PREFETCH) {
+        m_wire.send(MDM_GF_GAME, SUB_C_PREFETCH);
+        m_wire.send(MDM_GF_GAME, SUB_C_PREFETCH_DONE);
+        return true;
+    }
     if (p.sub == SUB_S_OUT_CARD_NOTIFY) {
         CMD_S_OutCardNotify notify;
         if (!CMD_S_OutCardNotify::decode(p.payload.data(), p.payload.size(), notify) || notify.wCurrentUser != m_chair)

@@ -20,6 +20,7 @@ protected:
     void SetUp() override {
         options.config.seed = 1234;
         options.config.timing.botDelay = std::chrono::milliseconds(0);
+        options.config.timing.dealPause = std::chrono::seconds(0);
         options.config.timing.outCardTimeout = std::chrono::milliseconds(3000);
         options.config.timing.operateTimeout = std::chrono::milliseconds(3000);
         options.config.timing.continueTimeout = std::chrono::milliseconds(3000);
