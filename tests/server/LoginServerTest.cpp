@@ -5,7 +5,7 @@
 
 #include "core/BuildSettings.h"
 #include "protocol/LoginProtocol.h"
-#include "ScriptedClient.h"
+#include "server/testing/ScriptedClient.h"
 #include "server/common/Credentials.h"
 #include "server/common/GbText.h"
 #include "server/login/LoginServer.h"
