@@ -7,6 +7,7 @@
 #include "engine/ActionInterval.h"
 #include "engine/Animation.h"
 #include "engine/SpriteFrame.h"
+#include "engine/Log.h"
 #include "engine/Texture.h"
 
 #include <functional>
@@ -234,6 +235,42 @@ TEST_F(ActionsTest, TagsFindAndStopActions)
     EXPECT_EQ(node->getRotation(), 0.0f);
     node->stopAllActions();
     EXPECT_EQ(node->numberOfRunningActions(), 0u);
+}
+
+class Counter : public Ref {
+public:
+    Counter(int* hits, int* destroyed) : m_hits(hits), m_destroyed(destroyed) {}
+    ~Counter() override { ++*m_destroyed; }
+    void hit() { ++*m_hits; }
+
+private:
+    int* m_hits;
+    int* m_destroyed;
+};
+
+TEST_F(ActionsTest, MemberCallBacksKeepTheirObjectAliveAndOneActionRunsOnOneNodeAtATime)
+{
+    int hits = 0;
+    int destroyed = 0;
+    auto* counter = new Counter(&hits, &destroyed);
+    node->runAction(Sequence::create(DelayTime::create(0.1f), CallFunc::create(counter, &Counter::hit)));
+    counter->release();
+    stepFrames(2);
+    EXPECT_EQ(destroyed, 0);
+    stepFrames(1);
+    EXPECT_EQ(hits, 1);
+    EXPECT_EQ(destroyed, 1) << "let go with the finished action";
+
+    Node* other = Node::create();
+    scene->addChild(other);
+    Action* move = node->runAction(MoveBy::create(0.1f, Vec2(30, 0)));
+    LogCapture capture;
+    other->runAction(move);
+    EXPECT_EQ(capture.count("already running"), 1u);
+    EXPECT_EQ(other->numberOfRunningActions(), 0u);
+    stepFrames(3);
+    EXPECT_EQ(node->getPositionX(), 30.0f);
+    EXPECT_EQ(other->getPositionX(), 0.0f);
 }
 
 TEST_F(ActionsTest, ANodeRemovingItselfFromItsOwnCallBackIsFreedAtTheEndOfTheFrame)

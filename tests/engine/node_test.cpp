@@ -3,6 +3,7 @@
 
 #include "engine/ActionInterval.h"
 #include "engine/Layer.h"
+#include "engine/Log.h"
 
 using namespace engine;
 using enginetest::CountedNode;
@@ -47,7 +48,9 @@ TEST_F(NodeTest, ChildrenAreOrderedByZWithEqualZInArrivalOrder)
 
     // A node has one parent.
     Node* other = Node::create();
+    LogCapture capture;
     other->addChild(parent->getChildByTag(1));
+    EXPECT_EQ(capture.count("already has a parent"), 1u);
     EXPECT_EQ(other->getChildrenCount(), 0u);
     EXPECT_EQ(parent->getChildByTag(1)->getParent(), parent);
 }
