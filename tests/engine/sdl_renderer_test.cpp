@@ -255,3 +255,26 @@ TEST_F(SdlRendererTest, TransitionsDrawBothScenesAsTheirLookSays)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SdlWindowRenderer, DrawsIntoAWindowStretchedToItsSize)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("test", 0, 0, 427, 240, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    {
+        auto renderer = SdlRenderer::createForWindow(window);
+        ASSERT_NE(renderer, nullptr);
+        EXPECT_EQ(renderer->getWidth(), 427);
+        renderer->beginFrame(kBlack);
+        renderer->fillRect(Rect(0, 0, 427, 480), kGreen, AffineTransform::identity());
+        expectColour(renderer->readPixel(100, 100), kGreen);
+        expectColour(renderer->readPixel(300, 100), kBlack);
+        renderer->endFrame();
+    }
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+}  // namespace
