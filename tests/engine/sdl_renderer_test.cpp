@@ -83,6 +83,14 @@ protected:
         return renderer->readPixel(static_cast<int>(x * 2), static_cast<int>((480 - y) * 2));
     }
 
+    // A frame with nothing but `quad` on black.
+    void drawAlone(const TexturedQuad& quad)
+    {
+        renderer->beginFrame(kBlack);
+        renderer->drawQuad(quad);
+        renderer->endFrame();
+    }
+
     TexturedQuad fullFrameQuad(const Texture* texture, const Rect& source) const
     {
         TexturedQuad quad;
@@ -119,27 +127,21 @@ TEST_F(SdlRendererTest, TexturedQuadsMapTheirSourceFlippedTurnedTintedAndFaded)
 {
     // Top row red, green; bottom row blue, white.
     Texture* texture = textureOf(2, 2, {kRed, kGreen, kBlue, Color4B(255, 255, 255, 255)});
-    renderer->beginFrame(kBlack);
-    renderer->drawQuad(fullFrameQuad(texture, blocks(0, 0, 2, 2)));
-    renderer->endFrame();
+    drawAlone(fullFrameQuad(texture, blocks(0, 0, 2, 2)));
     expectColour(at(200, 400), kRed);
     expectColour(at(600, 400), kGreen);
     expectColour(at(200, 100), kBlue);
 
     TexturedQuad flipped = fullFrameQuad(texture, blocks(0, 0, 2, 2));
     flipped.flipX = true;
-    renderer->beginFrame(kBlack);
-    renderer->drawQuad(flipped);
-    renderer->endFrame();
+    drawAlone(flipped);
     expectColour(at(200, 400), kGreen);
 
     // A 2 x 1 picture red | green stored a quarter turned clockwise: red above green.
     Texture* turned = textureOf(1, 2, {kRed, kGreen});
     TexturedQuad quad = fullFrameQuad(turned, blocks(0, 0, 1, 2));
     quad.sourceRotated = true;
-    renderer->beginFrame(kBlack);
-    renderer->drawQuad(quad);
-    renderer->endFrame();
+    drawAlone(quad);
     expectColour(at(200, 240), kRed);
     expectColour(at(650, 240), kGreen);
 
@@ -147,9 +149,7 @@ TEST_F(SdlRendererTest, TexturedQuadsMapTheirSourceFlippedTurnedTintedAndFaded)
     TexturedQuad tinted = fullFrameQuad(texture, blocks(1, 1, 1, 1));
     tinted.tint = Color3B(255, 0, 0);
     tinted.opacity = 128;
-    renderer->beginFrame(kBlack);
-    renderer->drawQuad(tinted);
-    renderer->endFrame();
+    drawAlone(tinted);
     expectColour(at(427, 240), Color4B(128, 0, 0, 255));
 }
 
