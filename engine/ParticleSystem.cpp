@@ -96,13 +96,9 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile)
 
 ParticleSystem* ParticleSystem::createWithDescription(const ParticleDescription& description)
 {
-    auto* system = new ParticleSystem();
-    if (!system->init() || !system->initWithDescription(description)) {
-        delete system;
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
+    // A refused system is already autoreleased and goes with the pool.
+    ParticleSystem* system = finishCreate(new ParticleSystem());
+    return system && system->initWithDescription(description) ? system : nullptr;
 }
 
 ParticleSystem::~ParticleSystem()

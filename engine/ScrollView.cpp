@@ -9,13 +9,8 @@ namespace engine {
 
 ScrollView* ScrollView::create(const Size& viewSize, Node* container)
 {
-    auto* view = new ScrollView();
-    if (!view->init() || !view->initWithViewSize(viewSize, container)) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    ScrollView* view = finishCreate(new ScrollView());
+    return view && view->initWithViewSize(viewSize, container) ? view : nullptr;
 }
 
 ScrollView::~ScrollView()

@@ -10,12 +10,8 @@ TableViewCell* TableViewCell::create() { return finishCreate(new TableViewCell()
 
 TableView* TableView::create(TableViewDataSource* dataSource, const Size& viewSize)
 {
-    auto* table = new TableView();
-    if (!table->init() || !table->initWithViewSize(viewSize, nullptr)) {
-        delete table;
-        return nullptr;
-    }
-    table->autorelease();
+    TableView* table = finishCreate(new TableView());
+    if (!table || !table->initWithViewSize(viewSize, nullptr)) return nullptr;
     table->setDirection(ScrollViewDirection::Vertical);
     table->m_dataSource = dataSource;
     table->reloadData();
