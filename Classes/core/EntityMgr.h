@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/BaseObject.h"
-#include "core/Singleton.h"
+#include "foundation/Singleton.h"
 
 class Login;
 class RoomFrame;
