@@ -1,6 +1,6 @@
 #pragma once
 // Every key of the stored user settings. The saved password is kept only through the
-// settings store's encrypted secret value (see SavedPassword), never as a plain string.
+// settings store's encrypted secret value (see StoredSettings.h), never as a plain string.
 
 namespace settings_key {
 
