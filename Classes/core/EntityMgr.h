@@ -11,21 +11,22 @@
 #include "foundation/Singleton.h"
 
 class Login;
+class MsgDispatch;
 class RoomFrame;
 
 class EntityMgr : public ans::Singleton<EntityMgr, BaseObject> {
 public:
     ~EntityMgr() override;
 
-    // Creates Login, then RoomFrame (and the dispatcher, once it joins them); called once at
-    // launch. A second call while the entities exist changes nothing and returns false.
+    // Creates Login, RoomFrame and MsgDispatch, in that order; called once at launch. A second
+    // call while the entities exist changes nothing and returns false.
     bool init();
-    // Deletes the entities (dispatcher first, then Login, then RoomFrame); nothing may use
-    // them afterwards.
+    // Deletes MsgDispatch, Login and RoomFrame, in that order; nothing may use them afterwards.
     void clear();
 
     Login* getLogin() const { return m_pLogin.get(); }
     RoomFrame* getRoomFrame() const { return m_pRoomFrame.get(); }
+    MsgDispatch* getMsgDispatch() const { return m_pMsgDispatch.get(); }
 
     std::vector<std::string> m_vecUserInfo;
     std::vector<std::string> m_vecLevelStandard;
@@ -43,4 +44,5 @@ private:
 
     std::unique_ptr<Login> m_pLogin;
     std::unique_ptr<RoomFrame> m_pRoomFrame;
+    std::unique_ptr<MsgDispatch> m_pMsgDispatch;
 };
