@@ -1,6 +1,8 @@
 #include "engine/FontRegistry.h"
 
+#include "engine/Image.h"
 #include "engine/Log.h"
+#include "engine/Texture.h"
 
 #include <SDL_ttf.h>
 
@@ -74,6 +76,25 @@ int FontRegistry::lineSkip(const std::string& fontName, float size)
 {
     TTF_Font* opened = font(fontName, size);
     return opened ? TTF_FontLineSkip(opened) : 0;
+}
+
+Texture* FontRegistry::renderLine(const std::string& fontName, float size, const std::string& text)
+{
+    if (text.empty()) return nullptr;
+    TTF_Font* opened = font(fontName, size);
+    if (!opened) return nullptr;
+    SDL_Surface* rendered = TTF_RenderUTF8_Blended(opened, text.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!rendered) {
+        log("FontRegistry: cannot draw text: %s", TTF_GetError());
+        return nullptr;
+    }
+    Image image;
+    const bool converted = image.initWithSurface(rendered);
+    SDL_FreeSurface(rendered);
+    if (!converted) return nullptr;
+    auto* texture = new Texture();
+    texture->initWithImage(image);
+    return texture;
 }
 
 void FontRegistry::closeAll()

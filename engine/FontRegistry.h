@@ -15,6 +15,8 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
 
+class Texture;
+
 class FontRegistry {
 public:
     static FontRegistry& instance();
@@ -34,6 +36,10 @@ public:
     bool measure(const std::string& fontName, float size, const std::string& text, int& width, int& height);
     // Height of a line (ascent to descent plus gap) in pixels, 0 when the font is unavailable.
     int lineSkip(const std::string& fontName, float size);
+
+    // One line of text drawn white on transparent, to be tinted when drawn; a new texture the
+    // caller owns (one reference), or null when the font is unavailable or the text empty.
+    Texture* renderLine(const std::string& fontName, float size, const std::string& text);
 
     // Closes every open font (the text engine stays initialised).
     void closeAll();

@@ -42,10 +42,16 @@ bool Image::initWithImageData(const unsigned char* data, std::size_t size)
     if (!stream) return false;
     SDL_Surface* decoded = IMG_Load_RW(stream, 1);
     if (!decoded) return false;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
+    const bool converted = initWithSurface(decoded);
     SDL_FreeSurface(decoded);
-    if (!rgba) return false;
+    return converted;
+}
 
+bool Image::initWithSurface(SDL_Surface* surface)
+{
+    if (!surface) return false;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!rgba) return false;
     const int width = rgba->w, height = rgba->h;
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
     std::vector<unsigned char> pixels(rowBytes * static_cast<std::size_t>(height));

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+struct SDL_Surface;
+
 namespace engine {
 
 class Image : public Ref {
@@ -14,6 +16,8 @@ public:
     // Decodes a PNG or JPEG file found through FileUtils. False (logged) when it cannot.
     bool initWithImageFile(const std::string& name);
     bool initWithImageData(const unsigned char* data, std::size_t size);
+    // Copies any SDL surface, converting it to RGBA.
+    bool initWithSurface(SDL_Surface* surface);
     // Takes ready pixels; false when the byte count does not match the size.
     bool initWithRGBA(int width, int height, std::vector<unsigned char> pixels);
 
