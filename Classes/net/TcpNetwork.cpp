@@ -2,6 +2,7 @@
 
 #include "core/BuildSettings.h"
 #include "core/GBEvent.h"
+#include "core/Notifications.h"
 #include "engine/Log.h"
 #include "engine/NotificationCenter.h"
 #include "net/PacketCipher.h"
@@ -9,9 +10,7 @@
 
 namespace {
 
-const char* const NETWORK_SHUT_NOTIFICATION = "MSG_UI_ANS_NETWORKSHUT";
-
-void postNetworkShut() { engine::NotificationCenter::instance().postNotification(NETWORK_SHUT_NOTIFICATION); }
+void postNetworkShut() { engine::NotificationCenter::instance().postNotification(notice::MSG_UI_ANS_NETWORKSHUT); }
 
 }  // namespace
 
