@@ -149,6 +149,31 @@ TEST_F(TableViewTest, ReloadAfterTheCountChangesAndEmptyTables)
     EXPECT_TRUE(source.touched.empty());
 }
 
+TEST_F(TableViewTest, HorizontalTablesRunLeftToRightAndBottomUpTablesFromTheBottom)
+{
+    struct Columns : Rows {
+        Size cellSizeForTable(TableView*) override { return Size(40, 100); }
+    } columns;
+    columns.count = 4;
+    TableView* wide = TableView::create(&columns, Size(60, 100));
+    wide->setDirection(ScrollViewDirection::Horizontal);
+    wide->reloadData();
+    scene->addChild(wide);
+    EXPECT_EQ(wide->getContainerSize(), Size(160, 100));
+    EXPECT_EQ(wide->cellAtIndex(1)->getPosition(), Vec2(40, 0));
+    EXPECT_EQ(wide->cellAtIndex(2), nullptr);
+    wide->setContentOffset(Vec2(-100, 0));
+    EXPECT_EQ(wide->cellAtIndex(0), nullptr);
+    EXPECT_NE(wide->cellAtIndex(3), nullptr);
+
+    source.count = 3;
+    TableView* table = TableView::create(&source, Size(100, 60));
+    EXPECT_EQ(table->getVerticalFillOrder(), TableViewVerticalFillOrder::BottomUp);
+    EXPECT_EQ(table->getContentOffset(), Vec2(0, 0));
+    EXPECT_EQ(table->cellAtIndex(0)->getPosition(), Vec2(0, 0));
+    EXPECT_EQ(table->cellAtIndex(1)->getPosition(), Vec2(0, 40));
+}
+
 TEST_F(TableViewTest, DrawingClipsToTheView)
 {
     TableView* table = makeTable(3);
