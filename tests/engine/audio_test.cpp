@@ -71,6 +71,7 @@ TEST_F(AudioTest, EveryCallIsRecordedWithItsNameLoopAndId)
     const unsigned second = audio.playEffect("click.ogg", true);
     EXPECT_NE(first, 0u);
     EXPECT_NE(first, second);
+    EXPECT_EQ(audio.loopingEffects(), std::set<unsigned>{second});
     audio.stopEffect(second);
     audio.stopBackgroundMusic();
     EXPECT_FALSE(audio.isBackgroundMusicPlaying());
@@ -85,7 +86,7 @@ TEST_F(AudioTest, EveryCallIsRecordedWithItsNameLoopAndId)
         {"stopBackgroundMusic", "", false, 0, 0.0f},
     };
     EXPECT_EQ(audio.record(), expected);
-    EXPECT_EQ(audio.activeEffects(), std::set<unsigned>{first});
+    EXPECT_TRUE(audio.loopingEffects().empty());
     EXPECT_EQ(audio.callsOf("playEffect").size(), 2u);
 
     audio.clearRecord();
