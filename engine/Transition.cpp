@@ -64,8 +64,15 @@ TransitionScene::TransitionScene(TransitionKind kind, float duration, Scene* inc
 
 TransitionScene::~TransitionScene()
 {
-    m_inScene->release();
     if (m_outScene) m_outScene->release();
+    m_inScene->release();
+}
+
+void TransitionScene::setOutScene(Scene* scene)
+{
+    // A transition never takes itself or its own incoming scene over.
+    if (scene == this || scene == m_inScene) scene = nullptr;
+    assignRetained(m_outScene, scene);
 }
 
 TransitionScene* TransitionScene::create(TransitionKind kind, float duration, Scene* incoming)
@@ -95,15 +102,11 @@ double TransitionScene::getHalfProgress() const
 
 void TransitionScene::onEnter()
 {
-    Director& director = Director::instance();
-    director.getTouchDispatcher().setEnabled(false);
-    // The outgoing scene is whatever the director shows when the transition takes over.
-    assignRetained(m_outScene, director.getRunningScene());
+    Director::instance().getTouchDispatcher().setEnabled(false);
     Scene::onEnter();
     if (m_outScene) m_outScene->onExitTransitionDidStart();
     m_inScene->onEnter();
     schedule([this](float delta) { advance(delta); }, "transition");
-    // A transition of no length is over on its first frame.
 }
 
 void TransitionScene::advance(float delta)

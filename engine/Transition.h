@@ -43,6 +43,9 @@ public:
     // takes over (the normal end) or is dropped as well (another scene replaced the
     // transition before it was over).
     void setHandingOver(bool handingOver) { m_handingOver = handingOver; }
+    // The director names the scene the transition takes over before it enters (none when
+    // the transition is the first scene).
+    void setOutScene(Scene* scene);
 
     ~TransitionScene() override;
 
