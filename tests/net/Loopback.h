@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <vector>
@@ -93,7 +94,7 @@ public:
         while (m_packets.size() < count) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0 || !readable(m_socket, static_cast<int>(left.count()))) break;
+            if (!readable(m_socket, static_cast<int>(std::max<long long>(0, left.count())))) break;
             std::uint8_t chunk[4096];
             const ssize_t n = recv(m_socket, chunk, sizeof(chunk), 0);
             if (n <= 0) break;
