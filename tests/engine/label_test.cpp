@@ -1,7 +1,13 @@
 #include "RenderRecorder.h"
+#include "TempDir.h"
 
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/FontRegistry.h"
+#include "engine/Image.h"
+#include "engine/LabelAtlas.h"
+#include "engine/Log.h"
+#include "engine/TextureCache.h"
 #include "engine/LabelTTF.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +117,41 @@ TEST_F(LabelTest, InvalidUtf8IsCountedByteByByteAndDoesNotCrash)
     EXPECT_FALSE(label->lines().empty());
     RenderRecorder recorder;
     label->visit(recorder);
+}
+
+TEST_F(LabelTest, DigitStripLabelMeasuresAndPicksGlyphsFromTheFirstCharacter)
+{
+    enginetest::TempDir assets;
+    const std::string savedRoot = FileUtils::instance().resourceRoot();
+    FileUtils::instance().setResourceRoot(assets.path());
+    Image strip;  // 13 glyphs of 4 x 6: "+" "," "-" "." "/" "0" ... "7"
+    strip.initWithRGBA(52, 6, std::vector<unsigned char>(52 * 6 * 4, 255));
+    ASSERT_TRUE(strip.saveToPNG(assets.file("shuzi.png")));
+
+    LabelAtlas* label = LabelAtlas::create("+1,2", "shuzi.png", 4, 6, '+');
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getContentSize(), Size(16, 6));
+    label->setString("-9");  // "9" lies past the strip's end: it keeps its place, shows nothing
+    EXPECT_EQ(label->getContentSize(), Size(8, 6));
+    EXPECT_EQ(label->glyphIndex('+'), 0);
+    EXPECT_EQ(label->glyphIndex('0'), 5);
+    EXPECT_EQ(label->glyphIndex('9'), -1);
+    EXPECT_EQ(label->glyphIndex('*'), -1);
+
+    RenderRecorder recorder;
+    label->setString("0-");
+    label->visit(recorder);
+    ASSERT_EQ(recorder.quads.size(), 2u);
+    EXPECT_EQ(recorder.quads[0].sourceRect, Rect(20, 0, 4, 6));
+    EXPECT_EQ(recorder.quads[1].sourceRect, Rect(8, 0, 4, 6));
+    EXPECT_EQ(RenderRecorder::placed(recorder.quads[1]), Rect(4, 0, 4, 6));
+
+    LogCapture capture;
+    EXPECT_EQ(LabelAtlas::create("1", "absent.png", 4, 6, '0'), nullptr);
+    EXPECT_EQ(LabelAtlas::create("1", "shuzi.png", 0, 6, '0'), nullptr);
+    EXPECT_EQ(LabelAtlas::create("1", "shuzi.png", 4, 60, '0'), nullptr);
+    TextureCache::instance().removeAll();
+    FileUtils::instance().setResourceRoot(savedRoot);
 }
 
 }  // namespace
