@@ -18,7 +18,8 @@ ClientSock::ClientSock(Server server, Clock clock) : m_server(server), m_clock(s
     m_tLastActive = now();
 }
 
-ClientSock::~ClientSock() { closeSocket(); }
+// The stream closes itself (with a reset) when it is released.
+ClientSock::~ClientSock() = default;
 
 void ClientSock::setCurrentCheck(std::function<bool()> isCurrent) { m_isCurrent = std::move(isCurrent); }
 
