@@ -59,65 +59,66 @@ private:
     std::size_t m_start;
 };
 
-void setBytes(benchmark::State& state, std::size_t packetSize) {
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * packetSize));
+// Times `perPacket` (which handles one packet and returns its size on the wire) and reports
+// bytes per second and allocations per packet.
+template <class PerPacket>
+void measurePerPacket(benchmark::State& state, PerPacket&& perPacket) {
+    std::size_t size = 0;
+    {
+        AllocationMeter meter(state);
+        for (auto _ : state) size = perPacket();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+
+std::vector<std::uint8_t> payloadArg(const benchmark::State& state) {
+    return payloadOf(static_cast<std::size_t>(state.range(0)));
 }
 
 void BM_Memcpy(benchmark::State& state) {
-    const std::size_t size = packet::HEADER_SIZE + static_cast<std::size_t>(state.range(0));
-    const auto source = payloadOf(size);
+    const auto source = payloadOf(packet::HEADER_SIZE + static_cast<std::size_t>(state.range(0)));
     PacketBuffer target;
-    {
-        AllocationMeter meter(state);
-        for (auto _ : state) {
-            std::memcpy(target, source.data(), size);
-            benchmark::DoNotOptimize(target);
-            benchmark::ClobberMemory();
-        }
-    }
-    setBytes(state, size);
+    measurePerPacket(state, [&] {
+        std::memcpy(target, source.data(), source.size());
+        benchmark::DoNotOptimize(target);
+        benchmark::ClobberMemory();
+        return source.size();
+    });
 }
 
 // One packet from plain bytes on one end to plain bytes on the other: the sender's scramble
 // and the receiver's unscramble with its check, chains in step.
 void BM_EncodeDecode(benchmark::State& state) {
-    const auto payload = payloadOf(static_cast<std::size_t>(state.range(0)));
+    const auto payload = payloadArg(state);
     std::uint8_t sendRound = 0, recvRound = 0;
     std::uint32_t sendKey = packet_cipher::firstPacketKey(), recvKey = sendKey;
     PacketBuffer buffer;
-    std::size_t size = 0;
-    {
-        AllocationMeter meter(state);
-        for (auto _ : state) {
-            size = packet::layOutPlain(buffer, 1, 2, payload.data(), payload.size());
-            packet_cipher::scramble(buffer, size, sendRound, sendKey);
-            if (!packet_cipher::unscramble(buffer, size, recvRound, recvKey)) state.SkipWithError("check code");
-            benchmark::DoNotOptimize(buffer);
-        }
-    }
-    setBytes(state, size);
+    measurePerPacket(state, [&] {
+        const std::size_t size = packet::layOutPlain(buffer, 1, 2, payload.data(), payload.size());
+        packet_cipher::scramble(buffer, size, sendRound, sendKey);
+        if (!packet_cipher::unscramble(buffer, size, recvRound, recvKey)) state.SkipWithError("check code");
+        benchmark::DoNotOptimize(buffer);
+        return size;
+    });
 }
 
 // The client's send path up to the socket: lay out and scramble (sendData minus the send).
 void BM_ClientSend(benchmark::State& state) {
-    const auto payload = payloadOf(static_cast<std::size_t>(state.range(0)));
+    const auto payload = payloadArg(state);
     ClientSock client(ClientSock::Server::Game);
     PacketBuffer buffer;
-    std::size_t size = 0;
-    {
-        AllocationMeter meter(state);
-        for (auto _ : state) {
-            size = client.encryptBuffer(buffer, packet::layOutPlain(buffer, 1, 2, payload.data(), payload.size()));
-            benchmark::DoNotOptimize(buffer);
-        }
-    }
-    setBytes(state, size);
+    measurePerPacket(state, [&] {
+        const std::size_t size =
+            client.encryptBuffer(buffer, packet::layOutPlain(buffer, 1, 2, payload.data(), payload.size()));
+        benchmark::DoNotOptimize(buffer);
+        return size;
+    });
 }
 
 // The client's receive path for bytes a server framed: reassembly and unscrambling. The
 // server's framing is inside the loop, since the chains must stay in step.
 void BM_ClientReceive(benchmark::State& state) {
-    const auto payload = payloadOf(static_cast<std::size_t>(state.range(0)));
+    const auto payload = payloadArg(state);
     ClientSock client(ClientSock::Server::Game);
     PacketBuffer first;
     client.encryptBuffer(first, packet::layOutPlain(first, 1, 1, nullptr, 0));
@@ -126,20 +127,16 @@ void BM_ClientReceive(benchmark::State& state) {
     std::uint32_t serverKey = packet_cipher::firstPacketKey();
     PacketAssembler assembler(81920, packet::MAX_PACKET);
     PacketBuffer wire;
-    std::size_t size = 0;
     std::int64_t decoded = 0;
-    {
-        AllocationMeter meter(state);
-        for (auto _ : state) {
-            size = packet::layOutPlain(wire, 1, 2, payload.data(), payload.size());
-            packet_cipher::scramble(wire, size, serverRound, serverKey);
-            assembler.feed(wire, size, [&](PacketBuffer& packet, std::size_t packetSize) {
-                decoded += client.crevasseBuffer(packet, packetSize) != 0;
-            });
-        }
-    }
+    measurePerPacket(state, [&] {
+        const std::size_t size = packet::layOutPlain(wire, 1, 2, payload.data(), payload.size());
+        packet_cipher::scramble(wire, size, serverRound, serverKey);
+        assembler.feed(wire, size, [&](PacketBuffer& packet, std::size_t packetSize) {
+            decoded += client.crevasseBuffer(packet, packetSize) != 0;
+        });
+        return size;
+    });
     if (decoded != state.iterations()) state.SkipWithError("a packet was refused");
-    setBytes(state, size);
 }
 
 BENCHMARK(BM_Memcpy)->ArgsProduct({{PAYLOAD_SIZES[0], PAYLOAD_SIZES[1], PAYLOAD_SIZES[2], PAYLOAD_SIZES[3]}});
