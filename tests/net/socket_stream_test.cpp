@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <csignal>
 
 #include <vector>
 
@@ -157,11 +158,16 @@ TEST(SocketConnector, RefusesWhatCannotBeConnected) {
     EXPECT_EQ(connector.Connect("127.0.0.1", unusedPort), nullptr);
 }
 
-TEST(SocketConnector, ResolvesLocalhostByName) {
+TEST(SocketConnector, ResolvesLocalhostByNameAndIgnoresBrokenPipes) {
     loopback::Listener listener;
     auto stream = GC_SocketConnector().Connect("localhost", listener.port());
     ASSERT_NE(stream, nullptr);
-    EXPECT_GE(listener.accept(), 0);
+    loopback::Peer server(listener.accept());
+    ASSERT_TRUE(server.valid());
+
+    struct sigaction disposition {};
+    sigaction(SIGPIPE, nullptr, &disposition);
+    EXPECT_EQ(disposition.sa_handler, SIG_IGN);
 }
 
 // With tiny socket buffers and a peer that never reads, a blocking send gives up part-way.
