@@ -12,6 +12,14 @@ namespace engine {
 
 class Node;
 
+// The create() factories hand out autoreleased objects; this is their last line.
+template <class T>
+T* autoreleased(T* object)
+{
+    object->autorelease();
+    return object;
+}
+
 class Action : public Ref {
 public:
     static constexpr int kInvalidTag = -1;

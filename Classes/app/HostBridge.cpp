@@ -3,15 +3,15 @@
 #include "engine/Log.h"
 
 namespace {
-_JavaVM* g_javaVm = nullptr;
+void* g_javaVm = nullptr;
 host_bridge::PaymentRoute g_paymentRoute = nullptr;
 }  // namespace
 
 namespace host_bridge {
 
-void setJavaVm(_JavaVM* vm) { g_javaVm = vm; }
+void setJavaVm(void* vm) { g_javaVm = vm; }
 
-_JavaVM* javaVm() { return g_javaVm; }
+void* javaVm() { return g_javaVm; }
 
 PaymentRoute setPaymentRoute(PaymentRoute route)
 {

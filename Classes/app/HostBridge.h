@@ -2,18 +2,18 @@
 // The library's side of the seam with the host application: where the host's Java VM is
 // kept, and the payment request that goes from the game to the host.
 //
-// The VM is stored opaquely here so that only the JNI bridge needs the JNI headers; the
-// bridge installs the payment route when the host loads the library. Without a host (the
+// The VM is stored opaquely here (the JNI headers of different platforms name its type
+// differently) so that only the JNI bridge needs them; the bridge installs the payment route
+// when the host loads the library. Without a host (the
 // desktop program, the tests) no route is installed and a payment request only logs.
 
 #include "app/Export.h"
 
-struct _JavaVM;  // the JNI headers' VM type
-
 namespace host_bridge {
 
-void setJavaVm(_JavaVM* vm);
-_JavaVM* javaVm();
+// The JavaVM* of the host.
+void setJavaVm(void* vm);
+void* javaVm();
 
 using PaymentRoute = void (*)(const char* text, int amount, int kind);
 // Returns the route installed before.

@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/MainThreadQueue.h"
 #include "engine/NotificationCenter.h"
+#include "engine/TextureCache.h"
 
 namespace {
 std::unique_ptr<AppDelegate> g_application;
@@ -23,6 +24,8 @@ void onRendererInit(int width, int height)
         if (!g_application->applicationDidFinishLaunching()) engine::log("onRendererInit: the launch failed");
         return;
     }
+    // The lost surface took every uploaded texture with it; the renderer uploads them anew.
+    engine::TextureCache::instance().reloadAll();
     engine::NotificationCenter::instance().postNotification(notice::EVENT_COME_TO_FOREGROUND);
 }
 

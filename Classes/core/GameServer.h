@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct tagGameServer {
     static constexpr std::size_t kWireSize = 68;
@@ -19,8 +20,8 @@ struct tagGameServer {
 
     // Reads one entry from `size` bytes; false (entry untouched) when fewer than 68.
     bool readFrom(const uint8_t* data, std::size_t size);
-    // Writes the 68 bytes of the entry; false when `size` is smaller.
-    bool writeTo(uint8_t* data, std::size_t size) const;
+    // The 68 bytes of the entry.
+    std::vector<uint8_t> toBytes() const;
 };
 
 static_assert(sizeof(tagGameServer) == tagGameServer::kWireSize, "a server entry is 68 bytes");

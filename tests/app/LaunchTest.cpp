@@ -14,6 +14,8 @@
 #include "engine/Layer.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Scene.h"
+#include "engine/Texture.h"
+#include "engine/TextureCache.h"
 
 namespace {
 
@@ -65,7 +67,17 @@ TEST(LaunchTest, FirstSurfaceLaunchesTheGameAndLaterSurfacesOnlyAnnounceTheForeg
     engine::NotificationCenter::instance().addObserver(&observer, &ForegroundObserver::onForeground,
                                                        notice::EVENT_COME_TO_FOREGROUND);
     const std::size_t subscribers = GBEvent::instance()->subscriberCount(GBEVENT_SOCKET_RECV);
+    auto* texture = new engine::Texture();
+    ASSERT_TRUE(texture->initWithRGBA(1, 1, {255, 255, 255, 255}));
+    int handle = 0;
+    int handlesFreed = 0;
+    texture->setBackendHandle(&handle, [&](void*) { ++handlesFreed; });
+    engine::TextureCache::instance().addTexture(texture, "launch-test.png");
+    texture->release();
     onRendererInit(640, 360);
+    EXPECT_EQ(texture->backendHandle(), nullptr) << "the dead surface's upload is forgotten";
+    EXPECT_EQ(handlesFreed, 0) << "a handle of a lost surface cannot be freed";
+    engine::TextureCache::instance().removeTextureForKey("launch-test.png");
     onRendererInit(640, 360);
     EXPECT_EQ(runningApplication(), application) << "no second application object";
     EXPECT_EQ(observer.objects, (std::vector<engine::Ref*>{nullptr, nullptr}));

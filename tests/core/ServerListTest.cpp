@@ -36,14 +36,11 @@ TEST(GameServerTest, ReadsTheWireEntryAndWritesItBackUnchanged)
     EXPECT_EQ(entry.dwServerAddr, htonl(INADDR_LOOPBACK)) << "usable as a socket address as it is";
     EXPECT_EQ(entry.dwOnLineCount, 0x01020304u);
 
-    std::vector<uint8_t> out(tagGameServer::kWireSize);
-    ASSERT_TRUE(entry.writeTo(out.data(), out.size()));
-    EXPECT_EQ(out, bytes);
+    EXPECT_EQ(entry.toBytes(), bytes);
 
     tagGameServer untouched;
     EXPECT_FALSE(untouched.readFrom(bytes.data(), bytes.size() - 1));
     EXPECT_EQ(untouched.wKindID, 0);
-    EXPECT_FALSE(entry.writeTo(out.data(), out.size() - 1));
 }
 
 TEST(ServerListMgrTest, EmptyListAnswersWithAnAllZeroEntry)
