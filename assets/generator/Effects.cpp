@@ -190,13 +190,14 @@ void paintLobbyGlow(const RecipeInput& in, Canvas& c) {
   if (!in.error().empty()) return;
   float w = float(c.width()), h = float(c.height());
   Point p{w / 2, h / 2};
-  c.glow(ellipse(p, w * 0.36f, h * 0.22f), Color::rgb(0xFFD54A), h * 0.18f, 0.35f + 0.04f * frame);
-  c.fill(outline(ellipse(p, w * 0.42f, h * 0.32f), 1.5f), Color::rgb(0xFFE58A, 140));
+  c.fill(outline(ellipse(p, w * 0.42f, h * 0.32f), 2), Color::rgb(0xFFB030, 150));
+  c.glow(outline(ellipse(p, w * 0.42f, h * 0.32f), 2), Color::rgb(0xFF9A20), 6, 0.5f);
   for (int i = 0; i < 6; ++i) {
     float a = 2 * kPi * (i / 6.0f + frame / 36.0f);
     Point s{p.x + std::cos(a) * w * 0.42f, p.y + std::sin(a) * h * 0.32f};
-    float size = 5 + 3 * std::fabs(std::sin(a * 2));
-    burst(c, s, size, size * 0.3f, 4, Color::rgb(0xFFFBE0));
+    float size = 6 + 4 * std::fabs(std::sin(a * 2));
+    c.glow(circle(s, size * 0.3f), Color::rgb(0xFFC040), size, 0.8f);
+    burst(c, s, size, size * 0.28f, 4, Color::rgb(0xFFFFFF));
   }
 }
 

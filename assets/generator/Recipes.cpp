@@ -179,16 +179,20 @@ void drawChest(Canvas& c, Rect r, float lift, bool open, float glow) {
     c.fill(roundedRect({box.x + box.w * fx - box.w * 0.05f, box.y, box.w * 0.1f, box.h}, 2), band);
   c.fill(roundedRect({box.x, box.y + box.h * 0.08f, box.w, box.h * 0.12f}, 2), band.scaled(0.9f));
   if (open) {
-    // The opened lid stands behind the box, leaning back, with treasure glinting inside.
-    Rect lid{r.x + r.w * 0.04f, r.y - lift, r.w * 0.92f, lidH * 0.8f};
-    c.fill(roundedRect(lid, r.w * 0.08f), verticalGradient(lid.y, lid.y + lid.h, woodBottom, woodTop));
-    c.fill(outline(roundedRect(lid, r.w * 0.08f), 2), Color::rgb(0x4A2208));
-    c.fill(ellipse({r.cx(), box.y + 2}, r.w * 0.42f, lidH * 0.35f), Color::rgb(0x3A1A06));
-    for (int i = 0; i < 7; ++i) {
-      float x = r.x + r.w * (0.2f + 0.1f * i), y = box.y - lidH * 0.05f * float((i * 5) % 3);
-      drawCoin(c, {x, y}, r.w * 0.07f);
-    }
-    c.fill(star({r.cx(), r.y + lidH * 0.2f}, r.w * 0.1f, r.w * 0.03f, 4), Color::rgb(0xFFFFFF, 230));
+    // The lid stands open, leaning back from the rear edge, with treasure heaped inside.
+    float rim = box.y + 2;
+    std::vector<Point> lid = {{r.x + r.w * 0.02f, rim}, {r.x + r.w * 0.98f, rim}, {r.x + r.w * 0.9f, rim - lidH - lift},
+                              {r.x + r.w * 0.1f, rim - lidH - lift}};
+    c.fill(polygon(lid), verticalGradient(rim - lidH - lift, rim, woodTop.scaled(0.8f), woodBottom.scaled(0.7f)));
+    c.fill(outline(polygon(lid), 2), Color::rgb(0x4A2208));
+    c.fill(polygon({{r.x + r.w * 0.1f, rim - 4}, {r.x + r.w * 0.9f, rim - 4}, {r.x + r.w * 0.84f, rim - lidH - lift + 6},
+                    {r.x + r.w * 0.16f, rim - lidH - lift + 6}}),
+           Color::rgb(0x5A2A0C));
+    c.fill(ellipse({r.cx(), rim}, r.w * 0.46f, lidH * 0.3f), Color::rgb(0x2A1004));
+    for (int row = 0; row < 2; ++row)
+      for (int i = 0; i < 6 - row; ++i)
+        drawCoin(c, {r.x + r.w * (0.22f + 0.112f * i + 0.056f * row), rim - row * r.w * 0.07f}, r.w * 0.075f);
+    c.fill(star({r.cx() + r.w * 0.2f, rim - lidH * 0.6f}, r.w * 0.08f, r.w * 0.025f, 4), Color::rgb(0xFFFFFF, 230));
   } else {
     Rect lid{r.x, r.y + lidH * 0.1f - lift, r.w, lidH};
     c.fill(roundedRect(lid, r.w * 0.14f), verticalGradient(lid.y, lid.y + lid.h, woodTop.scaled(1.2f), woodTop));

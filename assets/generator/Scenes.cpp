@@ -34,6 +34,16 @@ void cloudPattern(Canvas& c, Color ink, float spacing) {
   }
 }
 
+// A warm pool of light fading smoothly from its centre.
+void softLight(Canvas& c, Point centre, float rx, float ry, Color color, float strength) {
+  Shape area = ellipse(centre, rx, ry);
+  c.fill(area, [=](float x, float y) {
+    float dx = (x - centre.x) / rx, dy = (y - centre.y) / ry;
+    float t = std::max(0.0f, 1 - std::sqrt(dx * dx + dy * dy));
+    return color.withAlpha(uint8_t(255 * strength * t * t));
+  });
+}
+
 void lattice(Canvas& c, Rect r, Color ink) {
   c.fill(roundedRect(r, 4), Color::rgb(0x2A0E06, 120));
   for (float x = r.x + 12; x < r.x + r.w; x += 24) c.fill(capsule({x, r.y + 4}, {x, r.y + r.h - 4}, 1.5f), ink);
@@ -61,8 +71,9 @@ void cardFan(Canvas& c, TextRenderer& text, Point pivot, float cardW, float card
   for (int i = 0; i < n; ++i) {
     float angle = (i - (n - 1) / 2.0f) * spread;
     Canvas face = cardFace(text, cards[i].first, cards[i].second, int(cardW), int(cardH), "out");
+    // Cards turn about a point below their feet, as when held in a hand.
     float rad = angle * float(M_PI) / 180;
-    Point centre{pivot.x + std::sin(rad) * cardH * 0.55f, pivot.y - std::cos(rad) * cardH * 0.55f};
+    Point centre{pivot.x + std::sin(rad) * cardH * 1.1f, pivot.y + cardH * 0.55f - std::cos(rad) * cardH * 1.1f};
     c.drawRotated(face, centre, angle);
   }
 }
@@ -72,8 +83,8 @@ void paintLoading(const RecipeInput& in, Canvas& c) {
   Shape all = roundedRect({0, 0, w, h}, 0);
   c.fill(all, radialGradient({w / 2, h * 0.4f}, w * 0.7f, Color::rgb(0xB3261E), Color::rgb(0x3A0806)));
   cloudPattern(c, Color::rgb(0xFFD27A, 26), 90);
-  c.glow(ellipse({w / 2, h * 0.33f}, w * 0.28f, h * 0.12f), Color::rgb(0xFFB84A), 60, 0.35f);
-  cardFan(c, in.text(), {w / 2, h * 0.5f}, 62, 88, {{1, false}, {2, true}, {7, false}, {10, true}, {5, false}}, 14);
+  softLight(c, {w / 2, h * 0.32f}, w * 0.42f, h * 0.36f, Color::rgb(0xFFC060), 0.45f);
+  cardFan(c, in.text(), {w / 2, h * 0.5f}, 62, 88, {{1, false}, {2, true}, {7, false}, {10, true}, {5, false}}, 15);
   in.text().drawCentered(c, "字牌", w / 2, h * 0.2f, titleStyle(int(h * 0.16f), h * 0.12f, h * 0.28f));
   TextStyle sub = titleStyle(22, h * 0.86f, h * 0.92f);
   in.text().drawCentered(c, "三人字牌 · 欢乐对局", w / 2, h * 0.88f, sub);
@@ -90,10 +101,12 @@ void paintStart(const RecipeInput& in, Canvas& c) {
   c.glow(roundedRect(side, 20), Color::rgb(0, 120), 10);
   c.fill(roundedRect(side, 20), Color::rgb(0x1A0604, 150));
   c.fill(outline(roundedRect(side, 20), 2), Color::rgb(0xE8B040, 160));
+  in.text().drawCentered(c, "欢迎来到字牌", side.cx(), side.y + 28, titleStyle(22, side.y + 18, side.y + 38));
+  c.fill(capsule({side.x + 30, side.y + 50}, {side.x + side.w - 30, side.y + 50}, 0.8f), Color::rgb(0xE8B040, 140));
   lattice(c, {w * 0.03f, h * 0.2f, w * 0.08f, h * 0.55f}, Color::rgb(0x8A3A18, 200));
   lantern(c, {w * 0.47f, h * 0.05f}, 28);
-  c.glow(ellipse({w * 0.3f, h * 0.55f}, w * 0.2f, h * 0.18f), Color::rgb(0xFFB84A), 50, 0.3f);
-  cardFan(c, in.text(), {w * 0.3f, h * 0.78f}, 70, 100, {{3, false}, {2, true}, {7, true}, {10, false}, {4, true}, {8, false}}, 13);
+  softLight(c, {w * 0.3f, h * 0.55f}, w * 0.3f, h * 0.4f, Color::rgb(0xFFC060), 0.4f);
+  cardFan(c, in.text(), {w * 0.3f, h * 0.72f}, 70, 100, {{3, false}, {2, true}, {7, true}, {10, false}, {4, true}, {8, false}}, 14);
   in.text().drawCentered(c, "字牌", w * 0.3f, h * 0.2f, titleStyle(84, h * 0.12f, h * 0.3f));
   // The notice board at the upper left, where the server's notice is written.
   Rect notice{w * 0.127f - 95, 4, 190, 64};
@@ -151,7 +164,7 @@ void paintTable(const RecipeInput& in, Canvas& c) {
   c.fill(ring({w / 2, h * 0.45f}, 96, 1), Color::rgb(0xD9C27A, 35));
   TextStyle emblem;
   emblem.size = 96;
-  emblem.fill = solid(Color::rgb(0xD9E8C0, 22));
+  emblem.fill = solid(Color::rgb(0xD9E8C0, 16));
   in.text().drawCentered(c, "字牌", w / 2, h * 0.45f, emblem);
   vignette(c, 0.9f);
 }

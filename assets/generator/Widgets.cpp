@@ -115,7 +115,8 @@ void paintRadio(const RecipeInput& in, Canvas& c) {
   c.fill(circle(dot, r), Color::rgb(0xFFF8E6));
   c.fill(ring(dot, r, 2), palette::wood);
   if (selected) c.fill(circle(dot, r * 0.55f), Color::rgb(0x2E9E3E));
-  TextStyle s = captionStyle(int(h * 0.55f), selected ? Color::rgb(0xFFE45C) : Color::rgb(0xE8DCC4), palette::ink);
+  // The choice sits on the cream dialog, so the word is dark; the chosen one is red.
+  TextStyle s = captionStyle(int(h * 0.55f), selected ? Color::rgb(0xB3261E) : Color::rgb(0x6B4A2A), Color::rgb(0xFFF4DA));
   in.text().drawCentered(c, caption, h + (c.width() - h) / 2, h / 2, s, c.width() - h);
 }
 
@@ -130,7 +131,7 @@ void drawTitleBand(const RecipeInput& in, Canvas& c, Rect frame, const std::stri
 }
 
 void paintPanel(const RecipeInput& in, Canvas& c) {
-  std::string style = in.choice("style", {"dialog", "parchment", "dark", "glass", "option", "wood"});
+  std::string style = in.choice("style", {"dialog", "parchment", "dark", "glass", "option", "wood", "settlement"});
   std::string title = in.text("title", "");
   std::string columns = in.text("columns", "");
   if (!in.error().empty()) return;
@@ -138,12 +139,23 @@ void paintPanel(const RecipeInput& in, Canvas& c) {
   float bandH = title.empty() ? 0 : std::min(44.0f, h * 0.16f);
   Rect frame{3, 3 + bandH * 0.65f, w - 6, h - 6 - bandH * 0.65f};
   float radius = std::min(18.0f, std::min(w, h) * 0.08f);
-  if (style == "dialog" || style == "parchment") {
+  if (style == "dialog" || style == "parchment" || style == "settlement") {
     c.glow(roundedRect({frame.x + 2, frame.y + 4, frame.w - 2, frame.h - 2}, radius), Color::rgb(0, 130), 4);
     c.fill(roundedRect(frame, radius), verticalGradient(frame.y, frame.y + frame.h, Color::rgb(0x9C5A2A), Color::rgb(0x5E3114)));
     Rect paper = frame.inset(std::max(4.0f, std::min(w, h) * 0.025f));
     Color top = style == "dialog" ? Color::rgb(0xFFF4DA) : Color::rgb(0xF6E2B4);
     Color bottom = style == "dialog" ? Color::rgb(0xF0D9A8) : Color::rgb(0xE2C286);
+    if (style == "settlement") {
+      // Sunken wells where the settlement places its parts: the stock along the top left, the
+      // winner on the left, the weaves in the middle and the tun column on the right.
+      const Rect wells[] = {{0.02f, 0.07f, 0.39f, 0.2f}, {0.02f, 0.3f, 0.27f, 0.62f}, {0.42f, 0.3f, 0.37f, 0.5f},
+                            {0.8f, 0.3f, 0.18f, 0.62f}};
+      for (const Rect& f : wells) {
+        Rect well{frame.x + frame.w * f.x, frame.y + frame.h * f.y, frame.w * f.w, frame.h * f.h};
+        c.fill(roundedRect(well, 10), Color::rgb(0x8A5A2A, 40));
+        c.fill(outline(roundedRect(well, 10), 1.2f), Color::rgb(0xB98A4E, 160));
+      }
+    }
     c.fill(roundedRect(paper, radius * 0.7f), verticalGradient(paper.y, paper.y + paper.h, top, bottom));
     c.grain(roundedRect(paper, radius * 0.7f), uint32_t(w * 7 + h), 0.04f);
     c.fill(outline(roundedRect(paper.inset(5), radius * 0.5f), 1.2f), Color::rgb(0xB98A4E, 150));
