@@ -34,8 +34,10 @@ constexpr KeysByLowestCard KEYS_BY_LOWEST_CARD{};
 
 // Later in the ranking: larger at the first differing key (the sets have equal sizes).
 bool ranksLater(const DecompositionSearch::KeySet& candidate, const DecompositionSearch::KeySet& current) {
-  return std::lexicographical_compare(current.keys, current.keys + current.count, candidate.keys,
-                                      candidate.keys + candidate.count);
+  for (uint8_t i = 0; i < candidate.count; ++i) {
+    if (candidate.keys[i] != current.keys[i]) return candidate.keys[i] > current.keys[i];
+  }
+  return false;
 }
 
 bool isBetter(const DecompositionSearch::KeySet& candidate, const DecompositionSearch::KeySet& current) {
@@ -51,7 +53,7 @@ struct MemoEntry {
   bool eyeTaken;
   DecompositionSearch::KeySet best;
 };
-constexpr size_t kMemoSlots = 1024;
+constexpr size_t kMemoSlots = 256;
 constexpr size_t kMemoProbes = 8;
 thread_local MemoEntry t_memo[kMemoSlots];
 thread_local uint32_t t_memoGeneration = 0;
@@ -115,7 +117,6 @@ const CoverPatterns& coverPatterns() {
 }  // namespace
 
 DecompositionSearch::DecompositionSearch(const uint8_t counts[CARD_INDEX_COUNT]) {
-  std::memcpy(m_counts, counts, CARD_INDEX_COUNT);
   size_t total = 0;
   uint8_t most = 0;
   for (uint8_t index = 0; index < CARD_INDEX_COUNT; ++index) {
@@ -146,12 +147,14 @@ void DecompositionSearch::forEachCover(PackedCounts left, bool eyeAvailable, OnC
   if (eyeAvailable && held >= 2) tryPatterns(left - packedOne(lowest) * 2, static_cast<uint8_t>(held - 2), true);
 }
 
-DecompositionSearch::KeySet DecompositionSearch::bestFinish(PackedCounts left, bool eyeTaken) {
-  KeySet best{};
+bool DecompositionSearch::bestFinish(PackedCounts left, bool eyeTaken, KeySet& best) {
+  best.found = false;
+  best.huXi = 0;
+  best.count = 0;
   best.eyeIndex = kNoIndex;
   if (left == 0) {
     best.found = !m_needEye || eyeTaken;
-    return best;
+    return best.found;
   }
   const size_t home = memoSlot(left, eyeTaken);
   MemoEntry* freeEntry = nullptr;
@@ -161,16 +164,19 @@ DecompositionSearch::KeySet DecompositionSearch::bestFinish(PackedCounts left, b
       freeEntry = &entry;
       break;
     }
-    if (entry.left == left && entry.eyeTaken == eyeTaken) return entry.best;
+    if (entry.left == left && entry.eyeTaken == eyeTaken) {
+      best = entry.best;
+      return best.found;
+    }
   }
 
   const uint8_t lowest = lowestPackedIndex(left);
+  KeySet rest;
+  KeySet candidate;
   auto consider = [&](const Cover& cover) {
-    const KeySet rest = bestFinish(cover.left, eyeTaken || cover.tookEye);
-    if (!rest.found) return;
-    KeySet candidate{};
-    candidate.found = true;
+    if (!bestFinish(cover.left, eyeTaken || cover.tookEye, rest)) return;
     const CoverPattern& weaves = *cover.weaves;
+    candidate.found = true;
     candidate.huXi = static_cast<uint8_t>(weaves.huXi + rest.huXi);
     candidate.count = static_cast<uint8_t>(weaves.count + rest.count);
     candidate.eyeIndex = cover.tookEye ? lowest : rest.eyeIndex;
@@ -179,8 +185,13 @@ DecompositionSearch::KeySet DecompositionSearch::bestFinish(PackedCounts left, b
   };
   forEachCover(left, m_needEye && !eyeTaken, consider);
 
-  if (freeEntry != nullptr) *freeEntry = MemoEntry{left, m_memoGeneration, eyeTaken, best};
-  return best;
+  if (freeEntry != nullptr) {
+    freeEntry->left = left;
+    freeEntry->generation = m_memoGeneration;
+    freeEntry->eyeTaken = eyeTaken;
+    freeEntry->best = best;
+  }
+  return best.found;
 }
 
 tagAnalyseItem DecompositionSearch::toItem(const KeySet& set) {
@@ -195,9 +206,10 @@ tagAnalyseItem DecompositionSearch::toItem(const KeySet& set) {
 bool DecompositionSearch::findBest(tagAnalyseItem& best) {
   if (!m_admissible) return false;
   m_memoGeneration = nextMemoGeneration();
-  const KeySet set = bestFinish(m_cards, false);
-  if (set.found) best = toItem(set);
-  return set.found;
+  KeySet set;
+  if (!bestFinish(m_cards, false, set)) return false;
+  best = toItem(set);
+  return true;
 }
 
 template <class OnSet>
@@ -260,7 +272,9 @@ bool DecompositionSearch::collectAll(std::vector<tagAnalyseItem>& items) {
   forEachFinish(m_cards, false, partial, record);
   if (sets.empty()) return false;
 
-  const CandidateWeaves candidates(m_counts);
+  uint8_t counts[CARD_INDEX_COUNT];
+  for (uint8_t index = 0; index < CARD_INDEX_COUNT; ++index) counts[index] = packedCount(m_cards, index);
+  const CandidateWeaves candidates(counts);
   std::vector<Placement> placements;
   for (size_t id = 0; id < sets.size(); ++id) {
     appendPlacements(candidates, sets[id], static_cast<uint32_t>(id), placements);

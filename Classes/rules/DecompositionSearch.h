@@ -59,7 +59,7 @@ class DecompositionSearch {
  private:
   template <class OnCover>
   void forEachCover(PackedCounts left, bool eyeAvailable, OnCover& onCover) const;
-  KeySet bestFinish(PackedCounts left, bool eyeTaken);
+  bool bestFinish(PackedCounts left, bool eyeTaken, KeySet& best);
   template <class OnSet>
   void forEachFinish(PackedCounts left, bool eyeTaken, KeySet& partial, OnSet& onSet) const;
   static tagAnalyseItem toItem(const KeySet& set);
@@ -71,7 +71,6 @@ class DecompositionSearch {
   static void appendPlacements(const CandidateWeaves& candidates, const KeySet& set, uint32_t setId,
                                std::vector<Placement>& out);
 
-  uint8_t m_counts[CARD_INDEX_COUNT];
   size_t m_total;
   bool m_needEye;
   bool m_admissible;

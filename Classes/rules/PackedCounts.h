@@ -27,9 +27,14 @@ inline constexpr PackedCounts PACKED_GUARDS = packedGuards();
 
 // Counts must not exceed PACKED_FIELD_MAX.
 constexpr PackedCounts packCounts(const uint8_t counts[CARD_INDEX_COUNT]) {
-  PackedCounts packed = 0;
-  for (uint8_t index = 0; index < CARD_INDEX_COUNT; ++index) packed += packedOne(index) * counts[index];
-  return packed;
+  constexpr uint8_t kFieldsPerWord = 64 / PACKED_FIELD_BITS;
+  uint64_t low = 0;
+  uint64_t high = 0;
+  for (uint8_t index = 0; index < kFieldsPerWord; ++index) low |= uint64_t{counts[index]} << (index * PACKED_FIELD_BITS);
+  for (uint8_t index = kFieldsPerWord; index < CARD_INDEX_COUNT; ++index) {
+    high |= uint64_t{counts[index]} << ((index - kFieldsPerWord) * PACKED_FIELD_BITS);
+  }
+  return PackedCounts{high} << 64 | low;
 }
 
 constexpr uint8_t packedCount(PackedCounts packed, uint8_t index) {
