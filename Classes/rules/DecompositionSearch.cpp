@@ -53,8 +53,7 @@ struct MemoEntry {
   bool eyeTaken;
   DecompositionSearch::KeySet best;
 };
-constexpr size_t kMemoSlots = 256;
-constexpr size_t kMemoProbes = 8;
+constexpr size_t kMemoSlots = 256;  // indexed by the top 8 bits of a hash
 thread_local MemoEntry t_memo[kMemoSlots];
 thread_local uint32_t t_memoGeneration = 0;
 
@@ -67,9 +66,8 @@ uint32_t nextMemoGeneration() {
 }
 
 size_t memoSlot(PackedCounts left, bool eyeTaken) {
-  const uint64_t mixed = (static_cast<uint64_t>(left) ^ static_cast<uint64_t>(left >> 64) * 0x9E3779B97F4A7C15ull) +
-                         (eyeTaken ? 1 : 0);
-  return static_cast<size_t>((mixed * 0xBF58476D1CE4E5B9ull) >> 54) % kMemoSlots;
+  const uint64_t mixed = left * 2 + (eyeTaken ? 1 : 0);
+  return static_cast<size_t>((mixed * 0xBF58476D1CE4E5B9ull) >> 56);
 }
 
 // The ways to cover u copies of a lowest card with weaves whose lowest card it is, for every
@@ -80,15 +78,15 @@ struct CoverPatterns {
   DecompositionSearch::CoverPattern patterns[CARD_INDEX_COUNT][MAX_CARD_COPIES + 1][kMaxPatterns];
   uint8_t count[CARD_INDEX_COUNT][MAX_CARD_COPIES + 1] = {};
 
-  CoverPatterns() {
+  constexpr CoverPatterns() : patterns{} {
     for (uint8_t lowest = 0; lowest < CARD_INDEX_COUNT; ++lowest) {
       DecompositionSearch::CoverPattern pattern{};
       collect(lowest, 0, 0, pattern);
     }
   }
 
-  void collect(uint8_t lowest, uint8_t slot, uint8_t covered, DecompositionSearch::CoverPattern& pattern) {
-    if (slot == KEYS_BY_LOWEST_CARD.count[lowest]) {
+  constexpr void collect(uint8_t lowest, uint8_t slot, uint8_t covered, DecompositionSearch::CoverPattern& pattern) {
+    if (slot >= KEYS_BY_LOWEST_CARD.count[lowest] || slot >= kMaxKeysPerLowestCard) {
       patterns[lowest][covered][count[lowest][covered]++] = pattern;
       return;
     }
@@ -109,9 +107,32 @@ struct CoverPatterns {
   }
 };
 
-const CoverPatterns& coverPatterns() {
-  static const CoverPatterns table;
-  return table;
+constexpr CoverPatterns COVER_PATTERNS{};
+
+// Whether every card held could join some weave (or be the eye) at all: cards that cannot
+// rule most hands out before any search.
+bool everyCardCanJoin(uint32_t held, uint32_t pairs, bool needEye) {
+  constexpr uint32_t kAll = (1u << CARD_INDEX_COUNT) - 1;
+  constexpr uint32_t kFirstOfColour = 1u << 0 | 1u << 10;
+  constexpr uint32_t kLastOfColour = 1u << 9 | 1u << 19;
+  // Bit i of each mask: whether card index i - 2, i - 1, i + 1, i + 2 of the same colour is held.
+  const uint32_t below1 = (held << 1) & kAll & ~kFirstOfColour;
+  const uint32_t below2 = (below1 << 1) & kAll & ~kFirstOfColour;
+  const uint32_t above1 = (held >> 1) & ~kLastOfColour;
+  const uint32_t above2 = (above1 >> 1) & ~kLastOfColour;
+  const uint32_t inRun = (below2 & below1) | (below1 & above1) | (above1 & above2);
+  const uint32_t opposite = ((held >> 10) | (held << 10)) & kAll;
+  const uint32_t oppositePairs = ((pairs >> 10) | (pairs << 10)) & kAll;
+  const uint32_t inTwoAlike = opposite & (pairs | oppositePairs);
+  uint32_t inTwoSevenTen = 0;
+  for (uint8_t colour : {0, 10}) {
+    const uint32_t two = held >> (colour + 1) & 1;
+    const uint32_t seven = held >> (colour + 6) & 1;
+    const uint32_t ten = held >> (colour + 9) & 1;
+    inTwoSevenTen |= (seven & ten) << (colour + 1) | (two & ten) << (colour + 6) | (two & seven) << (colour + 9);
+  }
+  const uint32_t canJoin = inRun | inTwoAlike | inTwoSevenTen | (needEye ? pairs : 0);
+  return (held & ~canJoin) == 0;
 }
 
 }  // namespace
@@ -119,32 +140,40 @@ const CoverPatterns& coverPatterns() {
 DecompositionSearch::DecompositionSearch(const uint8_t counts[CARD_INDEX_COUNT]) {
   size_t total = 0;
   uint8_t most = 0;
+  uint32_t held = 0;
+  uint32_t pairs = 0;
   for (uint8_t index = 0; index < CARD_INDEX_COUNT; ++index) {
     total += counts[index];
     most = std::max(most, counts[index]);
+    held |= uint32_t{counts[index] != 0} << index;
+    pairs |= uint32_t{counts[index] >= 2} << index;
   }
   m_total = total;
   m_needEye = total % 3 == 2;
   m_admissible = total <= MAX_ANALYSE_CARDS && most <= MAX_CARD_COPIES && total % 3 != 1;
   if (m_admissible) m_cards = packCounts(counts);
+  m_hopeless = !everyCardCanJoin(held, pairs, m_needEye);
 }
 
 // Every card must end up in a weave or in the eye, so the copies of the lowest card still
 // held are covered in one step: by the eye and by weaves whose lowest card it is.
 template <class OnCover>
 void DecompositionSearch::forEachCover(PackedCounts left, bool eyeAvailable, OnCover& onCover) const {
-  const CoverPatterns& table = coverPatterns();
+  const CoverPatterns& table = COVER_PATTERNS;
   const uint8_t lowest = lowestPackedIndex(left);
   const uint8_t held = packedCount(left, lowest);
-  auto tryPatterns = [&](PackedCounts base, uint8_t uncovered, bool tookEye) {
+  const int passes = eyeAvailable && held >= 2 ? 2 : 1;
+  for (int pass = 0; pass < passes; ++pass) {
+    const bool tookEye = pass == 1;
+    const PackedCounts base = tookEye ? left - packedOne(lowest) * 2 : left;
+    const uint8_t uncovered = static_cast<uint8_t>(tookEye ? held - 2 : held);
     const CoverPattern* patterns = table.patterns[lowest][uncovered];
-    for (uint8_t i = 0; i < table.count[lowest][uncovered]; ++i) {
+    const uint8_t patternCount = table.count[lowest][uncovered];
+    for (uint8_t i = 0; i < patternCount; ++i) {
       Cover cover{base, tookEye, &patterns[i]};
       if (takePacked(cover.left, patterns[i].cards)) onCover(cover);
     }
-  };
-  tryPatterns(left, held, false);
-  if (eyeAvailable && held >= 2) tryPatterns(left - packedOne(lowest) * 2, static_cast<uint8_t>(held - 2), true);
+  }
 }
 
 bool DecompositionSearch::bestFinish(PackedCounts left, bool eyeTaken, KeySet& best) {
@@ -156,18 +185,11 @@ bool DecompositionSearch::bestFinish(PackedCounts left, bool eyeTaken, KeySet& b
     best.found = !m_needEye || eyeTaken;
     return best.found;
   }
-  const size_t home = memoSlot(left, eyeTaken);
-  MemoEntry* freeEntry = nullptr;
-  for (size_t probe = 0; probe < kMemoProbes; ++probe) {
-    MemoEntry& entry = t_memo[(home + probe) % kMemoSlots];
-    if (entry.generation != m_memoGeneration) {
-      freeEntry = &entry;
-      break;
-    }
-    if (entry.left == left && entry.eyeTaken == eyeTaken) {
-      best = entry.best;
-      return best.found;
-    }
+  // One slot per state; a collision only costs the older state its entry.
+  MemoEntry& entry = t_memo[memoSlot(left, eyeTaken)];
+  if (entry.generation == m_memoGeneration && entry.left == left && entry.eyeTaken == eyeTaken) {
+    best = entry.best;
+    return best.found;
   }
 
   const uint8_t lowest = lowestPackedIndex(left);
@@ -176,8 +198,10 @@ bool DecompositionSearch::bestFinish(PackedCounts left, bool eyeTaken, KeySet& b
   auto consider = [&](const Cover& cover) {
     if (!bestFinish(cover.left, eyeTaken || cover.tookEye, rest)) return;
     const CoverPattern& weaves = *cover.weaves;
+    const uint8_t huXi = static_cast<uint8_t>(weaves.huXi + rest.huXi);
+    if (best.found && huXi < best.huXi) return;
     candidate.found = true;
-    candidate.huXi = static_cast<uint8_t>(weaves.huXi + rest.huXi);
+    candidate.huXi = huXi;
     candidate.count = static_cast<uint8_t>(weaves.count + rest.count);
     candidate.eyeIndex = cover.tookEye ? lowest : rest.eyeIndex;
     std::merge(weaves.keys, weaves.keys + weaves.count, rest.keys, rest.keys + rest.count, candidate.keys);
@@ -185,12 +209,10 @@ bool DecompositionSearch::bestFinish(PackedCounts left, bool eyeTaken, KeySet& b
   };
   forEachCover(left, m_needEye && !eyeTaken, consider);
 
-  if (freeEntry != nullptr) {
-    freeEntry->left = left;
-    freeEntry->generation = m_memoGeneration;
-    freeEntry->eyeTaken = eyeTaken;
-    freeEntry->best = best;
-  }
+  entry.left = left;
+  entry.generation = m_memoGeneration;
+  entry.eyeTaken = eyeTaken;
+  entry.best = best;
   return best.found;
 }
 
@@ -204,7 +226,7 @@ tagAnalyseItem DecompositionSearch::toItem(const KeySet& set) {
 }
 
 bool DecompositionSearch::findBest(tagAnalyseItem& best) {
-  if (!m_admissible) return false;
+  if (!m_admissible || m_hopeless) return false;
   m_memoGeneration = nextMemoGeneration();
   KeySet set;
   if (!bestFinish(m_cards, false, set)) return false;
@@ -263,7 +285,7 @@ void DecompositionSearch::appendPlacements(const CandidateWeaves& candidates, co
 }
 
 bool DecompositionSearch::collectAll(std::vector<tagAnalyseItem>& items) {
-  if (!m_admissible) return false;
+  if (!m_admissible || m_hopeless) return false;
   if (m_total == 0) return true;
   std::vector<KeySet> sets;
   auto record = [&](const KeySet& set) { sets.push_back(set); };

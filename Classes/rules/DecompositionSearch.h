@@ -31,13 +31,15 @@ class DecompositionSearch {
   // Appends every decomposition, one per choice of candidate positions, in ranking order.
   bool collectAll(std::vector<tagAnalyseItem>& items);
 
-  // A set of candidate keys (ascending) with its eye and hu xi.
-  struct KeySet {
+  // A set of candidate keys (ascending) with its eye and hu xi; 16 bytes so that it copies
+  // as two words.
+  struct alignas(8) KeySet {
     bool found;
     uint8_t huXi;
     uint8_t count;
     uint8_t eyeIndex;
     uint8_t keys[MAX_WEAVES];
+    uint8_t unused[16 - 4 - MAX_WEAVES];
   };
 
   // Weaves that share their lowest card, by key (ascending), with the cards they take.
@@ -74,6 +76,7 @@ class DecompositionSearch {
   size_t m_total;
   bool m_needEye;
   bool m_admissible;
+  bool m_hopeless;
   PackedCounts m_cards = 0;
   uint32_t m_memoGeneration = 0;
 };
