@@ -35,12 +35,20 @@ void paintButton(const RecipeInput& in, Canvas& c) {
   std::string state = in.choice("state", {"normal", "pressed", "disabled"});
   std::string shape = in.choice("shape", {"pill", "rect"});
   int size = in.number("size", 8, 96, int(c.height() * 0.46f));
+  bool coins = in.choice("icon", {"none", "coins"}) == "coins";
   if (!in.error().empty()) return;
   Rect r = fullRect(c, 2);
   r.h -= 2;
   float radius = shape == "pill" ? r.h / 2 : r.h * 0.22f;
   drawButtonBody(c, r, radius, base, state);
   bool pressed = state == "pressed";
+  if (coins) {
+    // A shop offer shows the coins it buys on its left; the words move over to make room.
+    float coin = r.h * 0.2f, x = r.x + r.h * 0.62f, y = r.cy() + coin * 0.6f;
+    for (Point p : {Point{x - coin * 1.1f, y}, Point{x + coin * 1.1f, y}, Point{x, y - coin * 0.1f}, Point{x, y - coin * 1.3f}})
+      drawCoin(c, p, coin);
+    r = {r.x + r.h * 1.1f, r.y, r.w - r.h * 1.1f, r.h};
+  }
   TextStyle s = captionStyle(size, Color::rgb(0xFFFFFF), base.scaled(0.35f));
   if (state == "disabled") s = captionStyle(size, Color::rgb(0xE4E4E4), Color::rgb(0x555555));
   s.shadowColor = Color::rgb(0, 90);
