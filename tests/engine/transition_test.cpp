@@ -96,6 +96,26 @@ TEST_F(TransitionTest, AnotherSceneReplacingAnUnfinishedTransitionEndsBothOfItsS
     EXPECT_TRUE(director().getTouchDispatcher().isEnabled());
 }
 
+TEST_F(TransitionTest, ASceneChangeAskedForOnTheLastFrameWinsOverTheIncomingScene)
+{
+    director().runWithScene(LoggingScene::create("a", &log));
+    director().replaceScene(LoggingScene::create("b", &log), TransitionKind::FadeBlack, 0.1f);
+    stepFrames(1);
+    // Per-frame updates run before the transition's timer: on its last frame this one asks
+    // for another scene first.
+    const int asker = 0;
+    int frames = 0;
+    director().getScheduler().scheduleUpdate(&asker, 0, false, [&](float) {
+        if (++frames == 3) director().replaceScene(LoggingScene::create("c", &log));
+    });
+    log.clear();
+    stepFrames(3);
+    EXPECT_EQ(log, (Log{"a.exit", "b.exitStarted", "b.exit", "c.enter", "c.enterFinished", "a.destroyed",
+                        "b.destroyed"}));
+    EXPECT_FALSE(director().getRunningScene()->isTransition());
+    director().getScheduler().unscheduleUpdate(&asker);
+}
+
 TEST_F(TransitionTest, EveryKindRunsToItsEndAtTheTablesDuration)
 {
     for (int index = 0; index < 41; ++index) {
