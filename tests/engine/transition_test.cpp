@@ -56,6 +56,9 @@ TEST_F(TransitionTest, BothScenesHearTheStartAndTheEndAndTheNewSceneIsInPlaceAft
     EXPECT_TRUE(next->isRunning());
     EXPECT_FALSE(director().getTouchDispatcher().isEnabled());
 
+    // A node joining the incoming scene meanwhile hears of the end with the rest of it.
+    next->addChild(LoggingScene::create("late", &log));
+    EXPECT_EQ(log.back(), "late.enter");
     log.clear();
     stepFrames(7);
     EXPECT_NEAR(transition->getProgress(), 7.0 / 15, 1e-6);
@@ -63,7 +66,7 @@ TEST_F(TransitionTest, BothScenesHearTheStartAndTheEndAndTheNewSceneIsInPlaceAft
     EXPECT_TRUE(log.empty());
     EXPECT_LT(transition->getProgress(), 1.0);
     stepFrames(1);
-    EXPECT_EQ(log, (Log{"old.exit", "new.enterFinished", "old.destroyed"}));
+    EXPECT_EQ(log, (Log{"old.exit", "late.enterFinished", "new.enterFinished", "old.destroyed"}));
     EXPECT_EQ(director().getRunningScene(), next);
     EXPECT_TRUE(director().getTouchDispatcher().isEnabled());
     EXPECT_EQ(director().getSceneStackSize(), 1u);
