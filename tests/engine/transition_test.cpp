@@ -119,6 +119,17 @@ TEST_F(TransitionTest, ASceneChangeAskedForOnTheLastFrameWinsOverTheIncomingScen
     director().getScheduler().unscheduleUpdate(&asker);
 }
 
+TEST_F(TransitionTest, TearingDownDuringATransitionExitsBothScenes)
+{
+    director().runWithScene(LoggingScene::create("a", &log));
+    director().replaceScene(LoggingScene::create("b", &log), TransitionKind::PageTurnForward, 1.0f);
+    stepFrames(3);
+    log.clear();
+    director().reset();
+    EXPECT_EQ(log, (Log{"a.exit", "b.exitStarted", "b.exit", "a.destroyed", "b.destroyed"}));
+    EXPECT_TRUE(director().getTouchDispatcher().isEnabled());
+}
+
 TEST_F(TransitionTest, EveryKindRunsToItsEndAtTheTablesDuration)
 {
     for (int index = 0; index < 41; ++index) {
