@@ -47,6 +47,7 @@ class DecompositionSearch {
     PackedCounts cards;
     uint8_t huXi;
     uint8_t count;
+    uint8_t earlyCount;  // keys generated at the lowest card itself, which precede every later key
     uint8_t keys[MAX_CARD_COPIES];
   };
 
