@@ -50,15 +50,15 @@ bool isBetter(const DecompositionSearch::KeySet& candidate, const DecompositionS
 // higher cards only; the two-alike keys of its opposite index can fall among them.
 void mergeKeys(const DecompositionSearch::CoverPattern& weaves, const DecompositionSearch::KeySet& rest,
                uint8_t* out) {
-  uint8_t written = 0;
-  for (uint8_t i = 0; i < weaves.earlyCount; ++i) out[written++] = weaves.keys[i];
-  uint8_t late = weaves.earlyCount;
-  uint8_t next = 0;
-  while (late < weaves.count && next < rest.count) {
-    out[written++] = weaves.keys[late] <= rest.keys[next] ? weaves.keys[late++] : rest.keys[next++];
+  std::memcpy(out, weaves.keys, MAX_CARD_COPIES);
+  std::memcpy(out + weaves.earlyCount, rest.keys, MAX_WEAVES + 1);
+  uint8_t end = static_cast<uint8_t>(weaves.earlyCount + rest.count);
+  for (uint8_t late = weaves.earlyCount; late < weaves.count; ++late) {
+    const uint8_t key = weaves.keys[late];
+    uint8_t position = end++;
+    for (; position > weaves.earlyCount && out[position - 1] > key; --position) out[position] = out[position - 1];
+    out[position] = key;
   }
-  while (late < weaves.count) out[written++] = weaves.keys[late++];
-  while (next < rest.count) out[written++] = rest.keys[next++];
 }
 
 // Remembered best finishes, per thread, told apart from older searches by a generation.
@@ -202,8 +202,8 @@ bool DecompositionSearch::bestFinish(PackedCounts left, bool eyeTaken, KeySet& b
     return best.found;
   }
   const uint8_t lowest = lowestPackedIndex(left);
-  KeySet rest;
-  KeySet candidate;
+  KeySet rest{};
+  KeySet candidate{};
   auto consider = [&](const Cover& cover) {
     // Looked up before the call: many finishes are reached more than once.
     const bool eyeAfter = eyeTaken || cover.tookEye;
@@ -248,7 +248,7 @@ tagAnalyseItem DecompositionSearch::toItem(const KeySet& set) {
 bool DecompositionSearch::findBest(tagAnalyseItem& best) {
   if (!m_admissible || m_hopeless) return false;
   m_memoGeneration = nextMemoGeneration();
-  KeySet set;
+  KeySet set{};
   if (!bestFinish(m_cards, false, set)) return false;
   best = toItem(set);
   return true;
