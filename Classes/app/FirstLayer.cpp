@@ -1,0 +1,5 @@
+#include "app/FirstLayer.h"
+
+#include "engine/Layer.h"
+
+engine::Layer* createFirstLayer() { return engine::Layer::create(); }

@@ -1,0 +1,285 @@
+#pragma once
+// The game's own messages (main MDM_GF_GAME): the hand as the server plays it, the
+// requests of a seated client, the game scenes sent on (re)connection, tasks and
+// expressions. Weaves travel as the 7-byte tagWeaveItem of the rules.
+//
+// Server behaviour where the client leaves it open:
+//  - SUB_S_CELL_SCORE is 20 bytes. Kind 0 (value A = cell score) precedes every deal.
+//    Kind 6 (promotion) and 7 (demotion) precede the game end of the hand that moved the
+//    player across a level threshold; value A is the old level, value B the new one.
+//  - Hu flags of the game end: 0x0001 self-drawn, 0x0002 ten or more red cards, 0x0004
+//    exactly one red card, 0x0020 the banker won on his dealt hand, 0x0040 no red card,
+//    0x0080 eighteen or more big cards, 0x0100 sixteen or more small cards, 0x0200 won on
+//    the last card of the stock. Fan count = the sum of the multipliers those rows show.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "protocol/ByteStream.h"
+#include "rules/WeaveItem.h"
+
+namespace protocol {
+
+// Server → client.
+constexpr uint16_t SUB_S_CLIENT_STARTED = 407;
+constexpr uint16_t SUB_S_TASK = 411;
+constexpr uint16_t SUB_S_CELL_SCORE = 600;
+constexpr uint16_t SUB_GF_EXPRESSION = 601;  // both directions
+constexpr uint16_t SUB_S_GAME_START = 5002;
+constexpr uint16_t SUB_S_USER_TI_CARD = 5003;
+constexpr uint16_t SUB_S_GAME_END = 5004;
+constexpr uint16_t SUB_S_OUT_CARD = 5005;
+constexpr uint16_t SUB_S_SEND_CARD = 5006;
+constexpr uint16_t SUB_S_OUT_CARD_NOTIFY = 5007;
+constexpr uint16_t SUB_S_USER_PAO_CARD = 5008;
+constexpr uint16_t SUB_S_USER_WEI_CARD = 5009;
+constexpr uint16_t SUB_S_USER_PENG_CARD = 5010;
+constexpr uint16_t SUB_S_USER_CHI_CARD = 5011;
+constexpr uint16_t SUB_S_OPERATE_NOTIFY = 5012;
+constexpr uint16_t SUB_S_SUPPLE_CARD = 5016;
+constexpr uint16_t SUB_S_DEAL_FIRST_CARD = 5017;
+constexpr uint16_t SUB_S_PREFETCH = 5019;
+
+// Client → server.
+constexpr uint16_t SUB_C_CLIENT_STARTED = 406;
+constexpr uint16_t SUB_C_CONTINUE_CARD = 4002;
+constexpr uint16_t SUB_C_OUT_CARD = 4003;
+constexpr uint16_t SUB_C_OPERATE_CARD = 4004;
+constexpr uint16_t SUB_C_PREFETCH = 4007;
+constexpr uint16_t SUB_C_PREFETCH_DONE = 4008;
+constexpr uint16_t SUB_C_DEAL_OVER = 4012;
+constexpr uint16_t SUB_C_CLIENT_START_GAME = 5004;
+
+// Game status of the frame.
+constexpr uint8_t GS_FREE = 0;
+constexpr uint8_t GS_PLAYING = 100;
+
+// Operate codes (a set of bits).
+constexpr uint8_t OPERATE_NULL = 0x00;
+constexpr uint8_t OPERATE_CHI = 0x08;
+constexpr uint8_t OPERATE_PENG = 0x20;
+constexpr uint8_t OPERATE_HU = 0x80;
+
+// Kinds of SUB_S_CELL_SCORE.
+constexpr uint16_t CELL_KIND_SCORE = 0;
+constexpr uint16_t CELL_KIND_LEVEL_UP = 6;
+constexpr uint16_t CELL_KIND_LEVEL_DOWN = 7;
+
+// Hu flags of CMD_S_GameEnd.
+constexpr uint16_t HU_FLAG_SELF_DRAWN = 0x0001;
+constexpr uint16_t HU_FLAG_RED = 0x0002;
+constexpr uint16_t HU_FLAG_ONE_RED = 0x0004;
+constexpr uint16_t HU_FLAG_DEALT_HAND = 0x0020;
+constexpr uint16_t HU_FLAG_NO_RED = 0x0040;
+constexpr uint16_t HU_FLAG_BIG = 0x0080;
+constexpr uint16_t HU_FLAG_SMALL = 0x0100;
+constexpr uint16_t HU_FLAG_LAST_CARD = 0x0200;
+
+constexpr uint16_t INVALID_CHAIR_ID = 0xFFFF;
+constexpr size_t GAME_PLAYERS = 3;
+constexpr size_t CARD_KINDS = 20;
+constexpr size_t MAX_TABLE_WEAVES = 7;
+constexpr size_t DISCARD_ROW = 20;
+
+// 600, 20 bytes. 0: kind; 4: value A; 8: value B.
+struct CMD_S_CellScore {
+    static constexpr size_t kSize = 20;
+    uint16_t wKind = CELL_KIND_SCORE;
+    int32_t lValueA = 0;
+    int32_t lValueB = 0;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_S_CellScore& out);
+};
+
+// 5002, 28 bytes. 0: banker; 2: acting chair; 4: the receiver's 20 cards; 24: first card;
+// 25: delay A; 27: delay B.
+struct CMD_S_GameStart {
+    static constexpr size_t kSize = 28;
+    uint16_t wBankerUser = 0;
+    uint16_t wCurrentUser = 0;
+    std::array<uint8_t, 20> cbCardData{};
+    uint8_t cbFirstCard = 0;
+    uint8_t cbDelayA = 0;
+    uint8_t cbDelayB = 0;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_S_GameStart& out);
+};
+
+// 5003 ti, 5008 pao, 5009 wei; 6 bytes. 0: chair; 2: card; 3: cards from the hand (ti, pao)
+// or the weave kind (wei).
+struct CMD_S_UserActionCard {
+    static constexpr size_t kSize = 6;
+    uint16_t wActionUser = 0;
+    uint8_t cbActionCard = 0;
+    uint8_t cbActionValue = 0;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_S_UserActionCard& out);
+};
+using CMD_S_UserTiCard = CMD_S_UserActionCard;
+using CMD_S_UserPaoCard = CMD_S_UserActionCard;
+using CMD_S_UserWeiCard = CMD_S_UserActionCard;
+
+// 5010, 4 bytes. 0: chair; 2: card.
+struct CMD_S_UserPengCard {
+    static constexpr size_t kSize = 4;
+    uint16_t wActionUser = 0;
+    uint8_t cbActionCard = 0;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_S_UserPengCard& out);
+};
+
+// 5011, 14 bytes. 0: chair; 2: card taken; 3: groups (1..3); 4: three groups of three.
+struct CMD_S_UserChiCard {
+    static constexpr size_t kSize = 14;
+    uint16_t wActionUser = 0;
+    uint8_t cbActionCard = 0;
+    uint8_t cbResultCount = 0;
+    std::array<std::array<uint8_t, 3>, 3> cbCardData{};
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_S_UserChiCard& out);
+};
+
+// 5005, 4 bytes. 0: chair; 2: card.
+struct CMD_S_OutCard {
+    static constexpr size_t kSize = 4;
+    uint16_t wOutCardUser = 0;
+    uint8_t cbOutCardData = 0;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_S_OutCard& out);
+};
+
+// 5006, 6 bytes. 0: card; 2: chair it is turned for; 4: shown face up.
+struct CMD_S_SendCard {
+    static constexpr size_t kSize = 6;
+    uint8_t cbCardData = 0;
+    uint16_t wAttachUser = 0;
+    uint8_t cbShowCard = 0;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_S_SendCard& out);
+};
+
+// 5007, 4 bytes. 0: 1 = the chair must play, 0 = nothing to play; 2: chair.
+struct CMD_S_OutCardNotify {
+    static constexpr size_t kSize = 4;
+    uint8_t bOutCard = 0;
+    uint16_t wCurrentUser = 0;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_S_OutCardNotify& out);
+};
+
+// 5012, 4 bytes. 0: chair that resumes (0xFFFF none); 2: card; 3: operate codes.
+struct CMD_S_OperateNotify {
+    static constexpr size_t kSize = 4;
+    uint16_t wResumeUser = INVALID_CHAIR_ID;
+    uint8_t cbActionCard = 0;
+    uint8_t cbOperateCode = 0;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_S_OperateNotify& out);
+};
+
+// 5016, 6 bytes. 0: chair; 2: card.
+struct CMD_S_SuppleCard {
+    static constexpr size_t kSize = 6;
+    uint16_t wSuppleUser = 0;
+    uint8_t cbSuppleCard = 0;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_S_SuppleCard& out);
+};
+
+// 5017, 2 bytes. 0: 1 = the banker takes the first card.
+struct CMD_S_DealFirstCard {
+    static constexpr size_t kSize = 2;
+    uint8_t cbTakeFirstCard = 1;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_S_DealFirstCard& out);
+};
+
+// 5004, 124 bytes; offsets in the encoder.
+struct CMD_S_GameEnd {
+    static constexpr size_t kSize = 124;
+    uint8_t cbHuCard = 0;
+    uint16_t wWinUser = INVALID_CHAIR_ID;
+    int32_t lExpense = 0;
+    std::array<int32_t, 3> lGameScore{};
+    std::array<uint8_t, 3> cbCardCount{};
+    std::array<uint8_t, 63> cbCardData{};
+    uint16_t wHuFlags = 0;
+    uint16_t wFanCount = 0;
+    uint16_t wTunCount = 0;
+    std::array<uint8_t, 20> cbLeftCardData{};
+    uint8_t cbShowFours = 0;
+    uint8_t cbShowThrees = 0;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_S_GameEnd& out);
+};
+
+// 4004, 4 bytes: chi kind, operate code, chi kinds of the two follow-up groups.
+struct CMD_C_OperateCard {
+    static constexpr size_t kSize = 4;
+    uint8_t cbChiKind = 0;
+    uint8_t cbOperateCode = OPERATE_NULL;
+    uint8_t cbSecondChiKind = 0;
+    uint8_t cbThirdChiKind = 0;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_C_OperateCard& out);
+};
+
+// 4003, 1 byte: the card.
+struct CMD_C_OutCard {
+    static constexpr size_t kSize = 1;
+    uint8_t cbCardData = 0;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_C_OutCard& out);
+};
+
+// Scene of status GS_FREE, 12 bytes. 0: cell score; 8: banker.
+struct CMD_S_StatusFree {
+    static constexpr size_t kSize = 12;
+    int32_t lCellScore = 0;
+    uint16_t wBankerUser = INVALID_CHAIR_ID;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_S_StatusFree& out);
+};
+
+// Scene of status GS_PLAYING, 264 bytes; offsets in the encoder.
+struct CMD_S_StatusPlay {
+    static constexpr size_t kSize = 264;
+    int32_t lCellScore = 0;
+    uint16_t wBankerUser = 0;
+    uint16_t wCurrentUser = 0;
+    uint8_t cbLeftCardCount = 0;
+    std::array<uint8_t, CARD_KINDS> cbCardIndex{};
+    std::array<uint8_t, 3> cbUserCardCount{};
+    std::array<uint8_t, 3> cbWeaveCount{};
+    std::array<std::array<tagWeaveItem, MAX_TABLE_WEAVES>, 3> WeaveItemArray{};
+    std::array<std::array<uint8_t, DISCARD_ROW>, 3> cbDiscardCard{};
+    std::array<uint8_t, 3> cbDiscardCount{};
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_S_StatusPlay& out);
+};
+
+// 601, 6 bytes. 0: kind (1 = face, other = phrase); 2: sender's chair; 4: index.
+struct CMD_GF_EXPRESSION {
+    static constexpr size_t kSize = 6;
+    uint16_t wKind = 0;
+    uint16_t wChairID = 0;
+    uint16_t wIndex = 0;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_GF_EXPRESSION& out);
+};
+
+// 411, 412 bytes. 8: value A; 12: value B; 16: kind (0 progress, 1 reward); 28: text (256).
+struct CMD_S_Task {
+    static constexpr size_t kSize = 412;
+    static constexpr uint32_t kProgress = 0;
+    static constexpr uint32_t kReward = 1;
+    uint32_t dwValueA = 0;
+    uint32_t dwValueB = 0;
+    uint32_t dwKind = kProgress;
+    std::string szText;  // GB2312
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_S_Task& out);
+};
+
+}  // namespace protocol

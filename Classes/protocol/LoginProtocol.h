@@ -1,0 +1,317 @@
+#pragma once
+// Login-server protocol: the requests a client sends and the replies the login server
+// answers with. Every record is a fixed little-endian layout; offsets are listed beside the
+// fields and checked against the record size at compile time. Texts are carried as the
+// bytes that travel (GB2312 where the wire speaks it); converting them is the caller's job.
+//
+// Server behaviour where the client leaves it open:
+//  - The login server answers a successful login or registration with, in this order:
+//    SUB_GP_LOGON_SUCCESS, the game-server list, the level table (kind 0 and kind 500),
+//    the notice, then SUB_GP_LOGON_FINISH. The client closes the connection on the finish,
+//    so everything it needs for the lobby must come first.
+//  - Described field 4 of the login reply carries the account's MD5 digest text, never a
+//    clear password: the client sends it back unchanged in its paid requests, and the server
+//    compares it with the stored digest.
+//  - The kind-500 level record carries the cell score of each room level 0..7 as its eight
+//    values (value index = level).
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "protocol/ByteStream.h"
+
+namespace protocol {
+
+// Main commands.
+constexpr uint16_t MDM_GP_LOGON = 1;
+constexpr uint16_t MDM_GP_SERVER_LIST = 2;
+constexpr uint16_t MDM_GP_SYSTEM = 3;
+constexpr uint16_t MDM_GP_USER = 4;
+
+// MDM_GP_LOGON.
+constexpr uint16_t SUB_GP_LOGON_ACCOUNTS = 1;     // request, CMD_GP_LogonByAccounts
+constexpr uint16_t SUB_GP_REGISTER_ACCOUNTS = 3;  // request, CMD_GP_RegisterAccounts
+constexpr uint16_t SUB_GP_FIND_PASSWORD = 5;      // request, CMD_GP_FindPassword
+constexpr uint16_t SUB_GP_CONFIG = 7;             // request CMD_GP_GetConfig, reply CMD_GP_Config
+constexpr uint16_t SUB_GP_LOGON_SUCCESS = 100;
+constexpr uint16_t SUB_GP_LOGON_ERROR = 101;
+constexpr uint16_t SUB_GP_LOGON_FINISH = 102;
+constexpr uint16_t SUB_GP_FIND_PASSWORD_RESULT = 105;
+constexpr uint16_t SUB_GP_USER_LIST = 111;
+constexpr uint16_t SUB_GP_NOTICE = 456;
+
+// MDM_GP_SERVER_LIST.
+constexpr uint16_t SUB_GP_LIST_TYPE = 100;
+constexpr uint16_t SUB_GP_LIST_KIND = 101;
+constexpr uint16_t SUB_GP_LIST_STATION = 102;
+constexpr uint16_t SUB_GP_LIST_SERVER = 103;
+
+// MDM_GP_USER (requests and replies share their sub ids where both exist).
+constexpr uint16_t SUB_GP_BIND_PHONE = 208;
+constexpr uint16_t SUB_GP_BIND_PHONE_RESULT = 208;
+constexpr uint16_t SUB_GP_REGIST_GAME_KIND = 217;
+constexpr uint16_t SUB_GP_EXCHANGE_RECORD_REQ = 232;
+constexpr uint16_t SUB_GP_DEBRIS_INFO = 240;
+constexpr uint16_t SUB_GP_EXCHANGE_DEBRIS_RESULT = 241;
+constexpr uint16_t SUB_GP_EXCHANGE_HISTORY = 242;
+constexpr uint16_t SUB_GP_SCORE_GIFT = 400;
+constexpr uint16_t SUB_GP_PRESENT_RESULT = 400;
+constexpr uint16_t SUB_GP_CHARGE = 451;
+constexpr uint16_t SUB_GP_CHARGE_RESULT = 451;
+constexpr uint16_t SUB_GP_USER_LEVEL = 453;
+
+constexpr uint32_t LOGON_PLAZA_VERSION = 3001;
+constexpr uint32_t NOTICE_KIND_CLOSE = 0;
+constexpr uint32_t NOTICE_KIND_TEXT = 500;
+constexpr size_t LEVEL_COUNT = 7;
+constexpr size_t DEBRIS_KINDS = 11;
+constexpr size_t COUPON_TIERS = 4;
+constexpr size_t EXCHANGE_HISTORY_MAX = 50;
+
+// Exchange kinds of SUB_GP_CHARGE.
+constexpr uint32_t EXCHANGE_PHONE_CARD = 0;
+constexpr uint32_t EXCHANGE_COUPON_TO_GOLD = 1;
+constexpr uint32_t EXCHANGE_QQ_COIN = 2;
+
+// Record kinds of the exchange history (not the same numbers as the request's kinds).
+constexpr uint8_t HISTORY_PHONE_CARD = 0;
+constexpr uint8_t HISTORY_PRIZE = 1;
+constexpr uint8_t HISTORY_GOLD = 2;
+constexpr uint8_t HISTORY_QQ_COIN = 3;
+
+// 1/1, 76 bytes. 0: 3; 4: version; 8: account (32); 40: digest (33).
+struct CMD_GP_LogonByAccounts {
+    static constexpr size_t kSize = 76;
+    std::string szAccounts;
+    std::string szPassword;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_GP_LogonByAccounts& out);
+};
+
+// 1/3, 172 bytes. 0: face; 2: gender; 8: spreader (32); 40: account (32); 72: digest (33);
+// 105: device id (32).
+struct CMD_GP_RegisterAccounts {
+    static constexpr size_t kSize = 172;
+    uint16_t wFaceID = 0;
+    uint8_t cbGender = 0;
+    std::string szSpreader;
+    std::string szAccounts;
+    std::string szPassword;
+    std::string szMachineID;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_GP_RegisterAccounts& out);
+};
+
+// 1/5, 64 bytes. 0: account (32); 32: device id (32).
+struct CMD_GP_FindPassword {
+    static constexpr size_t kSize = 64;
+    std::string szAccounts;
+    std::string szMachineID;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_GP_FindPassword& out);
+};
+
+// 1/7 request, 4 bytes: a 32-bit value (1 from the loading screen, 2 from the dispatcher).
+struct CMD_GP_GetConfig {
+    static constexpr size_t kSize = 4;
+    uint32_t dwValue = 0;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_GP_GetConfig& out);
+};
+
+// 1/7 reply, 172 bytes. 12: text (128, GB2312); 140: config value; 152: free-reward value;
+// 156: the four coupon prices.
+struct CMD_GP_Config {
+    static constexpr size_t kSize = 172;
+    std::string szConfigText;
+    uint32_t dwConfigValue = 0;
+    uint32_t dwFreeRewardValue = 0;
+    std::array<uint32_t, COUPON_TIERS> dwCouponPrice{};
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_GP_Config& out);
+};
+
+// 1/100, 228 fixed bytes followed by described fields (name 3, digest 4, table text 306).
+struct CMD_GP_LogonSuccess {
+    static constexpr size_t kFixedSize = 228;
+    uint16_t wFaceID = 0;
+    uint8_t cbGender = 0;
+    uint8_t cbMemberOrder = 0;
+    uint32_t dwUserID = 0;
+    uint32_t dwGameID = 0;
+    int32_t lGold = 0;
+    int32_t lCoupon = 0;
+    std::string szTableText;  // fixed part at 67 (32) and described field 306
+    std::string szName;       // described field 3, GB2312
+    std::string szPassword;   // described field 4: the digest text
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_GP_LogonSuccess& out);
+};
+
+// 1/101: 32-bit error code, then a GB2312 text (128 bytes, terminated).
+struct CMD_GP_LogonError {
+    static constexpr size_t kSize = 132;
+    int32_t lErrorCode = 0;
+    std::string szErrorDescribe;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_GP_LogonError& out);
+};
+
+// 1/105, 165 bytes. 0: result (0 = recovered); 4: password (33); 37: text (128, GB2312).
+struct CMD_GP_FindPasswordResult {
+    static constexpr size_t kSize = 165;
+    uint32_t dwResult = 0;
+    std::string szPassword;
+    std::string szMessage;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_GP_FindPasswordResult& out);
+};
+
+// 1/456, 144 bytes. 0: kind (0 closes, 500 carries the text); 4: text (128, GB2312).
+struct CMD_GP_Notice {
+    static constexpr size_t kSize = 144;
+    uint32_t dwKind = NOTICE_KIND_TEXT;
+    std::string szText;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_GP_Notice& out);
+};
+
+// One entry of 2/103, 68 bytes. 2: kind; 8: port; 12: IPv4 address in network byte order
+// (stored here as the four address bytes in wire order); 16: players online.
+struct tagGameServer {
+    static constexpr size_t kSize = 68;
+    uint16_t wKindID = 0;
+    uint16_t wServerPort = 0;
+    std::array<uint8_t, 4> cbServerAddr{};
+    uint32_t dwOnLineCount = 0;
+    void encode(ByteWriter& writer) const;
+    static bool decode(ByteReader& reader, tagGameServer& out);
+};
+std::vector<uint8_t> encodeServerList(const std::vector<tagGameServer>& servers);
+bool decodeServerList(const uint8_t* data, size_t size, std::vector<tagGameServer>& out);
+
+// 4/453, 36 bytes: kind, value, seven values. Kind 0 carries the level thresholds.
+struct CMD_GP_UserLevelResult {
+    static constexpr size_t kSize = 36;
+    uint32_t dwKindID = 0;
+    std::array<int32_t, 8> lValues{};  // the value after the kind, then the seven
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_GP_UserLevelResult& out);
+};
+
+// 4/217, 8 bytes. 0: user id; 4: game kind.
+struct CMD_GP_RegistGameKind {
+    static constexpr size_t kSize = 8;
+    uint32_t dwUserID = 0;
+    uint16_t wKindID = 0;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_GP_RegistGameKind& out);
+};
+
+// 4/232, 4 bytes: user id. Also the layout of any request that names only a user.
+struct CMD_GP_UserIDRequest {
+    static constexpr size_t kSize = 4;
+    uint32_t dwUserID = 0;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_GP_UserIDRequest& out);
+};
+
+// 4/240, 44 bytes: eleven fragment counts.
+struct CMD_GP_DebrisInfo {
+    static constexpr size_t kSize = 44;
+    std::array<int32_t, DEBRIS_KINDS> lDebris{};
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_GP_DebrisInfo& out);
+};
+
+// One exchange-history record, 32 bytes. 0: kind; 4: value; 8: amount; 16: time;
+// 24: number; 28: status.
+struct tagExchangeRecord {
+    static constexpr size_t kSize = 32;
+    uint8_t cbKind = 0;
+    int32_t lValue = 0;
+    uint32_t dwAmount = 0;
+    uint32_t dwTime = 0;
+    int32_t lNumber = 0;
+    uint8_t cbStatus = 0;
+    void encode(ByteWriter& writer) const;
+    static bool decode(ByteReader& reader, tagExchangeRecord& out);
+};
+
+// 4/242, 1608 bytes. 0: count; 8: up to 50 records.
+struct CMD_GP_ExchangeHistory {
+    static constexpr size_t kSize = 1608;
+    std::vector<tagExchangeRecord> records;  // at most EXCHANGE_HISTORY_MAX
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_GP_ExchangeHistory& out);
+};
+
+// 4/241, 140 bytes. 0: result; 1: text (131, GB2312); 132: value; 136, 137: bytes.
+struct CMD_GP_ExchangeDebrisResult {
+    static constexpr size_t kSize = 140;
+    uint8_t cbResult = 0;
+    std::string szMessage;
+    uint32_t dwValue = 0;
+    uint8_t cbValue1 = 0;
+    uint8_t cbValue2 = 0;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_GP_ExchangeDebrisResult& out);
+};
+
+// 4/208 request, 68 bytes. 0: user id; 4: phone (32); 36: phone again (32).
+struct CMD_GP_BindPhone {
+    static constexpr size_t kSize = 68;
+    uint32_t dwUserID = 0;
+    std::string szPhone;
+    std::string szPhoneAgain;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_GP_BindPhone& out);
+};
+
+// 4/208 and 4/400 replies, 136 bytes. 0: result; 4: gold; 8: text (128, GB2312).
+struct CMD_GP_GoldResult {
+    static constexpr size_t kSize = 136;
+    uint32_t dwResult = 0;
+    int32_t lGold = 0;
+    std::string szMessage;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_GP_GoldResult& out);
+};
+
+// 4/400 request, 76 bytes. 0: user id; 4: value; 8: text (32); 40: digest (33).
+struct CMD_GP_ScoreGift {
+    static constexpr size_t kSize = 76;
+    uint32_t dwUserID = 0;
+    uint32_t dwValue = 0;
+    std::string szText;
+    std::string szPassword;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_GP_ScoreGift& out);
+};
+
+// 4/451 request, 76 bytes. 0: user id; 4: exchange kind; 8: number (33); 41: digest (33);
+// 74: price tier.
+struct CMD_GP_Charge {
+    static constexpr size_t kSize = 76;
+    uint32_t dwUserID = 0;
+    uint32_t dwKind = 0;
+    std::string szNumber;
+    std::string szPassword;
+    uint8_t cbTier = 0;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_GP_Charge& out);
+};
+
+// 4/451 reply, 140 bytes. 0: result; 4: gold; 8: coupons; 12: text (128, GB2312).
+struct CMD_GP_ChargeResult {
+    static constexpr size_t kSize = 140;
+    uint32_t dwResult = 0;
+    int32_t lGold = 0;
+    int32_t lCoupon = 0;
+    std::string szMessage;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_GP_ChargeResult& out);
+};
+
+}  // namespace protocol

@@ -1,0 +1,237 @@
+#pragma once
+// Game-server room protocol: login, users, queueing, rewards, room and frame system messages,
+// and the frame messages of the start-up handshake.
+//
+// Server behaviour where the client leaves it open:
+//  - A won gift box is announced with SUB_GR_GIFT_BOX_WON (main MDM_GR_USER, sub 902), sent
+//    right after the game end of the hand that won it; its 4-byte payload is the number of
+//    boxes waiting to be opened. The client routes this sub to its won-gift-box handler.
+//  - The server sends its own keep-alive (main 0, sub 1, a 4-byte sequence number) to a
+//    silent connection, and the client echoes it. A client-originated keep-alive is taken as
+//    a sign of life and not answered, since the client echoes whatever keep-alive it gets.
+//  - SUB_GF_START_SIGNAL (36 bytes, bytes 0 and 2 = 100) answers SUB_GF_NEXT_HAND: it asks
+//    the client to raise its hand for the next hand at the same table.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "protocol/ByteStream.h"
+
+namespace protocol {
+
+// The transport's own main command.
+constexpr uint16_t MDM_KN_COMMAND = 0;
+constexpr uint16_t SUB_KN_DETECT_SOCKET = 1;  // keep-alive
+
+constexpr uint16_t MDM_GR_LOGON = 1;
+constexpr uint16_t MDM_GR_USER = 2;
+constexpr uint16_t MDM_GR_INFO = 3;
+constexpr uint16_t MDM_GR_STATUS = 4;
+constexpr uint16_t MDM_GR_SYSTEM = 10;
+constexpr uint16_t MDM_GR_SERVER_INFO = 11;
+constexpr uint16_t MDM_GF_GAME = 100;
+constexpr uint16_t MDM_GF_FRAME = 101;
+
+// MDM_GR_LOGON.
+constexpr uint16_t SUB_GR_LOGON_USERID = 2;
+constexpr uint16_t SUB_GR_LOGON_SUCCESS = 100;
+constexpr uint16_t SUB_GR_LOGON_ERROR = 101;
+constexpr uint16_t SUB_GR_LOGON_FINISH = 102;
+
+// MDM_GR_USER.
+constexpr uint16_t SUB_GR_USER_COME = 100;
+constexpr uint16_t SUB_GR_USER_STATUS = 101;
+constexpr uint16_t SUB_GR_USER_SCORE = 102;
+constexpr uint16_t SUB_GR_SIT_FAILED = 103;
+constexpr uint16_t SUB_GR_USER_QUEUE = 401;
+constexpr uint16_t SUB_GR_FRAGMENT_INFO = 901;
+constexpr uint16_t SUB_GR_GIFT_BOX_WON = 902;
+constexpr uint16_t SUB_GR_OPEN_GIFT_BOX_OK = 903;
+constexpr uint16_t SUB_GR_OPEN_GIFT_BOX_FAIL = 904;
+constexpr uint16_t SUB_GR_DAY_GOLD_GET = 906;
+constexpr uint16_t SUB_GR_OPEN_GIFT_BOX = 910;   // request, no payload
+constexpr uint16_t SUB_GR_DAY_GOLD_REQ = 912;    // request, no payload
+
+// MDM_GF_FRAME.
+constexpr uint16_t SUB_GF_SCENE_REQUEST = 1;
+constexpr uint16_t SUB_GF_USER_READY = 2;
+constexpr uint16_t SUB_GF_GAME_STATUS = 100;
+constexpr uint16_t SUB_GF_GAME_SCENE = 101;
+constexpr uint16_t SUB_GF_SYSTEM_MESSAGE = 300;
+constexpr uint16_t SUB_GF_START_SIGNAL = 555;
+constexpr uint16_t SUB_GF_NEXT_HAND = 558;
+
+// Queue answers.
+constexpr uint32_t QUEUE_JOIN = 0;
+constexpr uint32_t QUEUE_REFUSE_MATCH = 1;
+constexpr uint32_t QUEUE_ACCEPT_MATCH = 2;
+
+// User status values.
+constexpr uint8_t US_NULL = 0;
+constexpr uint8_t US_FREE = 1;
+constexpr uint8_t US_SIT = 2;
+constexpr uint8_t US_READY = 3;
+constexpr uint8_t US_LOOKON = 4;
+constexpr uint8_t US_PLAY = 5;
+constexpr uint8_t US_OFFLINE = 6;
+
+constexpr uint16_t INVALID_TABLE = 0xFFFF;
+constexpr uint16_t INVALID_CHAIR = 0xFFFF;
+
+// System message types (a set of bits).
+constexpr uint16_t SMT_INFO = 0x0001;
+constexpr uint16_t SMT_GLOBAL = 0x0004;
+constexpr uint16_t SMT_NOTICE = 0x0010;
+constexpr uint16_t SMT_BIG_WINNER = 0x0040;
+constexpr uint16_t SMT_TASK_COMPLETE = 0x0080;
+
+// Gift-box reward kinds.
+constexpr uint32_t GIFT_REWARD_FRAGMENT = 0;
+constexpr uint32_t GIFT_REWARD_COUPON = 1;
+constexpr uint32_t GIFT_REWARD_GOLD = 2;
+
+// 1/2, 48 bytes. 8: user id; 12: digest (33).
+struct CMD_GR_LogonUserID {
+    static constexpr size_t kSize = 48;
+    uint32_t dwUserID = 0;
+    std::string szPassword;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_GR_LogonUserID& out);
+};
+
+// 1/101: error code, then a GBK text (128, terminated).
+struct CMD_GR_LogonError {
+    static constexpr size_t kSize = 132;
+    int32_t lErrorCode = 0;
+    std::string szErrorDescribe;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_GR_LogonError& out);
+};
+
+// 2/401, 40 bytes. 36: the answer.
+struct CMD_GR_UserQueue {
+    static constexpr size_t kSize = 40;
+    uint32_t dwAnswer = QUEUE_JOIN;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_GR_UserQueue& out);
+};
+
+// 2/101, 12 bytes. 0: user id; 4: table; 6: chair; 8: status.
+struct CMD_GR_UserStatus {
+    static constexpr size_t kSize = 12;
+    uint32_t dwUserID = 0;
+    uint16_t wTableID = INVALID_TABLE;
+    uint16_t wChairID = INVALID_CHAIR;
+    uint8_t cbUserStatus = US_NULL;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_GR_UserStatus& out);
+};
+
+// 2/100: the 152-byte user header, then described fields (3 name, 306 table text).
+struct CMD_GR_UserCome {
+    static constexpr size_t kHeaderSize = 152;
+    uint16_t wFaceID = 0;
+    uint32_t dwUserID = 0;
+    uint8_t cbGender = 0;
+    uint16_t wTableID = INVALID_TABLE;
+    uint16_t wChairID = INVALID_CHAIR;
+    uint8_t cbUserStatus = US_NULL;
+    uint16_t wSortID = 0;
+    int32_t lGold = 0;
+    int32_t lCoupon = 0;
+    std::array<int32_t, 4> lGameCount{};
+    std::string szName;       // GBK
+    std::string szTableText;  // GBK
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_GR_UserCome& out);
+};
+
+// 2/102, 52 bytes. 8: user id; 12: tagUserScore (40): sort 0, gold 4, coupons 8,
+// four game counters 16, value 32.
+struct CMD_GR_UserScore {
+    static constexpr size_t kSize = 52;
+    uint32_t dwUserID = 0;
+    uint16_t wSortID = 0;
+    int32_t lGold = 0;
+    int32_t lCoupon = 0;
+    std::array<int32_t, 4> lGameCount{};
+    int32_t lUserValue8 = 0;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_GR_UserScore& out);
+};
+
+// 2/901, 52 bytes. 0: eleven fragment counts; 44: games left before the next gift box;
+// 48: games per gift box.
+struct CMD_GR_FragmentInfo {
+    static constexpr size_t kSize = 52;
+    std::array<int32_t, 11> lDebris{};
+    uint32_t dwGamesLeft = 0;
+    uint32_t dwGamesPerBox = 0;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_GR_FragmentInfo& out);
+};
+
+// 2/902, 4 bytes: gift boxes waiting to be opened.
+struct CMD_GR_GiftBoxWon {
+    static constexpr size_t kSize = 4;
+    uint32_t dwBoxCount = 0;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_GR_GiftBoxWon& out);
+};
+
+// 2/903, 16 bytes. 0: reward type; 4: fragment index; 8: amount; 12: multiplier.
+struct CMD_GR_OpenGiftBoxOk {
+    static constexpr size_t kSize = 16;
+    uint32_t dwRewardType = 0;
+    uint32_t dwDebrisIdx = 0;
+    uint32_t dwMoneyNum = 0;
+    uint8_t cbPow = 0;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_GR_OpenGiftBoxOk& out);
+};
+
+// 2/904, 128 bytes: a GBK text.
+struct CMD_GR_OpenGiftBoxFail {
+    static constexpr size_t kSize = 128;
+    std::string szMessage;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_GR_OpenGiftBoxFail& out);
+};
+
+// 2/906, 8 bytes. 0: result (0 = granted); 1: grants left today; 4: gold granted.
+struct CMD_GR_DayGoldGet {
+    static constexpr size_t kSize = 8;
+    uint8_t cbResult = 0;
+    uint8_t cbCount = 0;
+    int32_t lGold = 0;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_GR_DayGoldGet& out);
+};
+
+// MDM_GR_SYSTEM (any sub) and 101/300: type, text length n, n bytes of GBK text. The
+// encoder terminates the text and counts the terminator in n.
+struct CMD_GR_SystemMessage {
+    uint16_t wType = SMT_INFO;
+    std::string szText;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_GR_SystemMessage& out);
+};
+
+// 101/100, 2 bytes: game status, then a zero byte.
+struct CMD_GF_GameStatus {
+    static constexpr size_t kSize = 2;
+    uint8_t cbGameStatus = 0;
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_GF_GameStatus& out);
+};
+
+// 101/555, 36 bytes; bytes 0 and 2 hold 100 when the client is to raise its hand.
+struct CMD_GF_StartSignal {
+    static constexpr size_t kSize = 36;
+    static constexpr uint8_t kRaiseHand = 100;
+    std::vector<uint8_t> encode() const;
+    static bool isRaiseHand(const uint8_t* data, size_t size);
+};
+
+}  // namespace protocol

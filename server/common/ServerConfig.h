@@ -1,0 +1,54 @@
+#pragma once
+// Everything the two local servers are tuned by. The defaults make a playable economy; tests
+// shorten the timers and fix the seed.
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "protocol/LoginProtocol.h"
+
+namespace zipai_server {
+
+struct Economy {
+    int32_t startingGold = 5000;
+    int32_t startingCoupons = 0;
+    // Gold needed for room levels 1..7; below the first a player is bankrupt.
+    std::array<int32_t, protocol::LEVEL_COUNT> levelThresholds{1000, 10000, 50000, 100000, 500000, 1000000, 5000000};
+    // Cell score of a table by the human player's level 0..7.
+    std::array<int32_t, 8> cellScores{10, 10, 50, 100, 500, 1000, 2000, 5000};
+    int32_t reliefGold = 2000;
+    int32_t phoneBindReward = 2000;
+    int32_t gamesPerGiftBox = 3;
+    // Coupon prices of the four exchange tiers (phone cards of 10, 30, 50 and 100).
+    std::array<uint32_t, protocol::COUPON_TIERS> couponPrices{100, 300, 500, 1000};
+    // QQ coins granted by the tiers the QQ page uses (0, 2, 3).
+    std::array<uint32_t, protocol::COUPON_TIERS> qqCoins{10, 0, 50, 100};
+    int32_t goldPerCoupon = 10;
+    int32_t handsPerTask = 5;
+    int32_t taskRewardGold = 200;
+};
+
+struct TableTiming {
+    std::chrono::milliseconds botDelay{800};
+    std::chrono::milliseconds outCardTimeout{15000};
+    std::chrono::milliseconds operateTimeout{15000};
+    std::chrono::milliseconds continueTimeout{5000};
+    // The pause the clients take for the deal animation before the first card is played
+    // (told to them in the deal, answered by their prefetch messages).
+    std::chrono::seconds dealPause{2};
+};
+
+struct ServerConfig {
+    Economy economy;
+    TableTiming timing;
+    uint64_t seed = 0;  // 0: seeded from the clock
+    std::string noticeText = "欢迎来到字牌世界，祝您游戏愉快！";
+    std::string configText = "字牌";
+    uint32_t configValue = 1;
+};
+
+// The room level of a gold amount: the highest level whose threshold it reaches, 0 below all.
+int levelOfGold(const Economy& economy, int32_t gold);
+
+}  // namespace zipai_server

@@ -1,0 +1,49 @@
+#pragma once
+// A protocol client for the server tests: real loopback TCP, framed and scrambled by the
+// client's own framer, with the client's stream reassembly. Echoes the server's keep-alive
+// like the client does.
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "net/PacketAssembler.h"
+#include "net/TcpNetwork.h"
+#include "server/net/EventLoop.h"
+
+class ScriptedClient {
+public:
+    using Packet = zipai_server::Packet;
+    using Millis = std::chrono::milliseconds;
+
+    ScriptedClient();
+    ~ScriptedClient();
+
+    bool connect(uint16_t port);
+    void disconnect();
+    bool send(uint16_t main, uint16_t sub, const std::vector<uint8_t>& payload = {});
+    bool sendRaw(const std::vector<uint8_t>& bytes);
+
+    // The next packet, skipping nothing.
+    std::optional<Packet> next(Millis timeout = Millis(3000));
+    // The next packet with this command; every packet passed over stays in `seen()`.
+    std::optional<Packet> waitFor(uint16_t main, uint16_t sub, Millis timeout = Millis(3000));
+    // True when the server closes the connection within the timeout.
+    bool closedByServer(Millis timeout = Millis(3000));
+    const std::vector<Packet>& seen() const { return m_seen; }
+    void clearSeen() { m_seen.clear(); }
+    size_t keepAlivesEchoed() const { return m_keepAlives; }
+
+private:
+    bool pump(Millis timeout);
+
+    int m_fd = -1;
+    bool m_closed = false;
+    std::unique_ptr<ClientSock> m_framer;
+    PacketAssembler m_assembler;
+    std::deque<Packet> m_inbox;
+    std::vector<Packet> m_seen;
+    size_t m_keepAlives = 0;
+};
