@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <csignal>
 
 #include <vector>
 
@@ -157,9 +158,54 @@ TEST(SocketConnector, RefusesWhatCannotBeConnected) {
     EXPECT_EQ(connector.Connect("127.0.0.1", unusedPort), nullptr);
 }
 
-TEST(SocketConnector, ResolvesLocalhostByName) {
+TEST(SocketConnector, ResolvesLocalhostByNameAndIgnoresBrokenPipes) {
     loopback::Listener listener;
     auto stream = GC_SocketConnector().Connect("localhost", listener.port());
     ASSERT_NE(stream, nullptr);
-    EXPECT_GE(listener.accept(), 0);
+    loopback::Peer server(listener.accept());
+    ASSERT_TRUE(server.valid());
+
+    struct sigaction disposition {};
+    sigaction(SIGPIPE, nullptr, &disposition);
+    EXPECT_EQ(disposition.sa_handler, SIG_IGN);
+}
+
+// With tiny socket buffers and a peer that never reads, a blocking send gives up part-way.
+// Such a send must not count as sent: the rest of the packet would be missing from the stream.
+TEST(SocketStream, SendSucceedsOnlyWhenEveryByteWentOut) {
+    const int tinyBuffer = 4096;
+    const int listening = socket(AF_INET, SOCK_STREAM, 0);
+    setsockopt(listening, SOL_SOCKET, SO_RCVBUF, &tinyBuffer, sizeof(tinyBuffer));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(listen(listening, 1), 0);
+    socklen_t length = sizeof(address);
+    getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length);
+
+    const int client = socket(AF_INET, SOCK_STREAM, 0);
+    const timeval sendTimeout{0, 100000};
+    setsockopt(client, SOL_SOCKET, SO_SNDBUF, &tinyBuffer, sizeof(tinyBuffer));
+    setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof(sendTimeout));
+    ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    const int server = accept(listening, nullptr, nullptr);
+    close(listening);
+
+    GC_SocketStream stream(client, address);
+    const timeval waitLimit{0, 50000};
+    stream.SetTimeout(&waitLimit);
+    const std::vector<char> bytes(IGC_SocketStream::MAX_SEND, 'p');
+    int sentWhole = 0;
+    int result = 0;
+    while ((result = stream.Send(bytes.data(), IGC_SocketStream::MAX_SEND)) == 1 && sentWhole < 50) ++sentWhole;
+    ASSERT_NE(result, 1);
+
+    const std::size_t received = drain(server);
+    close(server);
+    EXPECT_GE(received, static_cast<std::size_t>(sentWhole) * IGC_SocketStream::MAX_SEND);
+    if (result == 0)
+        EXPECT_EQ(received, static_cast<std::size_t>(sentWhole) * IGC_SocketStream::MAX_SEND);
+    else
+        EXPECT_EQ(stream.GetLastError(), ETIMEDOUT);
 }
