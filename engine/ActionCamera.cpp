@@ -9,7 +9,7 @@ namespace {
 float advance(float start, float delta, double progress)
 {
     const float end = start + delta;
-    return progress >= 1.0 ? end : static_cast<float>(start + static_cast<double>(delta) * progress);
+    return progress == 1.0 ? end : static_cast<float>(start + static_cast<double>(delta) * progress);
 }
 
 }  // namespace

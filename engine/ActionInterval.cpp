@@ -2,16 +2,18 @@
 
 #include "engine/Node.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
 
 namespace {
 
-// Exactly `to` at the end, whatever rounding the way there had.
+// Exactly `to` at the end, whatever rounding the way there had. Eases may take the progress
+// below 0 or past 1 on the way (overshoot), so only the end itself is special.
 float interpolate(float from, float to, double progress)
 {
-    if (progress >= 1.0) return to;
+    if (progress == 1.0) return to;
     return static_cast<float>(from + (static_cast<double>(to) - from) * progress);
 }
 
@@ -22,8 +24,9 @@ Vec2 interpolate(const Vec2& from, const Vec2& to, double progress)
 
 std::uint8_t interpolate(std::uint8_t from, std::uint8_t to, double progress)
 {
-    if (progress >= 1.0) return to;
-    return static_cast<std::uint8_t>(std::lround(from + (static_cast<double>(to) - from) * progress));
+    if (progress == 1.0) return to;
+    const long value = std::lround(from + (static_cast<double>(to) - from) * progress);
+    return static_cast<std::uint8_t>(std::clamp(value, 0L, 255L));
 }
 
 }  // namespace
@@ -63,7 +66,7 @@ void JumpBy::startWithTarget(Node* target)
 void JumpBy::update(double progress)
 {
     if (!m_target) return;
-    if (progress >= 1.0) {
+    if (progress == 1.0) {
         m_target->setPosition(m_end);
         return;
     }
@@ -149,7 +152,7 @@ void RotateTo::startWithTarget(Node* target)
 void RotateTo::update(double progress)
 {
     if (!m_target) return;
-    m_target->setRotation(progress >= 1.0 ? m_degrees : interpolate(m_start, m_start + m_turn, progress));
+    m_target->setRotation(progress == 1.0 ? m_degrees : interpolate(m_start, m_start + m_turn, progress));
 }
 
 // --- opacity and colour ---

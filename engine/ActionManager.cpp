@@ -1,6 +1,7 @@
 #include "engine/ActionManager.h"
 
 #include "engine/Action.h"
+#include "engine/Log.h"
 #include "engine/Node.h"
 
 #include <algorithm>
@@ -18,6 +19,11 @@ ActionManager::Entry* ActionManager::find(Node* target) const
 void ActionManager::addAction(Action* action, Node* target, bool paused)
 {
     if (!action || !target) return;
+    // One action object drives one node at a time; a second start would tear the first apart.
+    if (action->getTarget()) {
+        log("ActionManager: refused an action that is already running");
+        return;
+    }
     Entry* entry = find(target);
     if (!entry) {
         auto created = std::make_unique<Entry>();

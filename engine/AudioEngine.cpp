@@ -35,7 +35,7 @@ void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend)
 {
     m_backend->stopAllEffects();
     m_backend->stopMusic(true);
-    m_activeEffects.clear();
+    m_loopingEffects.clear();
     m_musicPlaying = m_musicPaused = false;
     m_backend = backend ? std::move(backend) : std::make_unique<SilentAudioBackend>();
     m_backend->setMusicVolume(m_musicVolume);
@@ -131,7 +131,7 @@ unsigned AudioEngine::playEffect(const std::string& name, bool loop)
         if (m_nextEffectId == 0) m_nextEffectId = 1;  // 0 means "not playing"
         if (m_backend->playEffect(candidate, path, loop)) {
             id = candidate;
-            m_activeEffects.insert(id);
+            if (loop) m_loopingEffects.insert(id);
         }
     }
     note("playEffect", name, loop, id);
@@ -141,7 +141,8 @@ unsigned AudioEngine::playEffect(const std::string& name, bool loop)
 void AudioEngine::stopEffect(unsigned id)
 {
     note("stopEffect", {}, false, id);
-    if (m_activeEffects.erase(id)) m_backend->stopEffect(id);
+    m_loopingEffects.erase(id);
+    if (id != 0) m_backend->stopEffect(id);
 }
 
 void AudioEngine::pauseAllEffects()
@@ -160,7 +161,7 @@ void AudioEngine::stopAllEffects()
 {
     note("stopAllEffects");
     m_backend->stopAllEffects();
-    m_activeEffects.clear();
+    m_loopingEffects.clear();
 }
 
 void AudioEngine::unloadEffect(const std::string& name)

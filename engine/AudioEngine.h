@@ -72,8 +72,8 @@ public:
     std::vector<AudioCall> callsOf(const std::string& operation) const;
 
     const std::string& currentMusic() const { return m_musicName; }
-    // Ids of the effects started and not stopped since (looping ones play until stopped).
-    const std::set<unsigned>& activeEffects() const { return m_activeEffects; }
+    // Ids of the looping effects started and not stopped since (the others end by themselves).
+    const std::set<unsigned>& loopingEffects() const { return m_loopingEffects; }
 
 private:
     AudioEngine();
@@ -89,7 +89,7 @@ private:
     float m_musicVolume = 1.0f;
     float m_effectsVolume = 1.0f;
     unsigned m_nextEffectId = 1;
-    std::set<unsigned> m_activeEffects;
+    std::set<unsigned> m_loopingEffects;
 };
 
 }  // namespace engine

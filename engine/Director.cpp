@@ -80,6 +80,7 @@ void Director::runWithScene(Scene* scene)
     }
     scene->retain();
     m_sceneStack.push_back(scene);
+    if (scene->isTransition()) static_cast<TransitionScene*>(scene)->setOutScene(nullptr);
     scene->onEnter();
     scene->onEnterTransitionDidFinish();
 }
@@ -134,6 +135,7 @@ void Director::switchScene()
     auto* oldTransition = old && old->isTransition() ? static_cast<TransitionScene*>(old) : nullptr;
     const bool nextAlreadyEntered = oldTransition && oldTransition->getInScene() == next;
     // A transition takes the outgoing scene over and exits it itself when it ends.
+    if (next->isTransition()) static_cast<TransitionScene*>(next)->setOutScene(old);
     if (old && !next->isTransition()) {
         if (oldTransition) oldTransition->setHandingOver(nextAlreadyEntered);
         old->onExitTransitionDidStart();
@@ -145,7 +147,8 @@ void Director::switchScene()
     case SceneChange::Replace:
         if (old) {
             m_sceneStack.pop_back();
-            old->release();
+            // Freed with the frame's pool, after the new scene has entered.
+            old->autorelease();
         }
         m_sceneStack.push_back(next);  // takes the reference held as m_nextScene
         break;
@@ -154,7 +157,7 @@ void Director::switchScene()
         break;
     case SceneChange::Pop:
         m_sceneStack.pop_back();
-        if (old) old->release();
+        if (old) old->autorelease();
         next->release();  // already held by the stack
         break;
     }

@@ -17,14 +17,13 @@ LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charM
         log("LabelAtlas: no glyph strip \"%s\"", charMapFile.c_str());
         return nullptr;
     }
-    auto* label = new LabelAtlas();
-    if (!label->init() || !label->initWithStrip(strip, glyphWidth, glyphHeight, firstCharacter)) {
+    LabelAtlas* label = finishCreate(new LabelAtlas());
+    if (!label) return nullptr;
+    if (!label->initWithStrip(strip, glyphWidth, glyphHeight, firstCharacter)) {
         log("LabelAtlas: glyphs of %d x %d do not fit the strip \"%s\"", glyphWidth, glyphHeight,
             charMapFile.c_str());
-        delete label;
         return nullptr;
     }
-    label->autorelease();
     label->setString(text);
     return label;
 }

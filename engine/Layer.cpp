@@ -93,10 +93,11 @@ void Layer::keyBackClicked() {}
 
 void Layer::onEnter()
 {
-    // Before the children: handlers of equal priority registered later are asked first.
+    // Before the children: touch handlers of equal priority registered later are asked
+    // first, and a screen hears the back key before the popups it holds.
     if (m_touchEnabled) registerWithTouchDispatcher();
-    Node::onEnter();
     if (m_backKeyEnabled) backKeyDispatcher().addHandler(this);
+    Node::onEnter();
 }
 
 void Layer::onExit()

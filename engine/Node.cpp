@@ -3,6 +3,7 @@
 #include "engine/Action.h"
 #include "engine/ActionManager.h"
 #include "engine/Director.h"
+#include "engine/Log.h"
 #include "engine/Touch.h"
 
 #include <algorithm>
@@ -111,8 +112,12 @@ void Node::addChild(Node* child, int zOrder) { addChild(child, zOrder, child ? c
 
 void Node::addChild(Node* child, int zOrder, int tag)
 {
-    // Adding a node that already has a parent would leave it in two child lists.
-    if (!child || child == this || child->m_parent) return;
+    if (!child || child == this) return;
+    // A node with a parent would end up in two child lists.
+    if (child->m_parent) {
+        log("Node::addChild refused: the node already has a parent");
+        return;
+    }
     child->retain();
     child->m_parent = this;
     child->m_zOrder = zOrder;

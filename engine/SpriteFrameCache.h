@@ -26,7 +26,8 @@
 //
 // Registration may run on a worker thread (the loading screen does it) while the main thread
 // looks frames up: the maps are guarded. The texture should then already be in the texture
-// cache. Lookups return null for unknown names.
+// cache, and the main thread must leave that texture alone meanwhile (reference counts are
+// not atomic; the new frames retain it). Lookups return null for unknown names.
 
 #include "engine/EngineTypes.h"
 

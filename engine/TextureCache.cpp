@@ -26,7 +26,15 @@ Texture* TextureCache::addImage(const std::string& fileName)
     // Decoding happens outside the lock: another thread may read the cache meanwhile.
     Image image;
     if (!image.initWithImageFile(fileName)) return nullptr;
-    return addImage(&image, fileName);
+    auto* texture = new Texture();
+    texture->initWithImage(image);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Texture*& slot = m_textures[fileName];
+    // Another thread may have cached the same file meanwhile; the first one stays, so a
+    // pointer already handed out remains valid.
+    if (!slot) slot = texture;
+    else texture->release();
+    return slot;
 }
 
 Texture* TextureCache::addImage(const Image* image, const std::string& key)

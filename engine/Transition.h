@@ -10,6 +10,7 @@
 // and, for fades through a colour, which half of the transition is showing.
 
 #include "engine/Scene.h"
+#include "engine/TransitionLook.h"
 #include "engine/TransitionKind.h"
 
 namespace engine {
@@ -26,6 +27,8 @@ public:
     Scene* getOutScene() const { return m_outScene; }
     bool isFinished() const { return m_finished; }
 
+    // What to draw at the current progress.
+    TransitionLook getLook() const;
     // Whether the incoming scene is drawn over the outgoing one at the current progress.
     bool isInSceneOnTop() const;
     // Fades through a colour show the outgoing scene darkening for the first half and the
@@ -43,6 +46,9 @@ public:
     // takes over (the normal end) or is dropped as well (another scene replaced the
     // transition before it was over).
     void setHandingOver(bool handingOver) { m_handingOver = handingOver; }
+    // The director names the scene the transition takes over before it enters (none when
+    // the transition is the first scene).
+    void setOutScene(Scene* scene);
 
     ~TransitionScene() override;
 

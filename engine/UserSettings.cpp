@@ -6,6 +6,7 @@
 #include <sodium.h>
 #include <tinyxml2.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -83,7 +84,9 @@ void syncFolder(const std::string& folder)
 // Writes `content` to `path` through a synced temporary file in the same folder.
 bool writeAtomically(const std::string& folder, const std::string& path, const std::string& content)
 {
-    const std::string temporary = path + ".tmp-" + std::to_string(::getpid());
+    // Unique per write, so two stores on one folder never share a temporary file.
+    static std::atomic<unsigned> writes{0};
+    const std::string temporary = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++writes);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
         log("UserSettings: cannot write \"%s\": %s", temporary.c_str(), std::strerror(errno));

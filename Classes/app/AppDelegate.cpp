@@ -8,6 +8,8 @@
 #include "engine/Layer.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "entity/RoomFrame.h"
+#include "entity/UserItem.h"
 
 AppDelegate::~AppDelegate() { engine::log("AppDelegate destroyed"); }
 
@@ -17,8 +19,11 @@ bool AppDelegate::applicationDidFinishLaunching()
     director.setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::ExactFit);
     director.setAnimationInterval(kFrameInterval);
 
-    EntityMgr::instance()->init();
+    EntityMgr* entities = EntityMgr::instance();
+    entities->init();
     g_GlobalUnits.setGolbalUserData(new tagGlobalUserData());
+    // An empty own user until the login reply brings the real one.
+    entities->getRoomFrame()->setMeUserItem(new CUserItem(tagUserData{}));
 
     engine::Scene* scene = engine::Scene::create();
     engine::Layer* first = createFirstLayer();

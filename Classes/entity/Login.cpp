@@ -161,7 +161,7 @@ int Login::onLogonSuccess(const std::uint8_t* payload, std::size_t size) {
     user.cbGender = record->cbGender;
     setFixedText(user.szName, m_strAccount.c_str());
     setFixedText(user.szTableText, record->szTableText);
-    EntityMgr::instance()->getRoomFrame()->setMeUserItem(std::move(item));
+    EntityMgr::instance()->getRoomFrame()->setMeUserItem(item.release());
 
     const int face = record->wFaceID;
     g_GlobalUnits.setGolbalUserData(record.release());

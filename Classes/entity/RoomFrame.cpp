@@ -523,9 +523,10 @@ std::vector<tagUserData> RoomFrame::searchUserDate(std::uint16_t tableId) const 
     return users;
 }
 
-void RoomFrame::setMeUserItem(std::unique_ptr<IUserItem> item) {
-    m_pDetachedMeItem = std::move(item);
-    m_pMeUserItem = m_pDetachedMeItem.get();
+void RoomFrame::setMeUserItem(IUserItem* item) {
+    if (item == m_pMeUserItem) return;
+    m_pDetachedMeItem.reset(item);
+    m_pMeUserItem = item;
 }
 
 bool RoomFrame::isMe(std::uint32_t userId) const { return m_pMeUserItem && m_pMeUserItem->getUserID() == userId; }

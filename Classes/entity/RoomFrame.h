@@ -53,8 +53,9 @@ public:
     std::size_t userCount() const { return m_UserMap.size(); }
     std::size_t pendingStatusCount() const { return m_PendingStatus.size(); }
 
-    // The player's own item, made by the login entity from the login reply.
-    void setMeUserItem(std::unique_ptr<IUserItem> item);
+    // The player's own item, made by the login entity from the login reply. Takes ownership
+    // and frees the item installed before, which nobody may hold on to.
+    void setMeUserItem(IUserItem* item);
     IUserItem* getMeUserItem() const { return m_pMeUserItem; }
     std::uint32_t getMeTableID() const { return m_wMeTableID; }
     std::uint32_t getMeChairID() const { return m_wMeChairID; }

@@ -10,26 +10,22 @@ std::vector<uint8_t> finish(ByteWriter& writer, size_t size) {
 
 }  // namespace
 
-// ---- WeaveRecord
-void WeaveRecord::encode(ByteWriter& w) const {
-    w.u8(cbWeaveKind);
-    w.u8(cbCardCount);
-    w.u8(cbCenterCard);
-    w.bytes(cbCardList.data(), cbCardList.size());
+// ---- weaves
+namespace {
+
+void writeWeave(ByteWriter& w, const tagWeaveItem& weave) {
+    uint8_t bytes[tagWeaveItem::kByteSize];
+    weave.toBytes(bytes, sizeof bytes);
+    w.bytes(bytes, sizeof bytes);
 }
 
-bool WeaveRecord::decode(ByteReader& r, WeaveRecord& out) {
-    out.cbWeaveKind = r.u8();
-    out.cbCardCount = r.u8();
-    out.cbCenterCard = r.u8();
-    r.bytes(out.cbCardList.data(), out.cbCardList.size());
-    return r.ok();
+void readWeave(ByteReader& r, tagWeaveItem& weave) {
+    uint8_t bytes[tagWeaveItem::kByteSize] = {};
+    r.bytes(bytes, sizeof bytes);
+    tagWeaveItem::fromBytes(bytes, sizeof bytes, weave);
 }
 
-bool WeaveRecord::operator==(const WeaveRecord& other) const {
-    return cbWeaveKind == other.cbWeaveKind && cbCardCount == other.cbCardCount &&
-           cbCenterCard == other.cbCenterCard && cbCardList == other.cbCardList;
-}
+}  // namespace
 
 // ---- CMD_S_CellScore
 std::vector<uint8_t> CMD_S_CellScore::encode() const {
@@ -337,7 +333,7 @@ constexpr size_t kPlayLeft = 13, kPlayIndex = 14, kPlayCardCount = 34, kPlayWeav
                  kPlayWeaves = 40, kPlayDiscards = 189, kPlayDiscardCount = 252;
 constexpr size_t kDiscardStride = 21;
 static_assert(kPlayIndex + CARD_KINDS == kPlayCardCount && kPlayWeaveCount + 3 == kPlayWeaves);
-static_assert(kPlayWeaves + 3 * MAX_TABLE_WEAVES * WeaveRecord::kSize + 2 == kPlayDiscards);
+static_assert(kPlayWeaves + 3 * MAX_TABLE_WEAVES * tagWeaveItem::kByteSize + 2 == kPlayDiscards);
 static_assert(kPlayDiscards + 3 * kDiscardStride == kPlayDiscardCount);
 static_assert(kPlayDiscardCount + 3 + 9 == CMD_S_StatusPlay::kSize);
 }  // namespace
@@ -353,7 +349,7 @@ std::vector<uint8_t> CMD_S_StatusPlay::encode() const {
     w.bytes(cbUserCardCount.data(), cbUserCardCount.size());
     w.bytes(cbWeaveCount.data(), cbWeaveCount.size());
     for (const auto& chair : WeaveItemArray)
-        for (const auto& weave : chair) weave.encode(w);
+        for (const auto& weave : chair) writeWeave(w, weave);
     w.padTo(kPlayDiscards);
     for (const auto& row : cbDiscardCard) {
         w.bytes(row.data(), row.size());
@@ -375,7 +371,7 @@ bool CMD_S_StatusPlay::decode(const uint8_t* data, size_t size, CMD_S_StatusPlay
     r.bytes(out.cbUserCardCount.data(), out.cbUserCardCount.size());
     r.bytes(out.cbWeaveCount.data(), out.cbWeaveCount.size());
     for (auto& chair : out.WeaveItemArray)
-        for (auto& weave : chair) WeaveRecord::decode(r, weave);
+        for (auto& weave : chair) readWeave(r, weave);
     r.seek(kPlayDiscards);
     for (auto& row : out.cbDiscardCard) {
         r.bytes(row.data(), row.size());

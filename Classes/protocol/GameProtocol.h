@@ -1,7 +1,7 @@
 #pragma once
 // The game's own messages (main MDM_GF_GAME): the hand as the server plays it, the
 // requests of a seated client, the game scenes sent on (re)connection, tasks and
-// expressions. Weaves travel as the 7-byte weave record of the rules.
+// expressions. Weaves travel as the 7-byte tagWeaveItem of the rules.
 //
 // Server behaviour where the client leaves it open:
 //  - SUB_S_CELL_SCORE is 20 bytes. Kind 0 (value A = cell score) precedes every deal.
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "protocol/ByteStream.h"
+#include "rules/WeaveItem.h"
 
 namespace protocol {
 
@@ -80,18 +81,6 @@ constexpr size_t GAME_PLAYERS = 3;
 constexpr size_t CARD_KINDS = 20;
 constexpr size_t MAX_TABLE_WEAVES = 7;
 constexpr size_t DISCARD_ROW = 20;
-
-// One weave, 7 bytes: kind, card count, centre card, four cards.
-struct WeaveRecord {
-    static constexpr size_t kSize = 7;
-    uint8_t cbWeaveKind = 0;
-    uint8_t cbCardCount = 0;
-    uint8_t cbCenterCard = 0;
-    std::array<uint8_t, 4> cbCardList{};
-    void encode(ByteWriter& writer) const;
-    static bool decode(ByteReader& reader, WeaveRecord& out);
-    bool operator==(const WeaveRecord& other) const;
-};
 
 // 600, 20 bytes. 0: kind; 4: value A; 8: value B.
 struct CMD_S_CellScore {
@@ -263,7 +252,7 @@ struct CMD_S_StatusPlay {
     std::array<uint8_t, CARD_KINDS> cbCardIndex{};
     std::array<uint8_t, 3> cbUserCardCount{};
     std::array<uint8_t, 3> cbWeaveCount{};
-    std::array<std::array<WeaveRecord, MAX_TABLE_WEAVES>, 3> WeaveItemArray{};
+    std::array<std::array<tagWeaveItem, MAX_TABLE_WEAVES>, 3> WeaveItemArray{};
     std::array<std::array<uint8_t, DISCARD_ROW>, 3> cbDiscardCard{};
     std::array<uint8_t, 3> cbDiscardCount{};
     std::vector<uint8_t> encode() const;

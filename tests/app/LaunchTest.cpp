@@ -16,6 +16,8 @@
 #include "engine/Scene.h"
 #include "engine/Texture.h"
 #include "engine/TextureCache.h"
+#include "entity/RoomFrame.h"
+#include "entity/UserItem.h"
 
 namespace {
 
@@ -56,6 +58,11 @@ TEST(LaunchTest, FirstSurfaceLaunchesTheGameAndLaterSurfacesOnlyAnnounceTheForeg
     EXPECT_NE(manager->getMsgDispatch(), nullptr);
     ASSERT_NE(g_GlobalUnits.getGolbalUserData(), nullptr);
     EXPECT_TRUE(allZero(*g_GlobalUnits.getGolbalUserData()));
+    IUserItem* me = manager->getRoomFrame()->getMeUserItem();
+    ASSERT_NE(me, nullptr);
+    EXPECT_EQ(me->getUserID(), 0u);
+    EXPECT_STREQ(me->getUserName(), "");
+    EXPECT_EQ(me->getUserData()->lGold, 0);
 
     engine::Scene* scene = director.getRunningScene();
     ASSERT_NE(scene, nullptr);
@@ -83,6 +90,7 @@ TEST(LaunchTest, FirstSurfaceLaunchesTheGameAndLaterSurfacesOnlyAnnounceTheForeg
     EXPECT_EQ(observer.objects, (std::vector<engine::Ref*>{nullptr, nullptr}));
     EXPECT_EQ(GBEvent::instance()->subscriberCount(GBEVENT_SOCKET_RECV), subscribers) << "no second launch";
     EXPECT_EQ(director.getRunningScene(), scene);
+    EXPECT_EQ(manager->getRoomFrame()->getMeUserItem(), me);
     engine::NotificationCenter::instance().removeObserver(&observer, notice::EVENT_COME_TO_FOREGROUND);
 
     // The activity pauses and resumes.

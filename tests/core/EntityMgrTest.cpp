@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "entity/Login.h"
 #include "entity/RoomFrame.h"
+#include "entity/UserItem.h"
 #include "msgDispatch/MsgDispatch.h"
 
 namespace {
@@ -53,6 +54,15 @@ TEST(EntityMgrTest, InitCreatesSubscribedEntitiesAndClearTakesThemDown)
     EXPECT_TRUE(busCounts() == before.plusOne());
     EXPECT_FALSE(manager->init()) << "a second init would create a second set of subscribers";
     EXPECT_TRUE(busCounts() == before.plusOne());
+
+    // Own user items replaced by later logins are freed, the last one with the room frame; the
+    // sanitizer build reports a leak or a double free.
+    RoomFrame* room = manager->getRoomFrame();
+    room->setMeUserItem(new CUserItem());
+    auto* second = new CUserItem();
+    room->setMeUserItem(second);
+    room->setMeUserItem(second);
+    EXPECT_EQ(room->getMeUserItem(), second);
 
     engine::LogCapture log;
     manager->clear();

@@ -3,8 +3,11 @@
 #include "engine/AudioEngine.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/MixerAudioBackend.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace engine;
 using enginetest::TempDir;
@@ -68,6 +71,7 @@ TEST_F(AudioTest, EveryCallIsRecordedWithItsNameLoopAndId)
     const unsigned second = audio.playEffect("click.ogg", true);
     EXPECT_NE(first, 0u);
     EXPECT_NE(first, second);
+    EXPECT_EQ(audio.loopingEffects(), std::set<unsigned>{second});
     audio.stopEffect(second);
     audio.stopBackgroundMusic();
     EXPECT_FALSE(audio.isBackgroundMusicPlaying());
@@ -82,7 +86,7 @@ TEST_F(AudioTest, EveryCallIsRecordedWithItsNameLoopAndId)
         {"stopBackgroundMusic", "", false, 0, 0.0f},
     };
     EXPECT_EQ(audio.record(), expected);
-    EXPECT_EQ(audio.activeEffects(), std::set<unsigned>{first});
+    EXPECT_TRUE(audio.loopingEffects().empty());
     EXPECT_EQ(audio.callsOf("playEffect").size(), 2u);
 
     audio.clearRecord();
@@ -126,6 +130,59 @@ TEST_F(AudioTest, BackendReceivesResolvedPathsAndClampedVolumes)
     EXPECT_EQ(volume, 1.0f);
     EXPECT_EQ(audio.effectsVolume(), 1.0f);
     audio.setEffectsVolume(1.0f);
+    audio.setBackend(nullptr);
+}
+
+// Half a second of a quiet tone as 16-bit mono PCM.
+std::string toneWav()
+{
+    const int rate = 8000, samples = rate / 2;
+    std::string data;
+    for (int i = 0; i < samples; ++i) {
+        const auto value = static_cast<std::int16_t>((i / 8 % 2) ? 800 : -800);
+        data.push_back(static_cast<char>(value & 0xFF));
+        data.push_back(static_cast<char>((value >> 8) & 0xFF));
+    }
+    auto le32 = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 24)};
+    };
+    auto le16 = [](std::uint16_t v) { return std::string{static_cast<char>(v), static_cast<char>(v >> 8)}; };
+    return "RIFF" + le32(36 + static_cast<std::uint32_t>(data.size())) + "WAVEfmt " + le32(16) + le16(1) + le16(1) +
+           le32(rate) + le32(rate * 2) + le16(2) + le16(16) + "data" + le32(static_cast<std::uint32_t>(data.size())) +
+           data;
+}
+
+TEST_F(AudioTest, MixerBackendPlaysWavFilesOnTheDummyDevice)
+{
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);  // never the machine's real sound card
+    auto backend = MixerAudioBackend::open();
+    if (!backend) GTEST_SKIP() << "no audio device, not even the dummy one";
+    assets.write("tone.wav", toneWav());
+    assets.write("broken.wav", "RIFF nonsense");
+    const std::string tone = assets.file("tone.wav");
+
+    EXPECT_TRUE(backend->preloadEffect(tone));
+    EXPECT_TRUE(backend->playEffect(1, tone, true));
+    EXPECT_TRUE(backend->playEffect(2, tone, false));
+    backend->stopEffect(1);
+    backend->stopEffect(99);  // unknown ids are ignored
+    backend->pauseAllEffects();
+    backend->resumeAllEffects();
+    backend->unloadEffect(tone);
+    EXPECT_TRUE(backend->playMusic(tone, true));
+    backend->pauseMusic();
+    backend->resumeMusic();
+    backend->stopMusic(true);
+
+    LogCapture capture;
+    EXPECT_FALSE(backend->playEffect(3, assets.file("broken.wav"), false));
+    EXPECT_FALSE(backend->playMusic(assets.file("absent.wav"), false));
+    EXPECT_EQ(capture.lines().size(), 2u);
+
+    // Through the engine, with the name the game uses.
+    audio.setBackend(std::move(backend));
+    EXPECT_NE(audio.playEffect("tone.mp3"), 0u);
     audio.setBackend(nullptr);
 }
 

@@ -60,6 +60,19 @@ TEST_F(TextureCacheTest, PngRoundTripKeepsEveryPixelAndDecodesOnAWorker)
     EXPECT_EQ(decoded.pixels(), source.pixels());
 }
 
+TEST_F(TextureCacheTest, ConcurrentLoadsOfOneFileShareOneTexture)
+{
+    Image source;
+    ASSERT_TRUE(gradient(source).saveToPNG(assets.file("g.png")));
+    Texture* seen[4] = {};
+    std::vector<std::thread> loaders;
+    for (Texture*& slot : seen) loaders.emplace_back([&slot, this] { slot = cache.addImage("g.png"); });
+    for (auto& loader : loaders) loader.join();
+    for (Texture* texture : seen) EXPECT_EQ(texture, cache.textureForKey("g.png"));
+    EXPECT_EQ(cache.size(), 1u);
+    EXPECT_EQ(seen[0]->referenceCount(), 1u);
+}
+
 TEST_F(TextureCacheTest, JpegDecodesToRgba)
 {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 8, 4, 32, SDL_PIXELFORMAT_RGBA32);

@@ -373,7 +373,7 @@ TEST(GameRecords, StatusPlaySitsAtItsOffsets) {
     EXPECT_EQ(b[254], 20);
     CMD_S_StatusPlay back;
     ASSERT_TRUE(CMD_S_StatusPlay::decode(b.data(), b.size(), back));
-    EXPECT_TRUE(back.WeaveItemArray[2][1] == play.WeaveItemArray[2][1]);
+    EXPECT_EQ(std::memcmp(&back.WeaveItemArray[2][1], &play.WeaveItemArray[2][1], tagWeaveItem::kByteSize), 0);
     EXPECT_EQ(back.cbDiscardCard, play.cbDiscardCard);
 }
 
