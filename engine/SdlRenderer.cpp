@@ -207,7 +207,38 @@ void SdlRenderer::drawQuad(const TexturedQuad& quad)
     SDL_Texture* texture = textureFor(*quad.texture);
     if (!texture) return;
     SDL_SetTextureBlendMode(texture, quad.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    const AffineTransform& t = quad.transform;
+    // Unturned quads go through the plain copy, which the software renderer blits several
+    // times faster than it fills triangles.
+    if (!quad.sourceRotated && t.b == 0 && t.c == 0) {
+        copyQuad(quad, texture);
+    } else {
+        drawQuadGeometry(quad, texture);
+    }
+}
 
+void SdlRenderer::copyQuad(const TexturedQuad& quad, SDL_Texture* texture)
+{
+    const Vec2 from = quad.transform.apply(Vec2(0, 0));
+    const Vec2 to = quad.transform.apply(Vec2(quad.size.width, quad.size.height));
+    const float x0 = pixelX(from.x), x1 = pixelX(to.x), y0 = pixelY(from.y), y1 = pixelY(to.y);
+    const SDL_FRect target{std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
+    const Rect& source = quad.sourceRect;
+    const SDL_Rect part{static_cast<int>(std::lround(source.origin.x)), static_cast<int>(std::lround(source.origin.y)),
+                        static_cast<int>(std::lround(source.size.width)), static_cast<int>(std::lround(source.size.height))};
+    // A negative scale mirrors just as a flip does; both together cancel out.
+    const bool mirrorX = (quad.transform.a < 0) != quad.flipX;
+    const bool mirrorY = (quad.transform.d < 0) != quad.flipY;
+    const int flip = (mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (mirrorY ? SDL_FLIP_VERTICAL : 0);
+    SDL_SetTextureColorMod(texture, quad.tint.r, quad.tint.g, quad.tint.b);
+    SDL_SetTextureAlphaMod(texture, quad.opacity);
+    SDL_RenderCopyExF(m_renderer, texture, &part, &target, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+}
+
+void SdlRenderer::drawQuadGeometry(const TexturedQuad& quad, SDL_Texture* texture)
+{
     const float textureWidth = static_cast<float>(quad.texture->pixelsWide());
     const float textureHeight = static_cast<float>(quad.texture->pixelsHigh());
     const Rect& source = quad.sourceRect;

@@ -57,6 +57,8 @@ private:
 
     SDL_Texture* textureFor(const Texture& texture);
     void forget(Upload* upload);
+    void copyQuad(const TexturedQuad& quad, SDL_Texture* texture);
+    void drawQuadGeometry(const TexturedQuad& quad, SDL_Texture* texture);
     float pixelX(float designX) const;
     float pixelY(float designY) const;
     void applyClip();

@@ -15,6 +15,7 @@ bool EntityMgr::init()
     m_pLogin = std::make_unique<Login>();
     m_pRoomFrame = std::make_unique<RoomFrame>();
     m_pMsgDispatch = std::make_unique<MsgDispatch>();
+    m_pMsgDispatch->init();
     return true;
 }
 

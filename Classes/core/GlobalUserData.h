@@ -41,7 +41,9 @@ struct tagGlobalUserData {
     char szUnderWrite[128] = {};
     uint8_t cbReserved371[1] = {};
     int32_t lDebris[kDebrisKinds] = {};
-    uint8_t cbReserved416[8] = {};
+    // Gift-box countdown from the game server's fragment message; the settlement counts it down.
+    uint32_t dwGamesToGiftBox = 0;
+    uint32_t dwGamesPerGiftBox = 0;
     uint32_t dwRewardType = 0;
     uint32_t dwDebrisIdx = 0;
     uint32_t dwMoneyNum = 0;
@@ -76,6 +78,8 @@ static_assert(offsetof(tagGlobalUserData, dwLogonValue9) == 200, "dwLogonValue9"
 static_assert(offsetof(tagGlobalUserData, szTableText) == 211, "szTableText");
 static_assert(offsetof(tagGlobalUserData, szUnderWrite) == 243, "szUnderWrite");
 static_assert(offsetof(tagGlobalUserData, lDebris) == 372, "lDebris");
+static_assert(offsetof(tagGlobalUserData, dwGamesToGiftBox) == 416, "dwGamesToGiftBox");
+static_assert(offsetof(tagGlobalUserData, dwGamesPerGiftBox) == 420, "dwGamesPerGiftBox");
 static_assert(offsetof(tagGlobalUserData, dwRewardType) == 424, "dwRewardType");
 static_assert(offsetof(tagGlobalUserData, dwDebrisIdx) == 428, "dwDebrisIdx");
 static_assert(offsetof(tagGlobalUserData, dwMoneyNum) == 432, "dwMoneyNum");

@@ -134,9 +134,11 @@ void paintBanner(const RecipeInput& in, Canvas& c) {
   s.outlineColor = Color::rgb(0x1A1030);
   in.text().drawCentered(c, word, w / 2, h / 2, s, band.w - band.h);
   if (frame > 0) {
-    for (int i = 0; i < 7; ++i) {
-      float x = w * (0.08f + 0.14f * i) + frame * 9.0f, y = h * (i % 2 ? 0.78f : 0.24f);
-      c.fill(circle({x, y}, h * (0.16f + 0.03f * (i % 3))), Color::rgb(0xF0F0FA, uint8_t(110 + 40 * frame)));
+    // Soft puffs of mist drift across the word, thicker in the later frame.
+    for (int i = 0; i < 9; ++i) {
+      float x = w * (0.18f + 0.08f * i) + frame * 6.0f, y = h * (i % 2 ? 0.66f : 0.36f) + (i % 3) * 3.0f;
+      float r = h * (0.1f + 0.03f * (i % 3));
+      c.glow(ellipse({x, y}, r * 0.9f, r * 0.3f), Color::rgb(0xEEF0FA), r * 1.3f, 0.3f + 0.15f * frame);
     }
   }
 }

@@ -216,7 +216,7 @@ bool generateAssets(const GeneratorOptions& options, GeneratorReport& report, st
       return false;
     }
     if (!packSheet(members, sheets[s], error)) {
-      error = "sheet " + sheet + ": " + error;
+      error = "pictures.txt: sheet " + sheet + ": " + error;
       return false;
     }
     files.push_back({sheet + ".png", {}, &sheets[s].image});

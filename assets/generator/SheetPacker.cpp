@@ -83,7 +83,8 @@ struct Item {
 };
 
 bool tryPack(std::vector<Item>& items, int sheetW, int sheetH, std::vector<Placement>& placements) {
-  Skyline skyline(sheetW, sheetH);
+  // Padding only separates frames, so it may hang over the sheet's right and bottom edges.
+  Skyline skyline(sheetW + kFramePadding, sheetH + kFramePadding);
   placements.assign(items.size(), Placement{});
   for (size_t i = 0; i < items.size(); ++i) {
     int w = items[i].trimmed.width + kFramePadding, h = items[i].trimmed.height + kFramePadding;

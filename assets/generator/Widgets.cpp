@@ -35,12 +35,20 @@ void paintButton(const RecipeInput& in, Canvas& c) {
   std::string state = in.choice("state", {"normal", "pressed", "disabled"});
   std::string shape = in.choice("shape", {"pill", "rect"});
   int size = in.number("size", 8, 96, int(c.height() * 0.46f));
+  bool coins = in.choice("icon", {"none", "coins"}) == "coins";
   if (!in.error().empty()) return;
   Rect r = fullRect(c, 2);
   r.h -= 2;
   float radius = shape == "pill" ? r.h / 2 : r.h * 0.22f;
   drawButtonBody(c, r, radius, base, state);
   bool pressed = state == "pressed";
+  if (coins) {
+    // A shop offer shows the coins it buys on its left; the words move over to make room.
+    float coin = r.h * 0.2f, x = r.x + r.h * 0.62f, y = r.cy() + coin * 0.6f;
+    for (Point p : {Point{x - coin * 1.1f, y}, Point{x + coin * 1.1f, y}, Point{x, y - coin * 0.1f}, Point{x, y - coin * 1.3f}})
+      drawCoin(c, p, coin);
+    r = {r.x + r.h * 1.1f, r.y, r.w - r.h * 1.1f, r.h};
+  }
   TextStyle s = captionStyle(size, Color::rgb(0xFFFFFF), base.scaled(0.35f));
   if (state == "disabled") s = captionStyle(size, Color::rgb(0xE4E4E4), Color::rgb(0x555555));
   s.shadowColor = Color::rgb(0, 90);
@@ -145,20 +153,21 @@ void paintPanel(const RecipeInput& in, Canvas& c) {
     Rect paper = frame.inset(std::max(4.0f, std::min(w, h) * 0.025f));
     Color top = style == "dialog" ? Color::rgb(0xFFF4DA) : Color::rgb(0xF6E2B4);
     Color bottom = style == "dialog" ? Color::rgb(0xF0D9A8) : Color::rgb(0xE2C286);
-    if (style == "settlement") {
-      // Sunken wells where the settlement places its parts: the stock along the top left, the
-      // winner on the left, the weaves in the middle and the tun column on the right.
-      const Rect wells[] = {{0.02f, 0.07f, 0.39f, 0.2f}, {0.02f, 0.3f, 0.27f, 0.62f}, {0.42f, 0.3f, 0.37f, 0.5f},
-                            {0.8f, 0.3f, 0.18f, 0.62f}};
-      for (const Rect& f : wells) {
-        Rect well{frame.x + frame.w * f.x, frame.y + frame.h * f.y, frame.w * f.w, frame.h * f.h};
-        c.fill(roundedRect(well, 10), Color::rgb(0x8A5A2A, 40));
-        c.fill(outline(roundedRect(well, 10), 1.2f), Color::rgb(0xB98A4E, 160));
-      }
-    }
     c.fill(roundedRect(paper, radius * 0.7f), verticalGradient(paper.y, paper.y + paper.h, top, bottom));
     c.grain(roundedRect(paper, radius * 0.7f), uint32_t(w * 7 + h), 0.04f);
     c.fill(outline(roundedRect(paper.inset(5), radius * 0.5f), 1.2f), Color::rgb(0xB98A4E, 150));
+    if (style == "settlement") {
+      // Sunken wells where the settlement places its parts: the stock at the top left, the
+      // other players at the top right, the winner and the fan list on the left, the weaves in
+      // the middle and the tun column on the right.
+      const Rect wells[] = {{0.01f, 0.055f, 0.38f, 0.2f}, {0.43f, 0.01f, 0.56f, 0.19f}, {0.01f, 0.28f, 0.41f, 0.6f},
+                            {0.43f, 0.3f, 0.35f, 0.4f},   {0.79f, 0.33f, 0.2f, 0.5f}};
+      for (const Rect& f : wells) {
+        Rect well{paper.x + paper.w * f.x, paper.y + paper.h * f.y, paper.w * f.w, paper.h * f.h};
+        c.fill(roundedRect(well, 10), Color::rgb(0x8A5A2A, 38));
+        c.fill(outline(roundedRect(well, 10), 1.2f), Color::rgb(0xB98A4E, 150));
+      }
+    }
     c.fill(outline(roundedRect(frame, radius), 1.5f), Color::rgb(0xF2C46A));
     // Gilded corner studs.
     for (Point p : {Point{frame.x + 8, frame.y + 8}, Point{frame.x + frame.w - 8, frame.y + 8},

@@ -120,6 +120,36 @@ TEST_F(GeneratedSheets, SheetsDecodeAtTheirStatedSizeAndFramesLieInsideWithoutOv
   EXPECT_GT(rotated, 0) << "no rotated frame: the rotated path of the frame reader goes unexercised";
 }
 
+// A picture kept both in a sheet and as a PNG file must read back the same from either: this
+// checks the trim offsets and the turn of rotated frames against an untouched copy.
+TEST_F(GeneratedSheets, FramesReadBackLikeTheirStandaloneCopies) {
+  int compared = 0, rotatedCompared = 0;
+  for (const ListedPicture& p : readPictureList()) {
+    std::string file, sheetName;
+    for (const std::string& d : p.destinations) {
+      if (d.rfind("file", 0) == 0) file = d == "file" ? p.name : d.substr(5) + "/" + p.name;
+      else sheetName = d;
+    }
+    if (file.empty() || sheetName.empty() || p.name.size() < 4 || p.name.substr(p.name.size() - 4) != ".png") continue;
+    SCOPED_TRACE(p.name);
+    Picture standalone, fromSheet;
+    ASSERT_TRUE(loadPicture(generatedFolder() / file, standalone));
+    ASSERT_TRUE(framePicture(p.name, fromSheet));
+    ASSERT_EQ(fromSheet.width, standalone.width);
+    ASSERT_EQ(fromSheet.height, standalone.height);
+    // Fully transparent pixels carry no colour; compare colour only where something shows.
+    for (size_t i = 0; i < standalone.rgba.size(); i += 4) {
+      ASSERT_EQ(fromSheet.rgba[i + 3], standalone.rgba[i + 3]) << "alpha at pixel " << i / 4;
+      if (standalone.rgba[i + 3] == 0) continue;
+      for (size_t ch = 0; ch < 3; ++ch) ASSERT_EQ(fromSheet.rgba[i + ch], standalone.rgba[i + ch]) << "pixel " << i / 4;
+    }
+    ++compared;
+    rotatedCompared += sheet(sheetName)->frames.at(p.name).rotated;
+  }
+  EXPECT_GE(compared, 7);
+  EXPECT_GE(rotatedCompared, 1);
+}
+
 struct CardFamily {
   const char* label;
   const char* smallFormat;  // printf format taking the value
@@ -306,6 +336,7 @@ TEST(Generator, RefusesABrokenListAndKeepsTheEarlierOutput) {
       {"sounds.txt", "music/x.wav effect kind=nosuchsound", "unknown effect"},
       {"sounds.txt", "/etc/x.wav effect kind=click", "relative"},
       {"particles.txt", "particle/x.plist sparkle texture=missing.png", "not generated"},
+      {"pictures.txt", "huge.png bangdingshouji 2048x2048 blank\nhuge2.png bangdingshouji 8x8 blank", "do not fit"},
   };
   TemporaryFolder work;
   fs::path output = work.path() / "out";

@@ -137,6 +137,21 @@ TEST_F(SdlRendererTest, TexturedQuadsMapTheirSourceFlippedTurnedTintedAndFaded)
     drawAlone(flipped);
     expectColour(at(200, 400), kGreen);
 
+    // Turned half a turn about the centre: the bottom-right block comes to the top left.
+    TexturedQuad upsideDown = fullFrameQuad(texture, blocks(0, 0, 2, 2));
+    upsideDown.transform = AffineTransform::translation(-427, -240)
+                               .concat(AffineTransform::rotationClockwise(180))
+                               .concat(AffineTransform::translation(427, 240));
+    drawAlone(upsideDown);
+    expectColour(at(200, 400), Color4B(255, 255, 255, 255));
+    expectColour(at(600, 100), kRed);
+
+    // Mirrored by a negative scale and flipped as well: back to the picture as it is.
+    TexturedQuad doubled = flipped;
+    doubled.transform = AffineTransform::scaling(-1, 1).concat(AffineTransform::translation(854, 0));
+    drawAlone(doubled);
+    expectColour(at(200, 400), kRed);
+
     // A 2 x 1 picture red | green stored a quarter turned clockwise: red above green.
     Texture* turned = textureOf(1, 2, {kRed, kGreen});
     TexturedQuad quad = fullFrameQuad(turned, blocks(0, 0, 1, 2));

@@ -161,3 +161,29 @@ TEST(LoginConnection, ConnectFailureLeavesNoConnection) {
     EXPECT_FALSE(dispatch.loginSock().isConectServer());
     EXPECT_EQ(dispatch.loginSock().sendData(1, 1), -1);
 }
+
+TEST(LoginConnection, ConnectingToTheLoginServerClosesTheCurrentConnectionFirst) {
+    loopback::Listener login;
+    loopback::Listener game;
+    build_settings::overrideLoginServer("127.0.0.1", static_cast<std::uint16_t>(login.port()));
+    MsgDispatch dispatch;
+
+    ASSERT_EQ(dispatch.gameSock().connectGameServer("127.0.0.1", game.port()), 1);
+    dispatch.setLoginState(LOGIN_STATE_GAME);
+    loopback::Peer gameServer(game.accept());
+    ASSERT_EQ(dispatch.connectLoginServer(), 1);
+    EXPECT_FALSE(dispatch.gameSock().isConectServer());
+    EXPECT_EQ(dispatch.loginState(), LOGIN_STATE_LOGIN);
+    loopback::Peer firstLogin(login.accept());
+
+    // Connecting again replaces the login connection.
+    ASSERT_EQ(dispatch.connectLoginServer(), 1);
+    build_settings::clearLoginServerOverride();
+    loopback::Peer secondLogin(login.accept());
+    EXPECT_TRUE(secondLogin.valid());
+    for (loopback::Peer* closed : {&gameServer, &firstLogin}) {
+        ASSERT_TRUE(loopback::readable(closed->socket(), 1000));
+        char byte;
+        EXPECT_LE(recv(closed->socket(), &byte, 1, 0), 0);
+    }
+}

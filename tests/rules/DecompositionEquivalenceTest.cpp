@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -111,6 +112,7 @@ TEST(DecompositionEquivalence, EveryHandOfFewCards) {
     }
   });
   EXPECT_EQ(failures, 0u);
+  std::printf("[   INFO   ] every one of %zu hands of up to %zu cards compared\n", hands, maxCards);
   // Count arrays of up to 6 and 8 cards with at most four copies each.
   EXPECT_EQ(hands, maxCards == 8 ? 3072685u : 229810u);
 }
@@ -156,6 +158,7 @@ TEST_P(RandomHandEquivalence, FastSearchMatchesTheExhaustiveWalk) {
     for (uint8_t currentCard : currentCards) check(huCardInfoMatches(counts, currentCard, tableHuXi));
   }
   EXPECT_EQ(failures, 0u);
+  std::printf("[   INFO   ] %zu random hands of %zu cards compared\n", hands, handSize);
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySize, RandomHandEquivalence, ::testing::Range<size_t>(1, MAX_HAND_CARDS + 1),

@@ -82,6 +82,17 @@ TEST(GetHuCardInfo, PengReadingOnlyWhenItScoresStrictlyMore) {
   expectInfo(info, 0x02, 3, {makeAlikeWeave(WEAVE_PENG, 0x12, 3), chi(0x11, 0x01, 0x01)});
 }
 
+TEST(GetHuCardInfo, EqualReadingsKeepTheThreeCardsInTheHand) {
+  // Big 1 onto 1 2 3 4 4, big 1 1 2 3 4 4 8 9 10: both readings score 6.
+  const auto counts = countsOf({{0x01, 1}, {0x02, 1}, {0x03, 1}, {0x04, 2}, {0x11, 2}, {0x12, 1}, {0x13, 1},
+                                {0x14, 2}, {0x18, 1}, {0x19, 1}, {0x1A, 1}});
+  tagHuCardInfo info;
+  ASSERT_TRUE(logic.GetHuCardInfo(counts.data(), 0x11, 9, info));
+  expectInfo(info, 0, 6,
+             {chi(0x02, 0x03, 0x04), chi(0x11, 0x11, 0x01), chi(0x11, 0x12, 0x13), chi(0x14, 0x14, 0x04),
+              chi(0x18, 0x19, 0x1A)});
+}
+
 TEST(GetHuCardInfo, PengAloneWhenNothingElseIsLeft) {
   tagHuCardInfo info;
   ASSERT_TRUE(logic.GetHuCardInfo(countsOf({{0x03, 2}}).data(), 0x03, 14, info));
