@@ -34,8 +34,9 @@ struct TableTiming {
     std::chrono::milliseconds outCardTimeout{15000};
     std::chrono::milliseconds operateTimeout{15000};
     std::chrono::milliseconds continueTimeout{5000};
-    // How long a table waits for its human to raise his hand before it plays on without him.
-    std::chrono::milliseconds readyTimeout{30000};
+    // The pause the clients take for the deal animation before the first card is played
+    // (told to them in the deal, answered by their prefetch messages).
+    std::chrono::seconds dealPause{2};
 };
 
 struct ServerConfig {

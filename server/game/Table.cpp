@@ -29,6 +29,9 @@ Weave makeWeave(uint8_t kind, uint8_t card, uint8_t count) {
 Table::Table(TableHost& host, const TableTiming& timing, uint64_t seed, BotStyle style)
     : m_host(host), m_timing(timing), m_style(style), m_rng(seed) {}
 
+// Pending timers capture the table; none may outlive it.
+Table::~Table() { clearTimers(); }
+
 void Table::broadcast(uint16_t sub, const std::vector<uint8_t>& payload) {
     for (uint16_t chair = 0; chair < kChairs; ++chair) m_host.sendToChair(chair, sub, payload);
 }
@@ -36,6 +39,7 @@ void Table::broadcast(uint16_t sub, const std::vector<uint8_t>& payload) {
 void Table::setAutomatic(uint16_t chair, bool automatic) {
     if (chair >= kChairs || m_automatic[chair] == automatic) return;
     m_automatic[chair] = automatic;
+    if (automatic && m_phase == Phase::WaitPrefetch) onPrefetchDone(chair);
     // A player who just went offline should not hold the table up for a whole turn timer.
     bool waitsOnChair = (m_phase == Phase::WaitOperate && m_offers[chair].codes && !m_offers[chair].answered) ||
                         ((m_phase == Phase::WaitOutCard || m_phase == Phase::WaitContinue) && m_actor == chair);
@@ -47,6 +51,8 @@ void Table::clearTimers() {
         if (timer) m_host.cancel(timer);
         timer = 0;
     }
+    if (m_prefetchTimer) m_host.cancel(m_prefetchTimer);
+    m_prefetchTimer = 0;
 }
 
 void Table::deal() {
@@ -82,18 +88,32 @@ void Table::deal() {
         start.wCurrentUser = m_banker;
         std::copy_n(deck.begin() + kDealtCards * chair, kDealtCards, start.cbCardData.begin());
         start.cbFirstCard = m_currentCard;
+        start.cbDelayA = static_cast<uint8_t>(m_timing.dealPause.count() / 2);
+        start.cbDelayB = static_cast<uint8_t>(m_timing.dealPause.count() % 2);
         m_host.sendToChair(chair, SUB_S_GAME_START, start.encode());
     }
 }
 
-void Table::putDownDealtFours(uint16_t chair) {
+int Table::putDownDealtFours(uint16_t chair) {
     Seat& seat = m_seats[chair];
+    int count = 0;
     for (uint8_t index = 0; index < CARD_KINDS; ++index) {
         if (seat.hand[index] != 4) continue;
         uint8_t card = indexToCard(index);
         seat.hand[index] = 0;
         seat.weaves.push_back(makeWeave(WEAVE_TI, card, 4));
         broadcast(SUB_S_USER_TI_CARD, CMD_S_UserTiCard{chair, card, 4}.encode());
+        ++count;
+    }
+    return count;
+}
+
+void Table::supplyAfterTi(uint16_t chair, int tiCount) {
+    while (tiCount-- > 0 && stockLeft() > 0) {
+        uint8_t card = m_stock[m_nextDraw++];
+        ++m_seats[chair].hand[cardToIndex(card)];
+        broadcast(SUB_S_SUPPLE_CARD, CMD_S_SuppleCard{chair, card}.encode());
+        tiCount += putDownDealtFours(chair);
     }
 }
 
@@ -101,18 +121,45 @@ void Table::startHand(int32_t cellScore) {
     clearTimers();
     ++m_epoch;
     m_cellScore = cellScore;
-    m_phase = Phase::WaitOutCard;
+    m_phase = Phase::WaitPrefetch;
     m_dealt = true;
     deal();
-    for (uint16_t chair = 0; chair < kChairs; ++chair) putDownDealtFours(chair);
+    for (uint16_t chair = 0; chair < kChairs; ++chair) supplyAfterTi(chair, putDownDealtFours(chair));
 
     broadcast(SUB_S_DEAL_FIRST_CARD, CMD_S_DealFirstCard{1}.encode());
     ++m_seats[m_banker].hand[cardToIndex(m_currentCard)];
-    putDownDealtFours(m_banker);
+    supplyAfterTi(m_banker, putDownDealtFours(m_banker));
     m_cardOwner = m_banker;
     m_currentInPlay = false;
     m_currentFromStock = false;
 
+    bool waitForClients = false;
+    for (uint16_t chair = 0; chair < kChairs; ++chair) {
+        m_prefetchPending[chair] = !m_automatic[chair];
+        waitForClients |= m_prefetchPending[chair];
+    }
+    if (!waitForClients) return beginPlay();
+    for (uint16_t chair = 0; chair < kChairs; ++chair)
+        if (m_prefetchPending[chair]) m_host.sendToChair(chair, SUB_S_PREFETCH, {});
+    uint64_t epoch = m_epoch;
+    m_prefetchTimer = m_host.schedule(m_timing.dealPause + m_timing.continueTimeout, [this, epoch] {
+        m_prefetchTimer = 0;
+        if (epoch == m_epoch && m_phase == Phase::WaitPrefetch) beginPlay();
+    });
+}
+
+bool Table::onPrefetchDone(uint16_t chair) {
+    if (m_phase != Phase::WaitPrefetch || chair >= kChairs || !m_prefetchPending[chair]) return false;
+    m_prefetchPending[chair] = false;
+    if (std::none_of(m_prefetchPending.begin(), m_prefetchPending.end(), [](bool pending) { return pending; }))
+        beginPlay();
+    return true;
+}
+
+void Table::beginPlay() {
+    ++m_epoch;
+    if (m_prefetchTimer) m_host.cancel(m_prefetchTimer);
+    m_prefetchTimer = 0;
     // The banker may already hold a winning hand of 21 cards.
     if (rules::analyseHu(m_seats[m_banker].hand, 0, rules::tableHuXi(m_seats[m_banker].weaves)).wins) {
         std::array<Offer, kChairs> offers;
@@ -519,6 +566,7 @@ void Table::actAutomatically(uint16_t chair, bool timedOut) {
             return answerOffer(chair, OPERATE_NULL, {});
         }
         case Phase::Free:
+        case Phase::WaitPrefetch:
             return;
     }
 }

@@ -5,7 +5,11 @@
 // How a hand is played here (where the client's view leaves the rules open):
 //  - Deal: chair i takes deck[20 i .. 20 i + 19], deck[60] is the banker's first card,
 //    deck[61..79] the stock, drawn in order. Every four alike in a dealt hand is put down as a
-//    ti at once; then the banker takes the first card (a fourth copy makes a ti too).
+//    ti at once and replaced by a supple card from the stock; then the banker takes the first
+//    card (a fourth copy makes a ti, and a supple card, too).
+//  - The deal tells the clients to pause for its animation (the prefetch delay); play starts
+//    when every human's client has answered SUB_C_PREFETCH_DONE, or after that pause and the
+//    continue timeout.
 //  - A player plays one card he holds once or twice (three alike in the hand are locked). A
 //    player who has nothing to play is told so and answers with "continue"; after his second
 //    ti or pao a player does not play either. The next chair then draws.
@@ -67,6 +71,9 @@ struct BotStyle {
 class Table {
 public:
     Table(TableHost& host, const TableTiming& timing, uint64_t seed, BotStyle style = {});
+    ~Table();
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
 
     // A chair answered by the table itself: a bot, or a human who went offline.
     void setAutomatic(uint16_t chair, bool automatic);
@@ -86,6 +93,7 @@ public:
     bool onOutCard(uint16_t chair, uint8_t card);
     bool onOperate(uint16_t chair, const protocol::CMD_C_OperateCard& request);
     bool onContinue(uint16_t chair);
+    bool onPrefetchDone(uint16_t chair);
 
     protocol::CMD_S_StatusPlay playScene(uint16_t chair) const;
     // After a reconnection: tells the chair again what the table waits for from him.
@@ -100,7 +108,7 @@ public:
     size_t stockLeft() const { return m_stock.size() - m_nextDraw; }
 
 private:
-    enum class Phase { Free, WaitOutCard, WaitContinue, WaitOperate };
+    enum class Phase { Free, WaitPrefetch, WaitOutCard, WaitContinue, WaitOperate };
 
     struct Seat {
         CardCounts hand{};
@@ -127,7 +135,9 @@ private:
     uint16_t next(uint16_t chair) const { return static_cast<uint16_t>((chair + 1) % kChairs); }
     void broadcast(uint16_t sub, const std::vector<uint8_t>& payload);
     void deal();
-    void putDownDealtFours(uint16_t chair);
+    int putDownDealtFours(uint16_t chair);
+    void supplyAfterTi(uint16_t chair, int tiCount);
+    void beginPlay();
     void promptOutCard(uint16_t chair, bool mayPlay);
     void drawFor(uint16_t chair);
     void resolveCurrentCard();
@@ -176,6 +186,8 @@ private:
     Forced m_pendingForced;
     uint64_t m_epoch = 0;  // bumps at every decision, so a stale timer does nothing
     std::array<uint64_t, kChairs> m_timers{};
+    std::array<bool, kChairs> m_prefetchPending{};
+    uint64_t m_prefetchTimer = 0;
 };
 
 }  // namespace zipai_server

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -153,7 +154,9 @@ void EventLoop::runDueTimers() {
 }
 
 int EventLoop::pollTimeoutMs() const {
-    int timeout = 500;
+    // Wake often enough to send keep-alives and notice silence on time.
+    auto check = std::min(m_limits.keepAliveInterval, m_limits.silenceLimit) / 4;
+    int timeout = static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(500, check.count())));
     if (!m_timerQueue.empty()) {
         auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(m_timerQueue.begin()->first - Clock::now());
         timeout = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(timeout, wait.count())));

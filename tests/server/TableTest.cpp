@@ -16,6 +16,7 @@ class TableTest : public ::testing::Test {
 protected:
     TableTest() {
         timing.botDelay = std::chrono::milliseconds(0);
+        timing.dealPause = std::chrono::seconds(0);
         timing.outCardTimeout = timing.operateTimeout = timing.continueTimeout = std::chrono::milliseconds(1000);
         table = std::make_unique<Table>(host, timing, 7);
         for (uint16_t chair = 0; chair < 3; ++chair) table->setGold(chair, 100000);
@@ -26,6 +27,7 @@ protected:
         table->setPreparedDeck(deck.build());
         table->startHand(10);
         ASSERT_TRUE(table->cardsAccountedFor());
+        for (uint16_t chair = 0; chair < 3; ++chair) table->onPrefetchDone(chair);
     }
 
     // Answers "pass" for every chair that holds an unanswered offer, except `keep`.
@@ -68,12 +70,13 @@ void expectScoresAddUp(const HandSummary& summary) {
 
 }  // namespace
 
-TEST_F(TableTest, DealtFoursAreTiAndTheBankerTakesTheFirstCard) {
+TEST_F(TableTest, DealtFoursAreTiReplacedBySuppleCards) {
     // Chair 2 is dealt four big sevens; the banker's first card is his fourth small three.
     deal(DeckBuilder()
              .hand(0, {0x03, 0x03, 0x03})
              .hand(2, {0x17, 0x17, 0x17, 0x17})
-             .firstCard(0x03));
+             .firstCard(0x03)
+             .stock({0x09, 0x19}));
     auto starts = decoded<CMD_S_GameStart>(2, SUB_S_GAME_START);
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].cbFirstCard, 0x03);
@@ -84,8 +87,15 @@ TEST_F(TableTest, DealtFoursAreTiAndTheBankerTakesTheFirstCard) {
     EXPECT_EQ(tis[0].cbActionValue, 4);
     EXPECT_EQ(tis[1].wActionUser, 0);  // after the first card
     EXPECT_EQ(tis[1].cbActionCard, 0x03);
-    EXPECT_EQ(handSize(0), 21 - 4);
-    EXPECT_EQ(handSize(2), 20 - 4);
+    auto supples = decoded<CMD_S_SuppleCard>(1, SUB_S_SUPPLE_CARD);
+    ASSERT_EQ(supples.size(), 2u);
+    EXPECT_EQ(supples[0].wSuppleUser, 2);
+    EXPECT_EQ(supples[0].cbSuppleCard, 0x09);
+    EXPECT_EQ(supples[1].wSuppleUser, 0);
+    EXPECT_EQ(supples[1].cbSuppleCard, 0x19);
+    EXPECT_EQ(handSize(0), 21 - 4 + 1);
+    EXPECT_EQ(handSize(2), 20 - 4 + 1);
+    EXPECT_EQ(table->stockLeft(), 17u);
     auto notify = decoded<CMD_S_OutCardNotify>(1, SUB_S_OUT_CARD_NOTIFY);
     ASSERT_EQ(notify.size(), 1u);
     EXPECT_EQ(notify[0].bOutCard, 1);
@@ -236,7 +246,7 @@ TEST_F(TableTest, PlayersWhoNeverActAreAutoPlayedToADrawnHand) {
     for (int32_t score : summary.end.lGameScore) EXPECT_EQ(score, -5);
     expectScoresAddUp(summary);
     EXPECT_FALSE(host.to(1, SUB_S_OUT_CARD).empty());
-    EXPECT_EQ(host.to(1, SUB_S_SEND_CARD).size(), 19u);
+    EXPECT_EQ(host.to(1, SUB_S_SEND_CARD).size() + host.to(1, SUB_S_SUPPLE_CARD).size(), 19u);
 }
 
 TEST_F(TableTest, BotsFinishEveryHandWithEveryKindOfMove) {
@@ -263,7 +273,7 @@ TEST_F(TableTest, BotsFinishEveryHandWithEveryKindOfMove) {
         drawn |= host.ended[0].winner < 0;
         selfDrawn |= (host.ended[0].end.wHuFlags & HU_FLAG_SELF_DRAWN) != 0;
     }
-    for (uint16_t sub : {SUB_S_USER_TI_CARD, SUB_S_USER_PAO_CARD, SUB_S_USER_WEI_CARD, SUB_S_USER_PENG_CARD,
+    for (uint16_t sub : {SUB_S_USER_TI_CARD, SUB_S_SUPPLE_CARD, SUB_S_USER_PAO_CARD, SUB_S_USER_WEI_CARD, SUB_S_USER_PENG_CARD,
                          SUB_S_USER_CHI_CARD, SUB_S_SEND_CARD, SUB_S_OUT_CARD})
         EXPECT_TRUE(subs.count(sub)) << "never saw sub " << sub;
     EXPECT_TRUE(chiWithFollowUp);

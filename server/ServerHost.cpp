@@ -1,0 +1,57 @@
+#include "server/ServerHost.h"
+
+#include <future>
+
+namespace zipai_server {
+
+ServerHost::ServerHost() = default;
+
+ServerHost::~ServerHost() { stop(); }
+
+bool ServerHost::start(const ServerHostOptions& options, std::string& error) {
+    m_options = options;
+    if (m_options.config.seed == 0)
+        m_options.config.seed = static_cast<uint64_t>(Clock::now().time_since_epoch().count());
+    if (!m_store.open(m_options.databasePath, error)) return false;
+    m_gameLoop = std::make_unique<EventLoop>(m_options.limits, m_options.logger);
+    m_loginLoop = std::make_unique<EventLoop>(m_options.limits, m_options.logger);
+    m_game = std::make_unique<GameServer>(*m_gameLoop, m_store, m_options.config, m_options.botStyle);
+    m_gamePort = m_game->listen(m_options.gamePort);
+    if (m_gamePort == 0) {
+        error = "cannot listen for the game server on port " + std::to_string(m_options.gamePort);
+        return false;
+    }
+    GameServer* game = m_game.get();
+    m_login = std::make_unique<LoginServer>(*m_loginLoop, m_store, m_options.config,
+                                            LoginServer::GameServerInfo{m_gamePort, [game] { return game->onlineCount(); }});
+    if (!m_login->prepare()) {
+        error = "cannot create the anonymous account";
+        return false;
+    }
+    m_loginPort = m_login->listen(m_options.loginPort);
+    if (m_loginPort == 0) {
+        error = "cannot listen for the login server on port " + std::to_string(m_options.loginPort);
+        return false;
+    }
+    m_gameThread = std::thread([this] { m_gameLoop->run(); });
+    m_loginThread = std::thread([this] { m_loginLoop->run(); });
+    return true;
+}
+
+void ServerHost::stop() {
+    if (m_loginLoop) m_loginLoop->stop();
+    if (m_gameLoop) m_gameLoop->stop();
+    if (m_loginThread.joinable()) m_loginThread.join();
+    if (m_gameThread.joinable()) m_gameThread.join();
+}
+
+void ServerHost::onGameThread(const std::function<void(GameServer&)>& task) {
+    std::promise<void> done;
+    m_gameLoop->post([&] {
+        task(*m_game);
+        done.set_value();
+    });
+    done.get_future().wait();
+}
+
+}  // namespace zipai_server

@@ -1,0 +1,59 @@
+#pragma once
+// Both local servers in-process: the login server and the game server, each on its own
+// thread with its own connection loop, over one account store, listening on 127.0.0.1.
+// Used by the tests, by the zipai-server program and by the desktop client for offline play.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "server/common/ServerConfig.h"
+#include "server/game/GameServer.h"
+#include "server/login/LoginServer.h"
+#include "server/net/EventLoop.h"
+#include "server/store/AccountStore.h"
+
+namespace zipai_server {
+
+struct ServerHostOptions {
+    uint16_t loginPort = 0;  // 0: an ephemeral port
+    uint16_t gamePort = 0;
+    std::string databasePath = ":memory:";
+    ServerConfig config;
+    LoopLimits limits;
+    BotStyle botStyle;
+    EventLoop::Logger logger;  // one line per connection and per hand; none when empty
+};
+
+class ServerHost {
+public:
+    ServerHost();
+    ~ServerHost();
+    ServerHost(const ServerHost&) = delete;
+    ServerHost& operator=(const ServerHost&) = delete;
+
+    bool start(const ServerHostOptions& options, std::string& error);
+    // Stops both loops and joins their threads; safe to call twice.
+    void stop();
+
+    uint16_t loginPort() const { return m_loginPort; }
+    uint16_t gamePort() const { return m_gamePort; }
+    AccountStore& store() { return m_store; }
+    // Runs `task` on the game server's thread and waits for it.
+    void onGameThread(const std::function<void(GameServer&)>& task);
+
+private:
+    ServerHostOptions m_options;
+    AccountStore m_store;
+    std::unique_ptr<EventLoop> m_loginLoop;
+    std::unique_ptr<EventLoop> m_gameLoop;
+    std::unique_ptr<GameServer> m_game;
+    std::unique_ptr<LoginServer> m_login;
+    std::thread m_loginThread;
+    std::thread m_gameThread;
+    uint16_t m_loginPort = 0;
+    uint16_t m_gamePort = 0;
+};
+
+}  // namespace zipai_server

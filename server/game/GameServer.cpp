@@ -1,0 +1,581 @@
+#include "server/game/GameServer.h"
+
+#include <ctime>
+
+#include "protocol/GameProtocol.h"
+#include "protocol/RoomProtocol.h"
+#include "server/common/Credentials.h"
+#include "server/common/GbText.h"
+
+namespace zipai_server {
+
+using namespace protocol;
+
+namespace {
+
+constexpr uint32_t kFirstBotId = 3000000000u;
+constexpr int32_t kBotGold = 1000000;
+constexpr int32_t kLoginRefused = 1;
+const char* const kBotNames[] = {"张三丰", "李逍遥", "赵灵儿", "王小虎", "林月如", "周伯通", "黄蓉儿", "郭小靖"};
+
+int64_t today() { return static_cast<int64_t>(std::time(nullptr) / 86400); }
+
+}  // namespace
+
+struct GameServer::RoomUser {
+    uint32_t userId = 0;
+    bool bot = false;
+    std::string name;  // UTF-8
+    uint16_t faceId = 0;
+    uint8_t gender = 0;
+    int32_t gold = 0;
+    int32_t coupons = 0;
+    int32_t gamesPlayed = 0;
+    int32_t gamesWon = 0;
+    ConnectionId connection = 0;
+    uint16_t tableId = INVALID_TABLE;
+    uint16_t chair = INVALID_CHAIR;
+    uint8_t status = US_FREE;
+    bool ready = false;
+
+    bool seated() const { return tableId != INVALID_TABLE; }
+};
+
+struct GameServer::GameTable : TableHost {
+    GameTable(GameServer& server, uint16_t id, uint64_t seed)
+        : server(server), id(id), table(*this, server.m_config.timing, seed, server.m_botStyle) {}
+
+    void sendToChair(uint16_t chair, uint16_t sub, const std::vector<uint8_t>& payload) override {
+        RoomUser* user = chair < kChairs ? server.user(users[chair]) : nullptr;
+        if (user && !user->bot && user->connection) server.m_loop.send(user->connection, MDM_GF_GAME, sub, payload);
+    }
+    uint64_t schedule(std::chrono::milliseconds delay, std::function<void()> task) override {
+        return server.m_loop.schedule(delay, std::move(task));
+    }
+    void cancel(uint64_t timer) override { server.m_loop.cancel(timer); }
+    void handEnded(const HandSummary& summary) override { server.settle(*this, summary); }
+
+    GameServer& server;
+    uint16_t id;
+    std::array<uint32_t, kChairs> users{};
+    bool noticeSent = false;
+    Table table;
+};
+
+class GameServer::Session : public ConnectionHandler {
+public:
+    Session(GameServer& server, ConnectionId id) : m_server(server), m_id(id) {}
+
+    void onPacket(const Packet& packet) override {
+        if (packet.main == MDM_GR_LOGON && packet.sub == SUB_GR_LOGON_USERID) {
+            m_server.onLogin(m_id, *this, packet.payload);
+            return;
+        }
+        RoomUser* user = userId ? m_server.user(userId) : nullptr;
+        if (!user || user->connection != m_id) {
+            m_server.m_loop.close(m_id, "refused: request before login");
+            return;
+        }
+        switch (packet.main) {
+            case MDM_GR_USER: return m_server.onUserRequest(*user, packet.sub, packet.payload, m_id);
+            case MDM_GF_FRAME: return m_server.onFrameRequest(*user, packet.sub, packet.payload, m_id);
+            case MDM_GF_GAME: return m_server.onGameRequest(*user, packet.sub, packet.payload, m_id);
+            default:
+                m_server.m_loop.close(m_id, "refused: unknown main command " + std::to_string(packet.main));
+        }
+    }
+
+    void onClosed() override {
+        if (userId) m_server.onDisconnect(userId, m_id);
+    }
+
+    uint32_t userId = 0;
+
+private:
+    GameServer& m_server;
+    ConnectionId m_id;
+};
+
+GameServer::GameServer(EventLoop& loop, AccountStore& store, const ServerConfig& config, BotStyle botStyle)
+    : m_loop(loop), m_store(store), m_config(config), m_botStyle(botStyle), m_rng(config.seed) {}
+
+GameServer::~GameServer() = default;
+
+uint16_t GameServer::listen(uint16_t port) {
+    return m_loop.listen(port, "game", [this](ConnectionId id) { return std::make_unique<Session>(*this, id); });
+}
+
+GameServer::RoomUser* GameServer::user(uint32_t userId) {
+    auto found = m_users.find(userId);
+    return found == m_users.end() ? nullptr : found->second.get();
+}
+
+const Table* GameServer::tableOf(uint32_t userId) const {
+    auto found = m_users.find(userId);
+    if (found == m_users.end() || !found->second->seated()) return nullptr;
+    auto table = m_tables.find(found->second->tableId);
+    return table == m_tables.end() ? nullptr : &table->second->table;
+}
+
+void GameServer::send(const RoomUser& user, uint16_t main, uint16_t sub, const std::vector<uint8_t>& payload) {
+    if (!user.bot && user.connection) m_loop.send(user.connection, main, sub, payload);
+}
+
+void GameServer::refreshFromStore(RoomUser& user) {
+    auto account = m_store.findById(user.userId);
+    if (!account) return;
+    user.name = account->name;
+    user.faceId = account->faceId;
+    user.gender = account->gender;
+    user.gold = account->gold;
+    user.coupons = account->coupons;
+    user.gamesPlayed = account->gamesPlayed;
+    user.gamesWon = account->gamesWon;
+}
+
+void GameServer::onLogin(ConnectionId connection, Session& session, const std::vector<uint8_t>& payload) {
+    CMD_GR_LogonUserID request;
+    if (!CMD_GR_LogonUserID::decode(payload.data(), payload.size(), request)) {
+        m_loop.close(connection, "refused: login of " + std::to_string(payload.size()) + " bytes");
+        return;
+    }
+    auto account = m_store.findById(request.dwUserID);
+    if (!account || !sameDigest(account->digest, request.szPassword)) {
+        CMD_GR_LogonError error;
+        error.lErrorCode = kLoginRefused;
+        error.szErrorDescribe = utf8ToGb("帐号或密码错误，请重新登录");
+        m_loop.send(connection, MDM_GR_LOGON, SUB_GR_LOGON_ERROR, error.encode());
+        m_loop.log("game login refused for user " + std::to_string(request.dwUserID));
+        return;
+    }
+    auto& slot = m_users[account->userId];
+    if (!slot) {
+        slot = std::make_unique<RoomUser>();
+        slot->userId = account->userId;
+    }
+    RoomUser& user = *slot;
+    if (user.connection && user.connection != connection) {
+        m_loop.close(user.connection, "the user logged in again");
+    } else if (!user.connection) {
+        ++m_online;
+    }
+    user.connection = connection;
+    session.userId = user.userId;
+    refreshFromStore(user);
+
+    send(user, MDM_GR_LOGON, SUB_GR_LOGON_SUCCESS, {});
+    sendUserCome(user, user);
+    sendFragments(user);
+    if (user.seated()) {
+        GameTable& table = *m_tables.at(user.tableId);
+        user.status = table.table.isPlaying() ? US_PLAY : US_SIT;
+        table.table.setAutomatic(user.chair, false);
+        sendTableUsers(user);
+        m_loop.log("user " + std::to_string(user.userId) + " is back at table " + std::to_string(user.tableId));
+    }
+    send(user, MDM_GR_LOGON, SUB_GR_LOGON_FINISH, {});
+}
+
+void GameServer::onDisconnect(uint32_t userId, ConnectionId connection) {
+    RoomUser* u = user(userId);
+    if (!u || u->connection != connection) return;
+    u->connection = 0;
+    --m_online;
+    if (!u->seated()) {
+        m_users.erase(userId);
+        return;
+    }
+    GameTable& table = *m_tables.at(u->tableId);
+    if (table.table.isPlaying()) {
+        u->status = US_OFFLINE;
+        table.table.setAutomatic(u->chair, true);
+        m_loop.log("user " + std::to_string(userId) + " went offline during a hand at table " +
+                   std::to_string(table.id));
+        return;
+    }
+    dissolve(table.id);
+}
+
+void GameServer::onUserRequest(RoomUser& user, uint16_t sub, const std::vector<uint8_t>& payload,
+                               ConnectionId connection) {
+    switch (sub) {
+        case SUB_GR_USER_QUEUE: {
+            CMD_GR_UserQueue request;
+            if (!CMD_GR_UserQueue::decode(payload.data(), payload.size(), request)) break;
+            if (request.dwAnswer != QUEUE_JOIN) return;
+            if (user.seated()) return sendTableUsers(user);
+            if (levelOfGold(m_config.economy, user.gold) == 0) {
+                CMD_GR_SystemMessage message;
+                message.szText = utf8ToGb("您的金币不足，无法进入房间");
+                return send(user, MDM_GR_USER, SUB_GR_SIT_FAILED, message.encode());
+            }
+            return seat(user);
+        }
+        case SUB_GR_OPEN_GIFT_BOX:
+            if (!payload.empty()) break;
+            return openGiftBox(user);
+        case SUB_GR_DAY_GOLD_REQ:
+            if (!payload.empty()) break;
+            return grantRelief(user);
+    }
+    m_loop.close(connection, "refused: user request " + std::to_string(sub) + " of " +
+                                 std::to_string(payload.size()) + " bytes");
+}
+
+void GameServer::onFrameRequest(RoomUser& user, uint16_t sub, const std::vector<uint8_t>& payload,
+                                ConnectionId connection) {
+    switch (sub) {
+        case SUB_GF_SCENE_REQUEST:
+            if (payload.size() != 1) break;
+            if (user.seated()) sendScene(user);
+            return;
+        case SUB_GF_USER_READY:
+            if (!payload.empty()) break;
+            return markReady(user);
+        case SUB_GF_NEXT_HAND:
+            if (!payload.empty()) break;
+            if (user.seated() && !m_tables.at(user.tableId)->table.isPlaying())
+                send(user, MDM_GF_FRAME, SUB_GF_START_SIGNAL, CMD_GF_StartSignal{}.encode());
+            return;
+    }
+    m_loop.close(connection, "refused: frame request " + std::to_string(sub) + " of " +
+                                 std::to_string(payload.size()) + " bytes");
+}
+
+void GameServer::onGameRequest(RoomUser& user, uint16_t sub, const std::vector<uint8_t>& payload,
+                               ConnectionId connection) {
+    Table* table = user.seated() ? &m_tables.at(user.tableId)->table : nullptr;
+    switch (sub) {
+        case SUB_C_CLIENT_STARTED:
+        case SUB_C_CLIENT_START_GAME:
+        case SUB_C_PREFETCH:
+        case SUB_C_DEAL_OVER:
+            if (!payload.empty()) break;
+            return;
+        case SUB_C_PREFETCH_DONE:
+            if (!payload.empty()) break;
+            if (table) table->onPrefetchDone(user.chair);
+            return;
+        case SUB_C_CONTINUE_CARD:
+            if (!payload.empty()) break;
+            if (table) table->onContinue(user.chair);
+            return;
+        case SUB_C_OUT_CARD: {
+            CMD_C_OutCard request;
+            if (!CMD_C_OutCard::decode(payload.data(), payload.size(), request)) break;
+            if (table && !table->onOutCard(user.chair, request.cbCardData))
+                m_loop.log("ignored card " + std::to_string(request.cbCardData) + " from user " +
+                           std::to_string(user.userId));
+            return;
+        }
+        case SUB_C_OPERATE_CARD: {
+            CMD_C_OperateCard request;
+            if (!CMD_C_OperateCard::decode(payload.data(), payload.size(), request)) break;
+            if (table) table->onOperate(user.chair, request);
+            return;
+        }
+        case SUB_GF_EXPRESSION:
+            if (payload.size() != CMD_GF_EXPRESSION::kSize) break;
+            return relayExpression(user, payload);
+    }
+    m_loop.close(connection, "refused: game request " + std::to_string(sub) + " of " +
+                                 std::to_string(payload.size()) + " bytes");
+}
+
+void GameServer::seat(RoomUser& human) {
+    while (m_tables.count(m_nextTableId) || m_nextTableId == INVALID_TABLE) ++m_nextTableId;
+    const uint16_t tableId = m_nextTableId++;
+    auto table = std::make_unique<GameTable>(*this, tableId, m_rng());
+    const uint16_t humanChair = static_cast<uint16_t>(m_rng() % kChairs);
+    for (uint16_t chair = 0; chair < kChairs; ++chair) {
+        if (chair == humanChair) {
+            table->users[chair] = human.userId;
+            human.tableId = tableId;
+            human.chair = chair;
+            human.status = US_SIT;
+            human.ready = false;
+            continue;
+        }
+        auto bot = std::make_unique<RoomUser>();
+        bot->userId = kFirstBotId + m_nextBotId++;
+        bot->bot = true;
+        bot->name = std::string(kBotNames[m_rng() % (sizeof kBotNames / sizeof kBotNames[0])]);
+        bot->gender = static_cast<uint8_t>(m_rng() % 2 ? 1 : 2);
+        bot->faceId = static_cast<uint16_t>(bot->gender == 1 ? 1 + m_rng() % 8 : 21 + m_rng() % 8);
+        bot->gold = kBotGold;
+        bot->tableId = tableId;
+        bot->chair = chair;
+        bot->status = US_READY;
+        bot->ready = true;
+        table->users[chair] = bot->userId;
+        table->table.setAutomatic(chair, true);
+        m_users[bot->userId] = std::move(bot);
+    }
+    table->table.setNextBanker(static_cast<uint16_t>(m_rng() % kChairs));
+    m_tables[tableId] = std::move(table);
+    m_loop.log("table " + std::to_string(tableId) + ": user " + std::to_string(human.userId) + " seated at chair " +
+               std::to_string(humanChair) + " with two bots");
+    sendTableUsers(human);
+}
+
+void GameServer::sendTableUsers(const RoomUser& to) {
+    const GameTable& table = *m_tables.at(to.tableId);
+    for (uint32_t id : table.users) {
+        const RoomUser* other = user(id);
+        if (!other || id == to.userId) continue;
+        sendUserCome(to, *other);
+        sendStatus(to, *other);
+    }
+    // The player's own status comes last: it starts his client's handshake.
+    sendStatus(to, to);
+}
+
+void GameServer::sendScene(RoomUser& user) {
+    GameTable& table = *m_tables.at(user.tableId);
+    const bool playing = table.table.isPlaying();
+    send(user, MDM_GF_FRAME, SUB_GF_GAME_STATUS, CMD_GF_GameStatus{playing ? GS_PLAYING : GS_FREE}.encode());
+    if (playing) {
+        send(user, MDM_GF_FRAME, SUB_GF_GAME_SCENE, table.table.playScene(user.chair).encode());
+    } else {
+        int32_t cell = m_config.economy.cellScores[levelOfGold(m_config.economy, user.gold)];
+        send(user, MDM_GF_FRAME, SUB_GF_GAME_SCENE, CMD_S_StatusFree{cell, table.table.banker()}.encode());
+    }
+    send(user, MDM_GF_GAME, SUB_S_CLIENT_STARTED, {});
+    if (playing) table.table.repeatPrompt(user.chair);
+    if (!table.noticeSent) {
+        table.noticeSent = true;
+        sendSystemMessage(user, SMT_INFO, m_config.noticeText);
+    }
+}
+
+void GameServer::markReady(RoomUser& user) {
+    if (!user.seated()) return;
+    GameTable& table = *m_tables.at(user.tableId);
+    if (table.table.isPlaying()) return;
+    user.ready = true;
+    user.status = US_READY;
+    sendStatus(user, user);
+    for (uint32_t id : table.users) {
+        const RoomUser* seated = this->user(id);
+        if (!seated || !seated->ready) return;
+    }
+    startHand(table);
+}
+
+void GameServer::startHand(GameTable& table) {
+    RoomUser* human = nullptr;
+    for (uint16_t chair = 0; chair < kChairs; ++chair) {
+        RoomUser& seated = *user(table.users[chair]);
+        if (!seated.bot) human = &seated;
+        table.table.setGold(chair, seated.gold);
+        seated.status = US_PLAY;
+        if (!seated.bot) seated.ready = false;
+    }
+    if (!human) return;
+    for (uint32_t id : table.users) sendStatus(*human, *user(id));
+    if (m_preparedDeck) {
+        table.table.setPreparedDeck(*m_preparedDeck);
+        m_preparedDeck.reset();
+    }
+    table.table.startHand(m_config.economy.cellScores[levelOfGold(m_config.economy, human->gold)]);
+}
+
+void GameServer::settle(GameTable& table, const HandSummary& summary) {
+    ++m_handsPlayed;
+    const Economy& economy = m_config.economy;
+    RoomUser* human = nullptr;
+    std::optional<AccountStore::HandOutcome> outcome;
+    for (uint16_t chair = 0; chair < kChairs; ++chair) {
+        RoomUser& seated = *user(table.users[chair]);
+        if (seated.bot) {
+            seated.gold = std::max(0, seated.gold + summary.goldDelta[chair]);
+            if (seated.gold < economy.levelThresholds[0]) seated.gold = kBotGold;
+            continue;
+        }
+        human = &seated;
+        const int oldLevel = levelOfGold(economy, seated.gold);
+        outcome = m_store.recordHand(seated.userId, summary.goldDelta[chair], summary.couponDelta[chair],
+                                     summary.winner == chair, economy.gamesPerGiftBox);
+        if (outcome) {
+            seated.gold = outcome->balance.gold;
+            seated.coupons = outcome->balance.coupons;
+            seated.gamesPlayed = outcome->gamesPlayed;
+            if (summary.winner == chair) ++seated.gamesWon;
+        }
+        const int newLevel = levelOfGold(economy, seated.gold);
+        if (newLevel != oldLevel) {
+            CMD_S_CellScore notice;
+            notice.wKind = newLevel > oldLevel ? CELL_KIND_LEVEL_UP : CELL_KIND_LEVEL_DOWN;
+            notice.lValueA = oldLevel;
+            notice.lValueB = newLevel;
+            send(seated, MDM_GF_GAME, SUB_S_CELL_SCORE, notice.encode());
+        }
+    }
+    const std::vector<uint8_t> end = summary.end.encode();
+    for (uint16_t chair = 0; chair < kChairs; ++chair) table.sendToChair(chair, SUB_S_GAME_END, end);
+    m_loop.log("table " + std::to_string(table.id) + " hand over: winner " +
+               (summary.winner < 0 ? std::string("none") : "chair " + std::to_string(summary.winner)) + ", scores " +
+               std::to_string(summary.end.lGameScore[0]) + " " + std::to_string(summary.end.lGameScore[1]) + " " +
+               std::to_string(summary.end.lGameScore[2]));
+    if (!human) return;
+
+    for (uint32_t id : table.users) {
+        RoomUser& seated = *user(id);
+        seated.status = seated.bot ? US_READY : US_SIT;
+    }
+    if (!human->connection) {
+        // Nobody is left to play on: the table closes once the hand's own call stack is done.
+        uint16_t tableId = table.id;
+        m_loop.schedule(std::chrono::milliseconds(0), [this, tableId] { dissolve(tableId); });
+        return;
+    }
+    for (uint32_t id : table.users) {
+        sendStatus(*human, *user(id));
+        sendScore(*human, *user(id));
+    }
+    sendFragments(*human);
+    if (outcome && outcome->giftBoxWon)
+        send(*human, MDM_GR_USER, SUB_GR_GIFT_BOX_WON, CMD_GR_GiftBoxWon{static_cast<uint32_t>(outcome->giftBoxes)}.encode());
+    if (outcome && economy.handsPerTask > 0 && outcome->gamesPlayed % economy.handsPerTask == 0) {
+        if (auto balance = m_store.adjustBalance(human->userId, economy.taskRewardGold, 0)) {
+            human->gold = balance->gold;
+            CMD_S_Task task;
+            task.dwValueA = static_cast<uint32_t>(economy.taskRewardGold);
+            task.dwValueB = static_cast<uint32_t>(outcome->gamesPlayed);
+            task.dwKind = CMD_S_Task::kReward;
+            task.szText = utf8ToGb("牌局任务完成");
+            send(*human, MDM_GF_GAME, SUB_S_TASK, task.encode());
+            sendSystemMessage(*human, SMT_TASK_COMPLETE,
+                              "恭喜完成牌局任务，奖励" + std::to_string(economy.taskRewardGold) + "金币");
+            sendScore(*human, *human);
+        }
+    }
+}
+
+void GameServer::dissolve(uint16_t tableId) {
+    auto found = m_tables.find(tableId);
+    if (found == m_tables.end()) return;
+    for (uint32_t id : found->second->users) {
+        RoomUser* seated = user(id);
+        if (!seated) continue;
+        if (seated->bot || !seated->connection) {
+            m_users.erase(id);
+            continue;
+        }
+        seated->tableId = INVALID_TABLE;
+        seated->chair = INVALID_CHAIR;
+        seated->status = US_FREE;
+        sendStatus(*seated, *seated);
+    }
+    m_tables.erase(found);
+    m_loop.log("table " + std::to_string(tableId) + " closed");
+}
+
+void GameServer::openGiftBox(RoomUser& user) {
+    if (!m_store.takeGiftBox(user.userId)) {
+        CMD_GR_OpenGiftBoxFail fail;
+        fail.szMessage = utf8ToGb("没有可以打开的宝箱");
+        return send(user, MDM_GR_USER, SUB_GR_OPEN_GIFT_BOX_FAIL, fail.encode());
+    }
+    static const uint32_t kCoupons[] = {10, 20, 50};
+    static const uint8_t kMultipliers[] = {1, 1, 2, 4, 10};
+    CMD_GR_OpenGiftBoxOk reward;
+    uint64_t roll = m_rng() % 10;
+    if (roll < 5) {
+        reward.dwRewardType = GIFT_REWARD_COUPON;
+        reward.dwMoneyNum = kCoupons[m_rng() % 3];
+        reward.cbPow = 1;
+        m_store.adjustBalance(user.userId, 0, static_cast<int32_t>(reward.dwMoneyNum));
+    } else if (roll < 8) {
+        reward.dwRewardType = GIFT_REWARD_GOLD;
+        reward.cbPow = kMultipliers[m_rng() % 5];
+        reward.dwMoneyNum = static_cast<uint32_t>(100 * (1 + m_rng() % 5)) * reward.cbPow;
+        m_store.adjustBalance(user.userId, static_cast<int32_t>(reward.dwMoneyNum), 0);
+    } else {
+        reward.dwRewardType = GIFT_REWARD_FRAGMENT;
+        reward.dwDebrisIdx = static_cast<uint32_t>(m_rng() % 4);
+        reward.dwMoneyNum = 1;
+        m_store.addFragment(user.userId, reward.dwDebrisIdx, 1);
+    }
+    refreshFromStore(user);
+    send(user, MDM_GR_USER, SUB_GR_OPEN_GIFT_BOX_OK, reward.encode());
+    sendScore(user, user);
+}
+
+void GameServer::grantRelief(RoomUser& user) {
+    refreshFromStore(user);
+    CMD_GR_DayGoldGet reply;
+    reply.cbResult = 1;
+    if (levelOfGold(m_config.economy, user.gold) == 0) {
+        if (auto gold = m_store.claimRelief(user.userId, today(), m_config.economy.reliefGold)) {
+            user.gold = *gold;
+            reply.cbResult = 0;
+            reply.lGold = m_config.economy.reliefGold;
+        }
+    }
+    send(user, MDM_GR_USER, SUB_GR_DAY_GOLD_GET, reply.encode());
+    if (reply.cbResult == 0) sendScore(user, user);
+}
+
+void GameServer::relayExpression(RoomUser& sender, const std::vector<uint8_t>& payload) {
+    CMD_GF_EXPRESSION expression;
+    if (!sender.seated() || !CMD_GF_EXPRESSION::decode(payload.data(), payload.size(), expression)) return;
+    expression.wChairID = sender.chair;
+    const auto relayed = expression.encode();
+    for (uint32_t id : m_tables.at(sender.tableId)->users) {
+        const RoomUser* seated = user(id);
+        if (seated) send(*seated, MDM_GF_GAME, SUB_GF_EXPRESSION, relayed);
+    }
+}
+
+void GameServer::sendUserCome(const RoomUser& to, const RoomUser& about) {
+    CMD_GR_UserCome come;
+    come.wFaceID = about.faceId;
+    come.dwUserID = about.userId;
+    come.cbGender = about.gender;
+    come.wTableID = about.tableId;
+    come.wChairID = about.chair;
+    come.cbUserStatus = about.status;
+    come.lGold = about.gold;
+    come.lCoupon = about.coupons;
+    come.lGameCount = {about.gamesWon, about.gamesPlayed - about.gamesWon, 0, 0};
+    come.szName = utf8ToGb(about.name);
+    send(to, MDM_GR_USER, SUB_GR_USER_COME, come.encode());
+}
+
+void GameServer::sendStatus(const RoomUser& to, const RoomUser& about) {
+    CMD_GR_UserStatus status;
+    status.dwUserID = about.userId;
+    status.wTableID = about.tableId;
+    status.wChairID = about.chair;
+    status.cbUserStatus = about.status;
+    send(to, MDM_GR_USER, SUB_GR_USER_STATUS, status.encode());
+}
+
+void GameServer::sendScore(const RoomUser& to, const RoomUser& about) {
+    CMD_GR_UserScore score;
+    score.dwUserID = about.userId;
+    score.lGold = about.gold;
+    score.lCoupon = about.coupons;
+    score.lGameCount = {about.gamesWon, about.gamesPlayed - about.gamesWon, 0, 0};
+    send(to, MDM_GR_USER, SUB_GR_USER_SCORE, score.encode());
+}
+
+void GameServer::sendFragments(const RoomUser& user) {
+    auto account = m_store.findById(user.userId);
+    if (!account) return;
+    CMD_GR_FragmentInfo info;
+    for (size_t i = 0; i < info.lDebris.size(); ++i) info.lDebris[i] = account->fragments[i];
+    info.dwGamesLeft = static_cast<uint32_t>(std::max(0, account->gamesToGiftBox));
+    info.dwGamesPerBox = static_cast<uint32_t>(m_config.economy.gamesPerGiftBox);
+    send(user, MDM_GR_USER, SUB_GR_FRAGMENT_INFO, info.encode());
+}
+
+void GameServer::sendSystemMessage(const RoomUser& user, uint16_t type, const std::string& utf8Text) {
+    CMD_GR_SystemMessage message;
+    message.wType = type;
+    message.szText = utf8ToGb(utf8Text);
+    send(user, MDM_GF_FRAME, SUB_GF_SYSTEM_MESSAGE, message.encode());
+}
+
+}  // namespace zipai_server

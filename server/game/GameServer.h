@@ -1,0 +1,97 @@
+#pragma once
+// The game server of kind 500: login by user id and digest, the room's users, queueing onto a
+// table with two bot players, the start-up handshake, hands of Zi Pai, settlement into the
+// account store, and the room's rewards (gift boxes, fragments, daily relief gold, level
+// notices, tasks, notices) and the table's expressions.
+//
+// Behaviour where the client leaves it open:
+//  - Every request must come in the size the client sends; anything else, and any request
+//    before a successful login, drops the connection.
+//  - A player who loses his connection during a hand stays seated; the table plays for him
+//    at bot speed until he logs in again, when he gets the play scene and what the table waits
+//    for from him. A player who is gone when a hand ends, or who leaves between hands, gives
+//    up his table.
+//  - A second login of a user already online replaces the first connection.
+//  - After each hand: level notices, the game end, every seated user's score, the fragment
+//    info (gift-box countdown), a won gift box, and every few hands a completed task.
+//  - An expression is relayed with the sender's real chair, whatever chair it names.
+//  - A gift box gives coupons, gold (possibly multiplied) or a phone-card fragment. Relief
+//    gold is granted once a day to a player below the first level threshold.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "server/common/ServerConfig.h"
+#include "server/game/Table.h"
+#include "server/net/EventLoop.h"
+#include "server/store/AccountStore.h"
+
+namespace zipai_server {
+
+class GameServer {
+public:
+    GameServer(EventLoop& loop, AccountStore& store, const ServerConfig& config, BotStyle botStyle = {});
+    ~GameServer();
+    uint16_t listen(uint16_t port);
+    // Humans online; safe from any thread.
+    uint32_t onlineCount() const { return m_online.load(); }
+
+    // Loop thread only: the next hand dealt on any table uses this deck (tests).
+    void setPreparedDeck(const std::array<uint8_t, kDeckCards>& deck) { m_preparedDeck = deck; }
+    size_t tableCount() const { return m_tables.size(); }
+    size_t handsPlayed() const { return m_handsPlayed; }
+    // Loop thread only: the table of a seated user, for checks.
+    const Table* tableOf(uint32_t userId) const;
+
+private:
+    class Session;
+    struct RoomUser;
+    struct GameTable;
+    friend class Session;
+
+    void onLogin(ConnectionId connection, Session& session, const std::vector<uint8_t>& payload);
+    void onUserRequest(RoomUser& user, uint16_t sub, const std::vector<uint8_t>& payload, ConnectionId connection);
+    void onFrameRequest(RoomUser& user, uint16_t sub, const std::vector<uint8_t>& payload, ConnectionId connection);
+    void onGameRequest(RoomUser& user, uint16_t sub, const std::vector<uint8_t>& payload, ConnectionId connection);
+    void onDisconnect(uint32_t userId, ConnectionId connection);
+
+    void seat(RoomUser& user);
+    void sendTableUsers(const RoomUser& user);
+    void sendScene(RoomUser& user);
+    void markReady(RoomUser& user);
+    void startHand(GameTable& table);
+    void settle(GameTable& table, const HandSummary& summary);
+    void dissolve(uint16_t tableId);
+    void openGiftBox(RoomUser& user);
+    void grantRelief(RoomUser& user);
+    void relayExpression(RoomUser& user, const std::vector<uint8_t>& payload);
+
+    void send(const RoomUser& user, uint16_t main, uint16_t sub, const std::vector<uint8_t>& payload);
+    void sendUserCome(const RoomUser& to, const RoomUser& about);
+    void sendStatus(const RoomUser& to, const RoomUser& about);
+    void sendScore(const RoomUser& to, const RoomUser& about);
+    void sendFragments(const RoomUser& user);
+    void sendSystemMessage(const RoomUser& user, uint16_t type, const std::string& utf8Text);
+    void refreshFromStore(RoomUser& user);
+    RoomUser* user(uint32_t userId);
+
+    EventLoop& m_loop;
+    AccountStore& m_store;
+    const ServerConfig& m_config;
+    BotStyle m_botStyle;
+    std::mt19937_64 m_rng;
+    std::map<uint32_t, std::unique_ptr<RoomUser>> m_users;
+    std::map<uint16_t, std::unique_ptr<GameTable>> m_tables;
+    uint16_t m_nextTableId = 0;
+    uint32_t m_nextBotId = 0;
+    size_t m_handsPlayed = 0;
+    std::atomic<uint32_t> m_online{0};
+    std::optional<std::array<uint8_t, kDeckCards>> m_preparedDeck;
+};
+
+}  // namespace zipai_server

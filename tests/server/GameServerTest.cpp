@@ -1,0 +1,290 @@
+// The game server over real loopback sockets: login, seating, the handshake, whole hands,
+// settlement into the store, rewards, reconnection, keep-alive and misbehaving clients.
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <thread>
+
+#include "GameClient.h"
+#include "protocol/RoomProtocol.h"
+#include "server/common/Credentials.h"
+#include "server/common/GbText.h"
+
+using namespace protocol;
+using namespace zipai_server;
+
+namespace {
+
+class GameServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        options.config.seed = 1234;
+        options.config.timing.botDelay = std::chrono::milliseconds(0);
+        options.config.timing.dealPause = std::chrono::seconds(0);
+        options.config.timing.outCardTimeout = std::chrono::milliseconds(3000);
+        options.config.timing.operateTimeout = std::chrono::milliseconds(3000);
+        options.config.timing.continueTimeout = std::chrono::milliseconds(3000);
+        options.config.economy.gamesPerGiftBox = 2;
+        options.config.economy.handsPerTask = 2;
+    }
+    void TearDown() override { host.stop(); }
+
+    void start() {
+        std::string error;
+        ASSERT_TRUE(host.start(options, error)) << error;
+    }
+
+    uint32_t createUser(const std::string& name, int32_t gold) {
+        NewAccount account;
+        account.name = name;
+        account.digest = digestOf(name + "-pw");
+        account.gold = gold;
+        account.faceId = 3;
+        account.gender = 1;
+        account.gamesToGiftBox = options.config.economy.gamesPerGiftBox;
+        uint32_t id = 0;
+        EXPECT_EQ(host.store().createAccount(account, id), CreateResult::Created);
+        return id;
+    }
+
+    std::unique_ptr<GameClient> seatedPlayer(const std::string& name, int32_t gold = 50000) {
+        auto client = std::make_unique<GameClient>(host, createUser(name, gold), digestOf(name + "-pw"));
+        auto finish = client->login();
+        EXPECT_TRUE(finish && finish->sub == SUB_GR_LOGON_FINISH);
+        EXPECT_TRUE(client->queue());
+        EXPECT_EQ(client->handshake().value_or(0xFF), GS_FREE);
+        return client;
+    }
+
+    ServerHostOptions options;
+    ServerHost host;
+};
+
+int32_t scoreSum(const CMD_S_GameEnd& end) { return std::accumulate(end.lGameScore.begin(), end.lGameScore.end(), 0); }
+
+bool sawSub(const std::vector<Packet>& packets, uint16_t main, uint16_t sub) {
+    for (const auto& p : packets)
+        if (p.main == main && p.sub == sub) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST_F(GameServerTest, LoginSeatsWithTwoBotsAndRunsTheHandshake) {
+    start();
+    uint32_t id = createUser("seated", 50000);
+    GameClient client(host, id, digestOf("wrong"));
+    auto refused = client.login();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->sub, SUB_GR_LOGON_ERROR);
+
+    GameClient player(host, id, digestOf("seated-pw"));
+    auto finish = player.login();
+    ASSERT_TRUE(finish);
+    ASSERT_EQ(finish->sub, SUB_GR_LOGON_FINISH);
+    const auto& welcome = player.wire().seen();
+    ASSERT_GE(welcome.size(), 4u);
+    EXPECT_EQ(welcome[0].sub, SUB_GR_LOGON_SUCCESS);
+    CMD_GR_UserCome self;
+    ASSERT_TRUE(CMD_GR_UserCome::decode(welcome[1].payload.data(), welcome[1].payload.size(), self));
+    EXPECT_EQ(self.dwUserID, id);
+    EXPECT_EQ(self.lGold, 50000);
+    EXPECT_EQ(gbToUtf8(self.szName), "seated");
+    EXPECT_EQ(self.wTableID, INVALID_TABLE);
+    EXPECT_EQ(welcome[2].sub, SUB_GR_FRAGMENT_INFO);
+
+    player.wire().clearSeen();
+    ASSERT_TRUE(player.queue());
+    int comes = 0;
+    for (const auto& p : player.wire().seen()) comes += p.sub == SUB_GR_USER_COME;
+    EXPECT_EQ(comes, 2);  // the two bots
+    EXPECT_LT(player.chair(), 3);
+    // The player's own status is the last of the seating.
+    CMD_GR_UserStatus last;
+    const auto& seatPacket = player.wire().seen().back();
+    ASSERT_TRUE(CMD_GR_UserStatus::decode(seatPacket.payload.data(), seatPacket.payload.size(), last));
+    EXPECT_EQ(last.dwUserID, id);
+    EXPECT_EQ(last.cbUserStatus, US_SIT);
+
+    player.wire().clearSeen();
+    ASSERT_EQ(player.handshake().value_or(0xFF), GS_FREE);
+    auto start = player.wire().waitFor(MDM_GF_GAME, SUB_S_GAME_START);
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->payload.size(), CMD_S_GameStart::kSize);
+    EXPECT_TRUE(sawSub(player.wire().seen(), MDM_GF_GAME, SUB_S_CELL_SCORE));
+    EXPECT_TRUE(sawSub(player.wire().seen(), MDM_GF_FRAME, SUB_GF_SYSTEM_MESSAGE));
+}
+
+TEST_F(GameServerTest, WholeHandsSettleIntoTheStoreWithRewards) {
+    start();
+    auto player = seatedPlayer("winner");
+    int32_t expectedGold = 50000;
+    for (int hand = 0; hand < 2; ++hand) {
+        player->wire().clearSeen();
+        if (hand > 0) {
+            player->wire().send(MDM_GF_FRAME, SUB_GF_NEXT_HAND);
+            auto signal = player->wire().waitFor(MDM_GF_FRAME, SUB_GF_START_SIGNAL);
+            ASSERT_TRUE(signal);
+            ASSERT_TRUE(CMD_GF_StartSignal::isRaiseHand(signal->payload.data(), signal->payload.size()));
+            player->wire().send(MDM_GF_FRAME, SUB_GF_USER_READY);
+        }
+        auto end = player->playHand(GameClient::Style::TakeEverything);
+        ASSERT_TRUE(end) << "hand " << hand;
+        EXPECT_EQ(scoreSum(*end), -end->lExpense);
+        expectedGold += end->lGameScore[player->chair()];
+        auto score = player->wire().waitFor(MDM_GR_USER, SUB_GR_USER_SCORE);
+        ASSERT_TRUE(score);
+        ASSERT_TRUE(player->wire().waitFor(MDM_GR_USER, SUB_GR_FRAGMENT_INFO));
+    }
+    // The second hand wins a gift box and completes the task.
+    ASSERT_TRUE(player->wire().waitFor(MDM_GR_USER, SUB_GR_GIFT_BOX_WON));
+    auto task = player->wire().waitFor(MDM_GF_GAME, SUB_S_TASK);
+    ASSERT_TRUE(task);
+    auto notice = player->wire().waitFor(MDM_GF_FRAME, SUB_GF_SYSTEM_MESSAGE);
+    ASSERT_TRUE(notice);
+    CMD_GR_SystemMessage message;
+    ASSERT_TRUE(CMD_GR_SystemMessage::decode(notice->payload.data(), notice->payload.size(), message));
+    EXPECT_EQ(message.wType, SMT_TASK_COMPLETE);
+    expectedGold += options.config.economy.taskRewardGold;
+
+    player->wire().send(MDM_GR_USER, SUB_GR_OPEN_GIFT_BOX);
+    auto opened = player->wire().waitFor(MDM_GR_USER, SUB_GR_OPEN_GIFT_BOX_OK);
+    ASSERT_TRUE(opened);
+    CMD_GR_OpenGiftBoxOk reward;
+    ASSERT_TRUE(CMD_GR_OpenGiftBoxOk::decode(opened->payload.data(), opened->payload.size(), reward));
+    if (reward.dwRewardType == GIFT_REWARD_GOLD) expectedGold += static_cast<int32_t>(reward.dwMoneyNum);
+    player->wire().send(MDM_GR_USER, SUB_GR_OPEN_GIFT_BOX);
+    EXPECT_TRUE(player->wire().waitFor(MDM_GR_USER, SUB_GR_OPEN_GIFT_BOX_FAIL));
+    EXPECT_EQ(host.store().findByName("winner")->gold, expectedGold);
+}
+
+TEST_F(GameServerTest, LosingBelowTheFirstLevelSendsTheDemotionBeforeTheGameEnd) {
+    start();
+    auto player = seatedPlayer("poor", options.config.economy.levelThresholds[0]);
+    auto end = player->playHand(GameClient::Style::PassEverything);
+    ASSERT_TRUE(end);
+    const auto& seen = player->wire().seen();
+    auto notice = std::find_if(seen.begin(), seen.end(), [](const Packet& p) {
+        return p.main == MDM_GF_GAME && p.sub == SUB_S_CELL_SCORE && p.payload.size() == CMD_S_CellScore::kSize &&
+               p.payload[0] == CELL_KIND_LEVEL_DOWN;
+    });
+    ASSERT_NE(notice, seen.end());
+    CMD_S_CellScore record;
+    ASSERT_TRUE(CMD_S_CellScore::decode(notice->payload.data(), notice->payload.size(), record));
+    EXPECT_EQ(record.lValueA, 1);
+    EXPECT_EQ(record.lValueB, 0);
+    EXPECT_EQ(seen.back().sub, SUB_S_GAME_END);  // the notice came first
+
+    // Bankrupt: relief gold once a day.
+    player->wire().send(MDM_GR_USER, SUB_GR_DAY_GOLD_REQ);
+    auto first = player->wire().waitFor(MDM_GR_USER, SUB_GR_DAY_GOLD_GET);
+    ASSERT_TRUE(first);
+    CMD_GR_DayGoldGet granted;
+    ASSERT_TRUE(CMD_GR_DayGoldGet::decode(first->payload.data(), first->payload.size(), granted));
+    EXPECT_EQ(granted.cbResult, 0);
+    EXPECT_EQ(granted.lGold, options.config.economy.reliefGold);
+    player->wire().send(MDM_GR_USER, SUB_GR_DAY_GOLD_REQ);
+    auto second = player->wire().waitFor(MDM_GR_USER, SUB_GR_DAY_GOLD_GET);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->payload[0], 1);
+}
+
+TEST_F(GameServerTest, ReconnectingMidHandGetsThePlaySceneAndFinishes) {
+    // Slow enough bots that the hand is still on when the player comes back.
+    options.config.timing.botDelay = std::chrono::milliseconds(40);
+    start();
+    auto player = seatedPlayer("traveller");
+    ASSERT_TRUE(player->wire().waitFor(MDM_GF_GAME, SUB_S_GAME_START));
+    player->wire().disconnect();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+    auto finish = player->login();
+    ASSERT_TRUE(finish);
+    ASSERT_EQ(finish->sub, SUB_GR_LOGON_FINISH);
+    ASSERT_NE(player->table(), INVALID_TABLE);  // still seated
+    bool handOverMeanwhile = false;
+    host.onGameThread([&](GameServer& server) {
+        const Table* table = server.tableOf(host.store().findByName("traveller")->userId);
+        handOverMeanwhile = !table || !table->isPlaying();
+    });
+    ASSERT_FALSE(handOverMeanwhile);
+    player->wire().send(MDM_GF_FRAME, SUB_GF_SCENE_REQUEST, {0});
+    auto status = player->wire().waitFor(MDM_GF_FRAME, SUB_GF_GAME_STATUS);
+    ASSERT_TRUE(status);
+    auto scene = player->wire().waitFor(MDM_GF_FRAME, SUB_GF_GAME_SCENE);
+    ASSERT_TRUE(scene);
+    ASSERT_EQ(status->payload[0], GS_PLAYING);
+    {
+        ASSERT_EQ(scene->payload.size(), CMD_S_StatusPlay::kSize);
+        CMD_S_StatusPlay play;
+        ASSERT_TRUE(CMD_S_StatusPlay::decode(scene->payload.data(), scene->payload.size(), play));
+        int held = std::accumulate(play.cbCardIndex.begin(), play.cbCardIndex.end(), 0);
+        EXPECT_EQ(held, play.cbUserCardCount[player->chair()]);
+        EXPECT_LE(play.cbLeftCardCount, 19);
+        player->wire().send(MDM_GF_GAME, SUB_C_CLIENT_STARTED);
+        auto end = player->playHand(GameClient::Style::TakeEverything);
+        ASSERT_TRUE(end);
+        EXPECT_EQ(scoreSum(*end), -end->lExpense);
+    }
+}
+
+TEST_F(GameServerTest, TheServerKeepsTheConnectionAliveAndDropsTheSilent) {
+    options.limits.keepAliveInterval = std::chrono::milliseconds(100);
+    options.limits.silenceLimit = std::chrono::milliseconds(400);
+    start();
+    GameClient echoing(host, createUser("echo", 50000), digestOf("echo-pw"));
+    ASSERT_TRUE(echoing.login());
+    GameClient silent(host, createUser("mute", 50000), digestOf("mute-pw"));
+    ASSERT_TRUE(silent.login());
+    // The echoing client answers every keep-alive while it waits; the silent one never reads.
+    EXPECT_FALSE(echoing.wire().next(std::chrono::milliseconds(900)));
+    EXPECT_GE(echoing.wire().keepAlivesEchoed(), 2u);
+    EXPECT_FALSE(echoing.wire().closedByServer(std::chrono::milliseconds(10)));
+    EXPECT_TRUE(silent.wire().closedByServer(std::chrono::milliseconds(1000)));
+}
+
+TEST_F(GameServerTest, AMisbehavingClientIsDroppedWhileAnotherTableFinishes) {
+    options.limits.maxPacketsPerSecond = 100;
+    start();
+    auto player = seatedPlayer("steady");
+
+    struct Attack {
+        const char* name;
+        std::function<void(ScriptedClient&)> send;
+    };
+    const Attack attacks[] = {
+        {"request before login", [](ScriptedClient& c) { c.send(MDM_GR_USER, SUB_GR_USER_QUEUE, CMD_GR_UserQueue{}.encode()); }},
+        {"login of the wrong size", [](ScriptedClient& c) { c.send(MDM_GR_LOGON, SUB_GR_LOGON_USERID, std::vector<uint8_t>(47)); }},
+        {"garbage bytes", [](ScriptedClient& c) { c.sendRaw(std::vector<uint8_t>(200, 0xEE)); }},
+        {"oversized header", [](ScriptedClient& c) { c.sendRaw({0x66, 0, 0xFF, 0xFF, 1, 2, 3, 4}); }},
+        {"flood", [](ScriptedClient& c) {
+             for (int i = 0; i < 300; ++i) c.send(MDM_GR_LOGON, SUB_GR_LOGON_USERID, CMD_GR_LogonUserID{1, "x"}.encode());
+         }},
+    };
+    for (const auto& attack : attacks) {
+        ScriptedClient rogue;
+        ASSERT_TRUE(rogue.connect(host.gamePort()));
+        attack.send(rogue);
+        EXPECT_TRUE(rogue.closedByServer()) << attack.name;
+    }
+    GameClient seated(host, createUser("rogue", 50000), digestOf("rogue-pw"));
+    ASSERT_TRUE(seated.login());
+    seated.wire().send(MDM_GF_GAME, SUB_C_OUT_CARD, {1, 2});  // a card request of two bytes
+    EXPECT_TRUE(seated.wire().closedByServer());
+
+    auto end = player->playHand(GameClient::Style::TakeEverything);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(scoreSum(*end), -end->lExpense);
+}
+
+TEST_F(GameServerTest, ExpressionsAreRelayedWithTheSendersRealChair) {
+    start();
+    auto player = seatedPlayer("talker");
+    player->wire().send(MDM_GF_GAME, SUB_GF_EXPRESSION, CMD_GF_EXPRESSION{2, 7, 3}.encode());
+    auto relayed = player->wire().waitFor(MDM_GF_GAME, SUB_GF_EXPRESSION);
+    ASSERT_TRUE(relayed);
+    CMD_GF_EXPRESSION expression;
+    ASSERT_TRUE(CMD_GF_EXPRESSION::decode(relayed->payload.data(), relayed->payload.size(), expression));
+    EXPECT_EQ(expression.wChairID, player->chair());
+    EXPECT_EQ(expression.wIndex, 3);
+}
