@@ -7,6 +7,7 @@
 #include "engine/EngineTypes.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace engine {
 
@@ -36,6 +37,16 @@ struct TexturedQuad {
     AffineTransform transform;
 };
 
+// One piece of a canvas put on the screen: the polygon `source` of the canvas (design space)
+// drawn over the polygon `destination` (design space, same number of corners, each polygon a
+// fan around its first corner), multiplied by `tint` and `opacity`.
+struct CanvasPiece {
+    std::vector<Vec2> source;
+    std::vector<Vec2> destination;
+    std::uint8_t opacity = 255;
+    Color3B tint;
+};
+
 class Renderer {
 public:
     virtual ~Renderer() = default;
@@ -53,6 +64,13 @@ public:
     // force, until the matching popClip.
     virtual void pushClip(const Rect& designRect) = 0;
     virtual void popClip() = 0;
+
+    // Everything drawn until the matching endCanvas goes to a fresh transparent canvas the
+    // size of the design frame, which endCanvas then puts on the target in pieces (scene
+    // transitions cut, move, turn and fade whole scenes this way). Canvases nest. A renderer
+    // that cannot composite (a recorder) lets the drawing through unchanged.
+    virtual void beginCanvas() {}
+    virtual void endCanvas(const std::vector<CanvasPiece>& pieces) { (void)pieces; }
 };
 
 }  // namespace engine

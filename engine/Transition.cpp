@@ -1,60 +1,12 @@
 #include "engine/Transition.h"
 
 #include "engine/Director.h"
+#include "engine/TransitionLook.h"
 
 #include <algorithm>
 
 namespace engine {
 
-namespace {
-
-// Kinds that show the outgoing scene leaving for the first half and the incoming one arriving
-// for the second, never both at once.
-bool isSequential(TransitionKind kind)
-{
-    switch (kind) {
-    case TransitionKind::JumpZoom:
-    case TransitionKind::RotoZoom:
-    case TransitionKind::FadeBlack:
-    case TransitionKind::FadeWhite:
-    case TransitionKind::SplitRows:
-    case TransitionKind::SplitColumns:
-    case TransitionKind::FlipXLeftOver:
-    case TransitionKind::FlipXRightOver:
-    case TransitionKind::FlipYUpOver:
-    case TransitionKind::FlipYDownOver:
-    case TransitionKind::FlipAngularLeftOver:
-    case TransitionKind::FlipAngularRightOver:
-    case TransitionKind::ZoomFlipXLeftOver:
-    case TransitionKind::ZoomFlipXRightOver:
-    case TransitionKind::ZoomFlipYUpOver:
-    case TransitionKind::ZoomFlipYDownOver:
-    case TransitionKind::ZoomFlipAngularLeftOver:
-    case TransitionKind::ZoomFlipAngularRightOver:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Kinds where the outgoing scene lies on top and is taken away to uncover the incoming one.
-bool outSceneCovers(TransitionKind kind)
-{
-    switch (kind) {
-    case TransitionKind::WipeOutIn:
-    case TransitionKind::PageTurnForward:
-    case TransitionKind::FadeTilesTopRight:
-    case TransitionKind::FadeTilesBottomLeft:
-    case TransitionKind::FadeUp:
-    case TransitionKind::FadeDown:
-    case TransitionKind::TurnOffTiles:
-        return true;
-    default:
-        return false;
-    }
-}
-
-}  // namespace
 
 TransitionScene::TransitionScene(TransitionKind kind, float duration, Scene* incoming)
     : m_kind(kind), m_duration(std::max(0.0f, duration)), m_inScene(incoming)
@@ -87,16 +39,21 @@ double TransitionScene::getProgress() const
     return std::clamp(m_elapsed / m_duration, 0.0, 1.0);
 }
 
+TransitionLook TransitionScene::getLook() const
+{
+    return describeTransition(m_kind, getProgress(), Director::instance().getWinSize());
+}
+
 bool TransitionScene::isInSceneOnTop() const
 {
-    if (isSequential(m_kind)) return getProgress() >= 0.5;
-    return !outSceneCovers(m_kind);
+    const TransitionLook look = getLook();
+    return !look.layers.empty() && look.layers.back().incoming;
 }
 
 double TransitionScene::getHalfProgress() const
 {
     const double progress = getProgress();
-    if (!isSequential(m_kind)) return progress;
+    if (!isSequentialTransition(m_kind)) return progress;
     return progress < 0.5 ? progress * 2 : (progress - 0.5) * 2;
 }
 
@@ -145,10 +102,27 @@ void TransitionScene::cleanup()
 
 void TransitionScene::visit(Renderer& renderer, const AffineTransform& parentToWorld)
 {
-    Scene* bottom = isInSceneOnTop() ? m_outScene : m_inScene;
-    Scene* top = isInSceneOnTop() ? m_inScene : m_outScene;
-    if (bottom) bottom->visit(renderer, parentToWorld);
-    if (top) top->visit(renderer, parentToWorld);
+    const TransitionLook look = getLook();
+    const Size frame = Director::instance().getWinSize();
+    const std::vector<Vec2> wholeFrame{{0, 0}, {frame.width, 0}, {frame.width, frame.height}, {0, frame.height}};
+    for (const SceneLook& layer : look.layers) {
+        Scene* scene = layer.incoming ? m_inScene : m_outScene;
+        if (!scene || layer.pieces.empty()) continue;
+        const CanvasPiece& first = layer.pieces.front();
+        const bool untouched = layer.pieces.size() == 1 && first.source == wholeFrame &&
+                               first.destination == wholeFrame && first.opacity == 255 &&
+                               first.tint == Color3B::white();
+        if (untouched) {
+            scene->visit(renderer, parentToWorld);
+            continue;
+        }
+        renderer.beginCanvas();
+        scene->visit(renderer, parentToWorld);
+        renderer.endCanvas(layer.pieces);
+    }
+    if (look.overlay.a > 0) {
+        renderer.fillRect(Rect(0, 0, frame.width, frame.height), look.overlay, parentToWorld);
+    }
 }
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 // and, for fades through a colour, which half of the transition is showing.
 
 #include "engine/Scene.h"
+#include "engine/TransitionLook.h"
 #include "engine/TransitionKind.h"
 
 namespace engine {
@@ -26,6 +27,8 @@ public:
     Scene* getOutScene() const { return m_outScene; }
     bool isFinished() const { return m_finished; }
 
+    // What to draw at the current progress.
+    TransitionLook getLook() const;
     // Whether the incoming scene is drawn over the outgoing one at the current progress.
     bool isInSceneOnTop() const;
     // Fades through a colour show the outgoing scene darkening for the first half and the
