@@ -3,6 +3,7 @@
 #include "engine/Scheduler.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -277,7 +278,11 @@ void RepeatForever::step(float delta)
     m_elapsed += delta;
     const double length = m_action->getDuration();
     // An action of no length runs once a frame; anything longer once per length of time.
-    while (m_target && m_elapsed + kTolerance >= length) {
+    for (unsigned runs = 0; m_target && m_elapsed + kTolerance >= length; ++runs) {
+        if (runs == Scheduler::kMaxRunsPerFrame) {
+            m_elapsed = std::fmod(m_elapsed, length);
+            break;
+        }
         m_action->update(1.0);
         if (!m_target) return;
         m_action->stop();

@@ -210,7 +210,11 @@ void Scheduler::runTimers(TargetEntry& entry, float delta)
         timer->elapsed += delta;
         // An every-frame timer runs once per frame after its delay; an interval timer catches
         // up on every interval the frame covered, so counts stay exact under long frames.
-        while (!timer->removed && !entry.paused) {
+        for (unsigned runs = 0; !timer->removed && !entry.paused; ++runs) {
+            if (runs == kMaxRunsPerFrame) {
+                timer->elapsed = 0;
+                break;
+            }
             const bool everyFrame = timer->interval <= kTimeTolerance && (timer->timesRun > 0 || timer->delay <= 0);
             const double due = everyFrame ? 0.0 : timer->nextDue();
             if (!everyFrame && timer->elapsed + kTimeTolerance < due) break;

@@ -26,6 +26,10 @@ public:
     // Time comparisons allow this much rounding (seconds), so that a timer of 0.1 s fires on
     // the third frame at 1/30 s even though three float deltas do not add up to exactly 0.1.
     static constexpr double kTimeTolerance = 1e-5;
+    // A frame runs one timer (or repeats one action) at most this many times; what a longer
+    // frame covers beyond that is dropped, so a huge delta (a host waking up after hours)
+    // cannot stall the frame.
+    static constexpr unsigned kMaxRunsPerFrame = 1000;
 
     Scheduler() = default;
     Scheduler(const Scheduler&) = delete;

@@ -362,14 +362,16 @@ TransitionLook describeTransition(TransitionKind kind, double progress, const Si
     TransitionLook look;
     switch (kind) {
     case TransitionKind::JumpZoom: {
-        // Leaves shrinking to the left in a hop, and the new scene hops in from the right.
+        // The old scene shrinks to half and then hops away to the left; the new one hops in
+        // from the right at half size and then grows.
         const bool leaving = p < 0.5;
-        const double q = leaving ? p * 2 : (p - 0.5) * 2;
-        const double away = leaving ? q : 1 - q;
-        const double hop = std::sin(kPi * away) * frame.height / 4;
-        const AffineTransform motion = aroundPoint(centre, 1 - 0.5 * away, 1 - 0.5 * away)
+        const double q = leaving ? p * 2 : 1 - (p - 0.5) * 2;
+        const double shrink = std::min(1.0, q * 2);
+        const double jump = std::max(0.0, q * 2 - 1);
+        const double hop = std::sin(kPi * jump) * frame.height / 4;
+        const AffineTransform motion = aroundPoint(centre, 1 - 0.5 * shrink, 1 - 0.5 * shrink)
                                            .concat(AffineTransform::translation(
-                                               static_cast<float>((leaving ? -1 : 1) * away * frame.width),
+                                               static_cast<float>((leaving ? -1 : 1) * jump * frame.width),
                                                static_cast<float>(hop)));
         look.layers.push_back(wholeScene(leaving ? kOutgoing : kIncoming, frame, motion));
         break;

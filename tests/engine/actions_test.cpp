@@ -102,6 +102,10 @@ TEST_F(ActionsTest, RepeatForeverKeepsTheBeatOfItsAction)
     EXPECT_EQ(beats, 15);
     EXPECT_NEAR(std::fmod(node->getRotation(), 720.0f), 0, 0.01);
     EXPECT_EQ(node->numberOfRunningActions(), 2u);
+
+    // A frame of days plays a bounded number of beats.
+    director().step(3e5f);
+    EXPECT_EQ(beats, 15 + static_cast<int>(Scheduler::kMaxRunsPerFrame));
 }
 
 struct EndValueCase {

@@ -70,6 +70,15 @@ TEST(Scheduler, ALongFrameRunsEveryIntervalItCoversAndTimeScaleStretchesTime)
     clock.scheduler.update(0.05f);
     EXPECT_EQ(deltas.size(), 4u);
 
+    // A frame of days runs a fine-grained timer a bounded number of times and goes on.
+    FrameClock waking;
+    int runs = 0;
+    waking.scheduler.schedule(&kTarget, "fine", [&](float) { ++runs; }, 0.001f, Scheduler::kRepeatForever, 0, false);
+    waking.scheduler.update(3e5f);
+    EXPECT_EQ(runs, static_cast<int>(Scheduler::kMaxRunsPerFrame));
+    waking.scheduler.update(0.0015f);
+    EXPECT_EQ(runs, static_cast<int>(Scheduler::kMaxRunsPerFrame) + 1);
+
     FrameClock fast;
     fast.scheduler.setTimeScale(2);
     fast.scheduler.schedule(&kTarget, "second", fast.recorder(), 1, Scheduler::kRepeatForever, 0, false);
