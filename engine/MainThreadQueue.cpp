@@ -1,5 +1,6 @@
 #include "engine/MainThreadQueue.h"
 
+#include "engine/Director.h"
 #include "engine/Log.h"
 
 #include <atomic>
@@ -52,6 +53,11 @@ std::size_t MainThreadQueue::runPending()
     }
     for (Task& task : batch) task();
     return batch.size();
+}
+
+int MainThreadQueue::attachToDirector()
+{
+    return Director::instance().addFrameStartHook([this] { runPending(); });
 }
 
 std::size_t MainThreadQueue::pendingCount() const

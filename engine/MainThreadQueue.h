@@ -29,6 +29,11 @@ public:
     std::size_t runPending();
     std::size_t pendingCount() const;
 
+    // Registers runPending as a frame-start hook of the director, so handed-over work runs at
+    // the start of each frame. Call again after Director::reset(), which drops every hook.
+    // Returns the hook's id.
+    int attachToDirector();
+
 private:
     MainThreadQueue() = default;
 

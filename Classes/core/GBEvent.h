@@ -11,7 +11,7 @@
 
 #include "core/BaseObject.h"
 #include "core/GBEventArg.h"
-#include "core/Singleton.h"
+#include "foundation/Singleton.h"
 
 enum GBEVENT_ID : int32_t {
     GBEVENT_SOCKET_RECV = 0,

@@ -46,12 +46,11 @@ public:
     // Writes the processor time spent since `start` and closes the file.
     void timeTestEnd(std::clock_t start);
 
-    // The message is cut to strlen(format) + 99 characters, as every entry is.
+private:
+    // The message is cut to strlen(format) + 99 characters, as in every entry.
     static std::string formatMessage(const char* format, va_list arguments);
     static std::string buildEntry(const char* function, const char* file, int line,
                                   const char* format, va_list arguments);
-
-private:
     void closeFile();
 
     std::string m_strPath;

@@ -1,28 +1,82 @@
 #include "msgDispatch/MsgDispatch.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
+#include <cstring>
 
 #include "core/BuildSettings.h"
-#include "core/GBEvent.h"
+#include "core/EntityMgr.h"
+#include "core/GlobalUnits.h"
+#include "core/Notifications.h"
+#include "core/Payloads.h"
+#include "engine/Director.h"
 #include "engine/Log.h"
+#include "engine/NotificationCenter.h"
+#include "foundation/MD5.h"
+#include "msgDispatch/ServerText.h"
+#include "protocol/RoomProtocol.h"
+
+namespace {
+
+constexpr std::size_t kAccountField = 32;
+constexpr char kRecoveryMachineText[] = "123";
+constexpr std::uint32_t kConfigRequestValue = 2;
+
+std::string digestOf(const std::string& text) {
+    char digest[CMD5Encrypt::DIGEST_TEXT_SIZE] = {};
+    CMD5Encrypt::EncryptData(text.c_str(), digest);
+    return digest;
+}
+
+std::uint32_t currentUserId() {
+    const tagGlobalUserData* record = g_GlobalUnits.getGolbalUserData();
+    return record ? record->dwUserID : 0;
+}
+
+void post(const char* name, engine::Ref* object = nullptr) {
+    engine::NotificationCenter::instance().postNotification(name, object);
+}
+
+}  // namespace
 
 MsgDispatch::MsgDispatch(ClientSock::Clock clock)
     : m_pLoginSock(std::make_unique<ClientSock>(ClientSock::Server::Login, clock)),
       m_pGameSock(std::make_unique<ClientSock>(ClientSock::Server::Game, clock)),
       m_receiver(RECEIVE_BUFFER_SIZE, packet::MAX_PACKET) {
     m_pGameSock->setCurrentCheck([this] { return m_enLoginState == LOGIN_STATE_GAME; });
+    m_pGameSock->setReconnect([this] { return reconnectGame(); });
     GBEvent::instance()->regist(GBEVENT_SOCKET_RECV, this, &MsgDispatch::onEventSocketRecv);
 }
 
 MsgDispatch::~MsgDispatch() {
     GBEvent::instance()->unregist(GBEVENT_SOCKET_RECV, this, &MsgDispatch::onEventSocketRecv);
+    engine::Director::instance().getScheduler().unscheduleUpdate(this);
+}
+
+int MsgDispatch::init() {
+    engine::Director::instance().getScheduler().scheduleUpdate(this, 0, false, [this](float) { pump(); });
+    return 1;
+}
+
+void MsgDispatch::pump() {
+    ConnectionLock lock(m_connectionMutex, std::try_to_lock);
+    if (!lock.owns_lock()) return;
+    switch (m_enLoginState.load()) {
+        case LOGIN_STATE_LOGIN: m_pLoginSock->update(); break;
+        case LOGIN_STATE_GAME: m_pGameSock->update(); break;
+        case LOGIN_STATE_NONE: break;
+    }
 }
 
 void MsgDispatch::setLoginState(enLoginState state) { m_enLoginState = state; }
 
 void MsgDispatch::setCommandHandler(CommandHandler handler) { m_commandHandler = std::move(handler); }
 
+// --- connections -----------------------------------------------------------------------
+
 int MsgDispatch::connectLoginServer() {
+    ConnectionLock lock = connectionLock();
     ClearNetLink();
     const std::string host = build_settings::loginServerHost();
     if (!m_pLoginSock->connectGameServer(host.c_str(), build_settings::loginServerPort())) {
@@ -33,13 +87,35 @@ int MsgDispatch::connectLoginServer() {
     return 1;
 }
 
+int MsgDispatch::connectGameServer() {
+    ConnectionLock lock = connectionLock();
+    ClearNetLink();
+    const tagGameServer server = m_ServerList.getGameServer(build_settings::GAME_KIND_ID);
+    if (m_pGameSock->isConectServer()) m_pGameSock->closeSocket();
+    char address[INET_ADDRSTRLEN] = {};
+    in_addr in{};
+    in.s_addr = server.dwServerAddr;
+    inet_ntop(AF_INET, &in, address, sizeof(address));
+    engine::log("connectGameServer! ip(%s) port(%d)", address, server.wServerPort);
+    if (!m_pGameSock->connectGameServer(address, server.wServerPort)) {
+        engine::log("连接游戏服务器数据失败! file(%s) line(%d)", __FILE__, __LINE__);
+        return 0;
+    }
+    m_enLoginState = LOGIN_STATE_GAME;
+    return 1;
+}
+
+bool MsgDispatch::reconnectGame() { return connectGameServer() == 1 && sendLoginPacket() == 1; }
+
 void MsgDispatch::closeLoginSocket() {
+    ConnectionLock lock = connectionLock();
     m_pLoginSock->closeSocket();
     m_enLoginState = LOGIN_STATE_NONE;
     clearReceiveState();
 }
 
 void MsgDispatch::closeGameSocket() {
+    ConnectionLock lock = connectionLock();
     engine::log(" MsgDispatch::closeGameSocket ....");
     m_pGameSock->closeSocket();
     m_enLoginState = LOGIN_STATE_NONE;
@@ -47,6 +123,7 @@ void MsgDispatch::closeGameSocket() {
 }
 
 void MsgDispatch::ClearNetLink() {
+    ConnectionLock lock = connectionLock();
     switch (m_enLoginState.load()) {
         case LOGIN_STATE_LOGIN: closeLoginSocket(); break;
         case LOGIN_STATE_GAME: closeGameSocket(); break;
@@ -63,7 +140,147 @@ ClientSock& MsgDispatch::currentSock() {
     return m_enLoginState == LOGIN_STATE_LOGIN ? *m_pLoginSock : *m_pGameSock;
 }
 
+// --- tables ----------------------------------------------------------------------------
+
+int MsgDispatch::getLevelbyScore(std::int64_t gold) const {
+    int level = 0;
+    for (std::size_t i = 0; i < LEVEL_COUNT; ++i)
+        if (gold >= m_lLevelScore[i]) level = static_cast<int>(i + 1);
+    return level;
+}
+
+std::int32_t MsgDispatch::getBaseCell(int index) const {
+    const auto record = std::find_if(m_vecKindCell.begin(), m_vecKindCell.end(), [](const auto& cell) {
+        return cell.dwKindID == build_settings::GAME_KIND_ID;
+    });
+    if (record == m_vecKindCell.end() || index < 0 || index >= static_cast<int>(record->lValues.size()))
+        return DEFAULT_BASE_CELL;
+    return record->lValues[static_cast<std::size_t>(index)];
+}
+
+std::uint32_t MsgDispatch::getServerOnLineCount() const { return m_ServerList.getServerOnLineCount(); }
+
+// --- sending ---------------------------------------------------------------------------
+
+int MsgDispatch::sendSocketDate(std::uint16_t mainCmdId, std::uint16_t subCmdId) {
+    return sendSocketDate(mainCmdId, subCmdId, nullptr, 0);
+}
+
+int MsgDispatch::sendSocketDate(std::uint16_t mainCmdId, std::uint16_t subCmdId, const void* data,
+                                std::size_t length) {
+    ConnectionLock lock = connectionLock();
+    return m_pGameSock->sendData(mainCmdId, subCmdId, data, length);
+}
+
+int MsgDispatch::sendSocketDate(std::uint16_t subCmdId) { return sendSocketDate(GAME_MESSAGE_MAIN, subCmdId); }
+
+int MsgDispatch::sendSocketDate(std::uint16_t subCmdId, const void* data, std::size_t length) {
+    return sendSocketDate(GAME_MESSAGE_MAIN, subCmdId, data, length);
+}
+
+int MsgDispatch::sendToLogin(std::uint16_t mainCmdId, std::uint16_t subCmdId, const std::vector<std::uint8_t>& record) {
+    ConnectionLock lock = connectionLock();
+    return m_pLoginSock->sendData(mainCmdId, subCmdId, record.data(), record.size());
+}
+
+std::string MsgDispatch::passwordDigest() const { return digestOf(m_strPassword); }
+
+int MsgDispatch::setUserLogin(const std::string& account, const std::string& password, bool anonymous) {
+    ConnectionLock lock = connectionLock();
+    if (!anonymous) m_strPassword = password;
+    m_bAnonymous = anonymous;
+    protocol::CMD_GP_LogonByAccounts record;
+    record.szAccounts = server_text::accountToGb(account, kAccountField);
+    record.szPassword = digestOf(password);
+    return sendToLogin(protocol::MDM_GP_LOGON, protocol::SUB_GP_LOGON_ACCOUNTS, record.encode());
+}
+
+int MsgDispatch::setAnonymous() {
+    return setUserLogin(build_settings::ANONYMOUS_ACCOUNT, build_settings::ANONYMOUS_PASSWORD, true);
+}
+
+int MsgDispatch::setUserRegister(const std::string& account, const std::string& password, std::uint16_t face,
+                                 std::uint8_t gender) {
+    ConnectionLock lock = connectionLock();
+    m_strPassword = password;
+    m_bAnonymous = false;
+    m_bRegistering = true;
+    const EntityMgr& manager = *EntityMgr::instance();
+    protocol::CMD_GP_RegisterAccounts record;
+    record.wFaceID = face;
+    record.cbGender = gender;
+    record.szSpreader = manager.m_strSpreader;
+    record.szAccounts = server_text::accountToGb(account, kAccountField);
+    record.szPassword = digestOf(password);
+    record.szMachineID = manager.m_strDeviceId;
+    return sendToLogin(protocol::MDM_GP_LOGON, protocol::SUB_GP_REGISTER_ACCOUNTS, record.encode());
+}
+
+int MsgDispatch::findPassword(const std::string& account) {
+    protocol::CMD_GP_FindPassword record;
+    record.szAccounts = server_text::accountToGb(account, kAccountField);
+    record.szMachineID = kRecoveryMachineText;
+    return sendToLogin(protocol::MDM_GP_LOGON, protocol::SUB_GP_FIND_PASSWORD, record.encode());
+}
+
+int MsgDispatch::sendGetConfigPacket() {
+    protocol::CMD_GP_GetConfig record;
+    record.dwValue = kConfigRequestValue;
+    return sendToLogin(protocol::MDM_GP_LOGON, protocol::SUB_GP_CONFIG, record.encode());
+}
+
+int MsgDispatch::BindingPhone(std::uint32_t userId, const std::string& phone) {
+    ConnectionLock lock = connectionLock();
+    m_strPhone = phone;
+    m_dwBindUserID = userId;
+    protocol::CMD_GP_BindPhone record;
+    record.dwUserID = userId;
+    record.szPhone = phone;
+    record.szPhoneAgain = phone;
+    return sendToLogin(protocol::MDM_GP_USER, protocol::SUB_GP_BIND_PHONE, record.encode());
+}
+
+int MsgDispatch::sendScoreGiftPacket(const std::string& text, std::uint32_t value) {
+    ConnectionLock lock = connectionLock();
+    protocol::CMD_GP_ScoreGift record;
+    record.dwUserID = currentUserId();
+    record.dwValue = value;
+    record.szText = text;
+    record.szPassword = passwordDigest();
+    return sendToLogin(protocol::MDM_GP_USER, protocol::SUB_GP_SCORE_GIFT, record.encode());
+}
+
+int MsgDispatch::sendChargePacket(std::uint32_t value, const std::string& text) {
+    ConnectionLock lock = connectionLock();
+    protocol::CMD_GP_Charge record;
+    record.dwUserID = currentUserId();
+    record.dwKind = value;
+    record.szNumber = text;
+    record.szPassword = passwordDigest();
+    return sendToLogin(protocol::MDM_GP_USER, protocol::SUB_GP_CHARGE, record.encode());
+}
+
+int MsgDispatch::sendLoginPacket() {
+    ConnectionLock lock = connectionLock();
+    protocol::CMD_GR_LogonUserID record;
+    record.dwUserID = currentUserId();
+    record.szPassword = passwordDigest();
+    const std::vector<std::uint8_t> bytes = record.encode();
+    return sendSocketDate(protocol::MDM_GR_LOGON, protocol::SUB_GR_LOGON_USERID, bytes.data(), bytes.size());
+}
+
+int MsgDispatch::sendQueuePacket(std::uint32_t value) {
+    engine::log("排队请求! file(%s) line(%d)", __FILE__, __LINE__);
+    protocol::CMD_GR_UserQueue record;
+    record.dwAnswer = value;
+    const std::vector<std::uint8_t> bytes = record.encode();
+    return sendSocketDate(protocol::MDM_GR_USER, protocol::SUB_GR_USER_QUEUE, bytes.data(), bytes.size());
+}
+
+// --- receiving -------------------------------------------------------------------------
+
 void MsgDispatch::onEventSocketRecv(const GBEventArg& arg) {
+    ConnectionLock lock = connectionLock();
     const std::size_t size = std::min<std::size_t>(arg.raw.rawSize, GBEventRawView::kCapacity);
     ClientSock& sock = currentSock();
     const packet::HeaderFault fault =
@@ -85,7 +302,8 @@ void MsgDispatch::onEventSocketRecv(const GBEventArg& arg) {
 void MsgDispatch::handlePacket(ClientSock& sock, PacketBuffer& packet, std::size_t size) {
     ++m_dwRecvPacketCount;
     if (!sock.crevasseBuffer(packet, size)) return;
-    if (m_enLoginState == LOGIN_STATE_GAME) m_pGameSock->markActive();
+    const enLoginState connection = m_enLoginState;
+    if (connection == LOGIN_STATE_GAME) m_pGameSock->markActive();
 
     const CMD_Command command = packet::commandOf(packet);
     const std::uint8_t* payload = packet + packet::HEADER_SIZE;
@@ -96,5 +314,163 @@ void MsgDispatch::handlePacket(ClientSock& sock, PacketBuffer& packet, std::size
         return;
     }
     engine::log("wMainCmdID = %d,wSubCmdID = %d", command.wMainCmdID, command.wSubCmdID);
-    if (m_commandHandler) m_commandHandler(m_enLoginState, command, payload, payloadSize);
+    if (m_commandHandler) {
+        m_commandHandler(connection, command, payload, payloadSize);
+        return;
+    }
+    switch (connection) {
+        case LOGIN_STATE_LOGIN: onEventTcpLoginRead(command, payload, payloadSize); break;
+        case LOGIN_STATE_GAME: OnEventTcpGameRead(command, payload, payloadSize); break;
+        case LOGIN_STATE_NONE: break;
+    }
+}
+
+void MsgDispatch::dispEntityMsg(const CMD_Command& command, const std::uint8_t* payload, std::size_t size,
+                                GBEVENT_ID event) {
+    GBEventArg arg;
+    if (!arg.setMessage(command, payload, size)) return;
+    GBEvent::instance()->fire(event, arg);
+}
+
+int MsgDispatch::onEventTcpLoginRead(const CMD_Command& command, const std::uint8_t* payload, std::size_t size) {
+    switch (command.wMainCmdID) {
+        case protocol::MDM_GP_LOGON: return onSocketMainLogin(command, payload, size);
+        case protocol::MDM_GP_SERVER_LIST: return onSocketMainServerList(command, payload, size);
+        case protocol::MDM_GP_USER: return onSocketMainUser(command, payload, size);
+        default: return 1;  // the system commands and anything newer are not for this client
+    }
+}
+
+int MsgDispatch::OnEventTcpGameRead(const CMD_Command& command, const std::uint8_t* payload, std::size_t size) {
+    dispEntityMsg(command, payload, size, GBEVENT_ROOM_MSG);
+    return 1;
+}
+
+int MsgDispatch::onSocketMainLogin(const CMD_Command& command, const std::uint8_t* payload, std::size_t size) {
+    dispEntityMsg(command, payload, size, GBEVENT_LOGIN_MSG);
+    return 1;
+}
+
+int MsgDispatch::onSocketMainServerList(const CMD_Command& command, const std::uint8_t* payload,
+                                        std::size_t size) {
+    switch (command.wSubCmdID) {
+        case protocol::SUB_GP_LIST_TYPE: engine::log("获取游戏类型信息! file(%s) line(%d)", __FILE__, __LINE__); break;
+        case protocol::SUB_GP_LIST_KIND: engine::log("获取游戏种类信息! file(%s) line(%d)", __FILE__, __LINE__); break;
+        case protocol::SUB_GP_LIST_STATION:
+            engine::log("获取游戏站点信息! file(%s) line(%d)", __FILE__, __LINE__);
+            break;
+        case protocol::SUB_GP_LIST_SERVER:
+            if (size % protocol::tagGameServer::kSize != 0) return 0;
+            m_ServerList.clearItem();
+            m_ServerList.insertBytes(payload, size);
+            engine::log("获取游戏服务器列表! file(%s) line(%d)", __FILE__, __LINE__);
+            break;
+        default: break;
+    }
+    return 1;
+}
+
+int MsgDispatch::onSocketMainUser(const CMD_Command& command, const std::uint8_t* payload, std::size_t size) {
+    switch (command.wSubCmdID) {
+        case protocol::SUB_GP_BIND_PHONE_RESULT: return onBindPhoneResult(payload, size);
+        case protocol::SUB_GP_DEBRIS_INFO: return onDebrisInfo(payload, size);
+        case protocol::SUB_GP_EXCHANGE_DEBRIS_RESULT: return onExchangeDebrisResult(payload, size);
+        case protocol::SUB_GP_EXCHANGE_HISTORY: return onExchangeHistory(payload, size);
+        case protocol::SUB_GP_PRESENT_RESULT: return onPresentResult(payload, size);
+        case protocol::SUB_GP_CHARGE_RESULT: return onChargeResult(payload, size);
+        case protocol::SUB_GP_USER_LEVEL: return onUserLevel(payload, size);
+        default: return 1;
+    }
+}
+
+int MsgDispatch::onBindPhoneResult(const std::uint8_t* payload, std::size_t size) {
+    closeLoginSocket();
+    protocol::CMD_GP_GoldResult reply;
+    if (!protocol::CMD_GP_GoldResult::decode(payload, size, reply)) return 0;
+    tagGlobalUserData* record = g_GlobalUnits.getGolbalUserData();
+    if (reply.dwResult == 0 && record) record->lGold = reply.lGold;
+    tagBindCellphone notice;
+    notice.dwResult = reply.dwResult;
+    server_text::storeConverted(notice.szMessage, reply.szMessage.data(), reply.szMessage.size());
+    post(notice::MSG_UI_BIND_CELLPHONE, &notice);
+    return 1;
+}
+
+int MsgDispatch::onDebrisInfo(const std::uint8_t* payload, std::size_t size) {
+    protocol::CMD_GP_DebrisInfo reply;
+    if (!protocol::CMD_GP_DebrisInfo::decode(payload, size, reply)) return 0;
+    if (tagGlobalUserData* record = g_GlobalUnits.getGolbalUserData())
+        std::copy(reply.lDebris.begin(), reply.lDebris.end(), record->lDebris);
+    post(notice::MSG_UI_ANS_LOADDEBRIS);
+    return 1;
+}
+
+int MsgDispatch::onExchangeDebrisResult(const std::uint8_t* payload, std::size_t size) {
+    protocol::CMD_GP_ExchangeDebrisResult reply;
+    if (!protocol::CMD_GP_ExchangeDebrisResult::decode(payload, size, reply)) return 0;
+    tagExchangeDebrisObj notice;
+    notice.cbResult = reply.cbResult;
+    std::memcpy(notice.szMessage, reply.szMessage.data(),
+                std::min(reply.szMessage.size(), sizeof(notice.szMessage) - 1));
+    notice.dwValue = reply.dwValue;
+    notice.cbValue1 = reply.cbValue1;
+    notice.cbValue2 = reply.cbValue2;
+    post(notice::MSG_UI_ANS_EXCHAGEDEBRIS, &notice);
+    return 1;
+}
+
+int MsgDispatch::onExchangeHistory(const std::uint8_t* payload, std::size_t size) {
+    protocol::CMD_GP_ExchangeHistory reply;
+    if (!protocol::CMD_GP_ExchangeHistory::decode(payload, size, reply)) return 0;
+    if (tagGlobalUserData* record = g_GlobalUnits.getGolbalUserData()) {
+        // The records go on as sent; the exchange screens read them in their own layout.
+        constexpr std::size_t kRecordsAt = protocol::CMD_GP_ExchangeHistory::kSize - tagGlobalUserData::kExchangeHistoryBytes;
+        record->cbExchangeCount = payload[0];
+        std::memcpy(record->cbExchangeHistory, payload + kRecordsAt, tagGlobalUserData::kExchangeHistoryBytes);
+    }
+    post(notice::MSG_UI_ANS_EXCHAGEHISTORY);
+    return 1;
+}
+
+int MsgDispatch::onPresentResult(const std::uint8_t* payload, std::size_t size) {
+    closeLoginSocket();
+    protocol::CMD_GP_GoldResult reply;
+    if (!protocol::CMD_GP_GoldResult::decode(payload, size, reply)) return 0;
+    tagGlobalUserData* record = g_GlobalUnits.getGolbalUserData();
+    if (reply.dwResult == 0 && record) record->lGold = reply.lGold;
+    tagScoreGifObj notice;
+    notice.dwResult = reply.dwResult;
+    notice.lGold = reply.lGold;
+    server_text::storeConverted(notice.szMessage, reply.szMessage.data(), reply.szMessage.size());
+    post(notice::MSG_UI_ANS_PRESENT, &notice);
+    return 1;
+}
+
+int MsgDispatch::onChargeResult(const std::uint8_t* payload, std::size_t size) {
+    closeLoginSocket();
+    protocol::CMD_GP_ChargeResult reply;
+    if (!protocol::CMD_GP_ChargeResult::decode(payload, size, reply)) return 0;
+    tagGlobalUserData* record = g_GlobalUnits.getGolbalUserData();
+    if (reply.dwResult == 0 && record) {
+        record->lGold = reply.lGold;
+        record->lCoupon = reply.lCoupon;
+    }
+    tagChargeObj notice;
+    notice.dwResult = reply.dwResult;
+    notice.lGold = reply.lGold;
+    notice.lCoupon = reply.lCoupon;
+    server_text::storeConverted(notice.szMessage, reply.szMessage.data(), reply.szMessage.size());
+    post(notice::MSG_UI_ANS_CHARGE, &notice);
+    return 1;
+}
+
+int MsgDispatch::onUserLevel(const std::uint8_t* payload, std::size_t size) {
+    protocol::CMD_GP_UserLevelResult reply;
+    if (!protocol::CMD_GP_UserLevelResult::decode(payload, size, reply)) return 0;
+    if (reply.dwKindID == 0) {
+        std::copy(reply.lValues.begin() + 1, reply.lValues.end(), m_lLevelScore);
+    } else {
+        m_vecKindCell.push_back(reply);
+    }
+    return 1;
 }

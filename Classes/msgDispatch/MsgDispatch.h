@@ -1,18 +1,32 @@
 #pragma once
 // The client's single network front: owns the framers of the login and the game connection,
-// knows which of the two is current, and turns the bytes the current one reads into whole,
-// unscrambled commands.
+// knows which of the two is current, pumps it once per frame, builds the login-server
+// requests and the game-server login, routes every received command, and keeps the tables
+// the login server sends at login (level thresholds, per-kind base values, server list).
+//
+// Threads: the pump and the handlers run on the main thread. Connect workers (start screen,
+// login dialog, lobby) connect and send the first request of a fresh connection; they hold
+// connectionLock() for that whole sequence, and the pump skips a frame rather than wait for
+// them, so a worker never closes or replaces a stream the main thread is reading, and no
+// reply is handled before the worker has finished what follows its request.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "core/BaseObject.h"
+#include "core/GBEvent.h"
 #include "core/GBEventArg.h"
+#include "core/ServerListMgr.h"
+#include "engine/Ref.h"
 #include "net/PacketAssembler.h"
 #include "net/TcpNetwork.h"
+#include "protocol/LoginProtocol.h"
 
 enum enLoginState : std::int32_t {
     LOGIN_STATE_NONE = 0,
@@ -20,15 +34,21 @@ enum enLoginState : std::int32_t {
     LOGIN_STATE_GAME = 2,
 };
 
-class MsgDispatch : public BaseObject {
+class MsgDispatch : public BaseObject, public engine::Ref {
 public:
     static constexpr std::size_t RECEIVE_BUFFER_SIZE = 81920;
+    static constexpr std::size_t LEVEL_COUNT = protocol::LEVEL_COUNT;
+    // Base value reported for the game kind when the login server sent none.
+    static constexpr std::int32_t DEFAULT_BASE_CELL = 500;
+    // Main command of the game's own messages on the game connection.
+    static constexpr std::uint16_t GAME_MESSAGE_MAIN = 100;
 
-    // Receives each decoded command that is not the transport's own, with the connection it
-    // came from; the payload is valid during the call only.
+    // Replaces the routing of decoded commands (the transport's tests and fuzzers watch the
+    // raw commands with it); the payload is valid during the call only.
     using CommandHandler =
         std::function<void(enLoginState connection, const CMD_Command& command, const std::uint8_t* payload,
                            std::size_t size)>;
+    using ConnectionLock = std::unique_lock<std::recursive_mutex>;
 
     // `clock` drives both framers' keep-alive timing; the wall clock when empty.
     explicit MsgDispatch(ClientSock::Clock clock = {});
@@ -36,12 +56,27 @@ public:
     MsgDispatch(const MsgDispatch&) = delete;
     MsgDispatch& operator=(const MsgDispatch&) = delete;
 
+    // Schedules the per-frame pump on the director's scheduler; 1.
+    int init();
+    // One frame of network: reads the current connection. Skipped while a worker holds the
+    // connection lock.
+    void pump();
+
+    // Held by a connect worker from its connect to the end of what it does after its request.
+    ConnectionLock connectionLock() { return ConnectionLock(m_connectionMutex); }
+
     void setLoginState(enLoginState state);
     enLoginState loginState() const { return m_enLoginState; }
+    void setGameStatus(bool tableExists) { m_bGameStatus = tableExists; }
+    bool gameStatus() const { return m_bGameStatus; }
 
+    // --- connections ---------------------------------------------------------------------
     // Closes the current connection, then connects to the login server of the build settings.
     // 1 connected (state login), 0 failed (state none). Blocks for the connect.
     int connectLoginServer();
+    // Closes the current connection, then connects to the listed server of this game's kind
+    // and sets state game. 1 connected, 0 failed (state none).
+    int connectGameServer();
     // Close one framer, set the state to none and forget every buffered byte.
     void closeLoginSocket();
     void closeGameSocket();
@@ -51,11 +86,58 @@ public:
     ClientSock& loginSock() { return *m_pLoginSock; }
     ClientSock& gameSock() { return *m_pGameSock; }
 
-    void setCommandHandler(CommandHandler handler);
+    // --- tables from the login server ----------------------------------------------------
+    // The highest level 1..7 whose threshold `gold` reaches; 0 below the first.
+    int getLevelbyScore(std::int64_t gold) const;
+    // Value `index` (0..7, the first after the kind) of the first record of this game's kind;
+    // DEFAULT_BASE_CELL when there is none or the index is out of range.
+    std::int32_t getBaseCell(int index) const;
+    std::uint32_t getServerOnLineCount() const;
+    const CServerListMgr& serverList() const { return m_ServerList; }
 
+    // --- sending -------------------------------------------------------------------------
+    // On the game connection: 1 sent, 0 time-out, -1 no stream or payload too large.
+    int sendSocketDate(std::uint16_t mainCmdId, std::uint16_t subCmdId);
+    int sendSocketDate(std::uint16_t mainCmdId, std::uint16_t subCmdId, const void* data, std::size_t length);
+    // The game's own messages (main command GAME_MESSAGE_MAIN).
+    int sendSocketDate(std::uint16_t subCmdId);
+    int sendSocketDate(std::uint16_t subCmdId, const void* data, std::size_t length);
+
+    // Login-server requests; each returns the framer's send result (1, 0 or -1).
+    int setUserLogin(const std::string& account, const std::string& password, bool anonymous);
+    int setAnonymous();
+    int setUserRegister(const std::string& account, const std::string& password, std::uint16_t face,
+                        std::uint8_t gender);
+    int findPassword(const std::string& account);
+    int sendGetConfigPacket();
+    int BindingPhone(std::uint32_t userId, const std::string& phone);
+    int sendScoreGiftPacket(const std::string& text, std::uint32_t value);
+    int sendChargePacket(std::uint32_t value, const std::string& text);
+    // Game-server requests.
+    int sendLoginPacket();
+    int sendQueuePacket(std::uint32_t value);
+
+    bool isAnonymous() const { return m_bAnonymous; }
+    // A registration is under way: read and cleared by the login entity and the lobby.
+    bool isRegistering() const { return m_bRegistering; }
+    void setRegistering(bool registering) { m_bRegistering = registering; }
+    const std::string& lastBoundPhone() const { return m_strPhone; }
+    std::uint32_t lastBoundUserId() const { return m_dwBindUserID; }
+
+    // --- receiving -----------------------------------------------------------------------
     // GBEVENT_SOCKET_RECV: reassembles, unscrambles and delivers the packets of the current
     // connection, echoing the server's keep-alive.
     void onEventSocketRecv(const GBEventArg& arg);
+    void setCommandHandler(CommandHandler handler);
+
+    // Routing of decoded commands; each returns the handler's result (1 taken, 0 refused).
+    int onEventTcpLoginRead(const CMD_Command& command, const std::uint8_t* payload, std::size_t size);
+    int OnEventTcpGameRead(const CMD_Command& command, const std::uint8_t* payload, std::size_t size);
+    int onSocketMainLogin(const CMD_Command& command, const std::uint8_t* payload, std::size_t size);
+    int onSocketMainServerList(const CMD_Command& command, const std::uint8_t* payload, std::size_t size);
+    int onSocketMainUser(const CMD_Command& command, const std::uint8_t* payload, std::size_t size);
+    // Fires `event` with a message view of the command.
+    void dispEntityMsg(const CMD_Command& command, const std::uint8_t* payload, std::size_t size, GBEVENT_ID event);
 
     std::uint32_t receivedPacketCount() const { return m_dwRecvPacketCount; }
     std::size_t bufferedByteCount() const { return m_receiver.buffered(); }
@@ -64,12 +146,34 @@ private:
     ClientSock& currentSock();
     void handlePacket(ClientSock& sock, PacketBuffer& packet, std::size_t size);
     void clearReceiveState();
+    bool reconnectGame();
+    int sendToLogin(std::uint16_t mainCmdId, std::uint16_t subCmdId, const std::vector<std::uint8_t>& record);
+    std::string passwordDigest() const;
 
+    // User commands of the login server.
+    int onBindPhoneResult(const std::uint8_t* payload, std::size_t size);
+    int onDebrisInfo(const std::uint8_t* payload, std::size_t size);
+    int onExchangeDebrisResult(const std::uint8_t* payload, std::size_t size);
+    int onExchangeHistory(const std::uint8_t* payload, std::size_t size);
+    int onPresentResult(const std::uint8_t* payload, std::size_t size);
+    int onChargeResult(const std::uint8_t* payload, std::size_t size);
+    int onUserLevel(const std::uint8_t* payload, std::size_t size);
+
+    std::int32_t m_lLevelScore[LEVEL_COUNT] = {};
     std::unique_ptr<ClientSock> m_pLoginSock;
     std::unique_ptr<ClientSock> m_pGameSock;
-    // Connect workers set it while the main thread pumps.
     std::atomic<enLoginState> m_enLoginState{LOGIN_STATE_NONE};
+    std::atomic<bool> m_bAnonymous{false};
+    std::atomic<bool> m_bRegistering{false};
     std::uint32_t m_dwRecvPacketCount = 0;
     PacketAssembler m_receiver;
+    CServerListMgr m_ServerList;
+    std::vector<protocol::CMD_GP_UserLevelResult> m_vecKindCell;
+    std::string m_strPassword;  // memory only, never logged
+    std::string m_strPhone;
+    std::atomic<bool> m_bGameStatus{false};
+    std::uint32_t m_dwBindUserID = 0;
+
+    std::recursive_mutex m_connectionMutex;
     CommandHandler m_commandHandler;
 };

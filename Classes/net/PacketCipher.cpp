@@ -31,16 +31,21 @@ std::uint32_t firstPacketKey() {
 
 std::size_t paddingFor(std::size_t packetSize) { return (4 - packetSize % 4) % 4; }
 
-void scramble(std::uint8_t* buffer, std::size_t packetSize, std::uint8_t& round, std::uint32_t& xorKey) {
+// Both functions work on local copies of the state: the buffer's bytes may alias anything, so
+// updating the callers' variables in the loops would reload and store them at every byte.
+
+void scramble(std::uint8_t* buffer, std::size_t packetSize, std::uint8_t& roundState, std::uint32_t& xorKey) {
     const std::size_t padding = paddingFor(packetSize);
     std::memset(buffer + packetSize, 0, padding);
 
+    std::uint8_t round = roundState;
     std::uint8_t sum = 0;
     for (std::size_t i = packet::SCRAMBLED_OFFSET; i < packetSize; ++i) {
         sum = static_cast<std::uint8_t>(sum + buffer[i]);
         buffer[i] = SEND_BYTE_MAP[static_cast<std::uint8_t>(buffer[i] + round)];
         round = static_cast<std::uint8_t>(round + ROUND_STEP);
     }
+    roundState = round;
     buffer[0] = packet::VERSION;
     buffer[1] = static_cast<std::uint8_t>(0x100 - sum);
     packet::store16(buffer + 2, static_cast<std::uint16_t>(packetSize));
@@ -54,7 +59,7 @@ void scramble(std::uint8_t* buffer, std::size_t packetSize, std::uint8_t& round,
     xorKey = key;
 }
 
-bool unscramble(std::uint8_t* buffer, std::size_t packetSize, std::uint8_t& round, std::uint32_t& xorKey) {
+bool unscramble(std::uint8_t* buffer, std::size_t packetSize, std::uint8_t& roundState, std::uint32_t& xorKey) {
     const std::size_t padding = paddingFor(packetSize);
     const std::size_t end = packetSize + padding;
 
@@ -71,6 +76,7 @@ bool unscramble(std::uint8_t* buffer, std::size_t packetSize, std::uint8_t& roun
     }
     xorKey = key;
 
+    std::uint8_t round = roundState;
     std::uint8_t sum = buffer[1];
     for (std::size_t i = packet::SCRAMBLED_OFFSET; i < packetSize; ++i) {
         const std::uint8_t plain = static_cast<std::uint8_t>(RECV_BYTE_MAP[buffer[i]] - round);
@@ -78,6 +84,7 @@ bool unscramble(std::uint8_t* buffer, std::size_t packetSize, std::uint8_t& roun
         buffer[i] = plain;
         sum = static_cast<std::uint8_t>(sum + plain);
     }
+    roundState = round;
     return sum == 0;
 }
 

@@ -16,7 +16,10 @@ const char* describe(HeaderFault fault) {
 
 std::size_t layOutPlain(PacketBuffer& buffer, std::uint16_t mainCmdId, std::uint16_t subCmdId, const void* payload,
                         std::size_t size) {
-    std::memset(buffer, 0, sizeof(buffer));
+    // Only the header needs clearing: the scramble writes it and zeroes the padding itself, and
+    // nothing past the padding is ever read. Clearing all 8 KiB cost more than the cipher for
+    // small packets.
+    std::memset(buffer, 0, SCRAMBLED_OFFSET);
     store16(buffer + 4, mainCmdId);
     store16(buffer + 6, subCmdId);
     if (size > 0) std::memcpy(buffer + HEADER_SIZE, payload, size);

@@ -84,8 +84,8 @@ inline bool isSendablePayload(const void* payload, std::size_t size) {
     return size <= MAX_PAYLOAD && (size == 0 || payload);
 }
 
-// Zero-fills `buffer` and lays out the plain packet (header left for the scramble to fill);
-// returns its size. The payload must be sendable.
+// Lays out the plain packet at the start of `buffer` (header zeroed, for the scramble to
+// fill); returns its size. The payload must be sendable.
 std::size_t layOutPlain(PacketBuffer& buffer, std::uint16_t mainCmdId, std::uint16_t subCmdId, const void* payload,
                         std::size_t size);
 

@@ -1,6 +1,8 @@
 #include "net/SocketStream.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,6 +13,18 @@ void closeWithReset(int socket) {
     close(socket);
 }
 
+namespace {
+
+// A null or negative time-out waits without limit; a huge one is cut to the longest poll.
+int pollMilliseconds(const timeval* timeout) {
+    if (!timeout) return -1;
+    const long long milliseconds = static_cast<long long>(timeout->tv_sec) * 1000 + timeout->tv_usec / 1000;
+    if (milliseconds < 0) return -1;
+    return static_cast<int>(std::min<long long>(milliseconds, std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
 GC_SocketStream::GC_SocketStream(int socket, const sockaddr_in& remoteAddress)
     : m_hSocket(socket), m_RemoteAddr(remoteAddress) {}
 
@@ -19,9 +33,7 @@ GC_SocketStream::~GC_SocketStream() { CloseSocket(); }
 int GC_SocketStream::waitReady(short events, const timeval* timeout) {
     if (m_hSocket < 0) return -1;
     pollfd entry{m_hSocket, events, 0};
-    const int milliseconds =
-        timeout ? static_cast<int>(timeout->tv_sec * 1000 + timeout->tv_usec / 1000) : -1;
-    const int result = poll(&entry, 1, milliseconds);
+    const int result = poll(&entry, 1, pollMilliseconds(timeout));
     return result > 0 ? 1 : result;
 }
 
@@ -47,9 +59,15 @@ int GC_SocketStream::CheckCanRecv(const timeval* timeout) { return checkReady(PO
 
 int GC_SocketStream::Send(const char* buffer, int length) {
     if (!buffer || m_hSocket < 0 || length <= 0 || length > MAX_SEND) return -1;
-    for (;;) {
+    int sent = 0;
+    while (sent < length) {
         const int ready = waitReady(POLLOUT, streamTimeout());
-        if (ready == 0) return 0;
+        if (ready == 0) {
+            if (sent == 0) return 0;
+            // Part of a packet is on the wire: the peer can no longer find packet boundaries.
+            m_nLastError = ETIMEDOUT;
+            return -1;
+        }
         if (ready < 0) {
             if (errno == EINTR) continue;
             m_nLastError = errno;
@@ -57,13 +75,18 @@ int GC_SocketStream::Send(const char* buffer, int length) {
         }
         // MSG_NOSIGNAL as well as the ignored SIGPIPE: a stream handed a descriptor from
         // elsewhere must not end the program either.
-        const ssize_t sent = send(m_hSocket, buffer, static_cast<size_t>(length), MSG_NOSIGNAL);
-        if (sent > 0) return 1;
-        if (sent == 0) return -1;
+        const ssize_t result = send(m_hSocket, buffer + sent, static_cast<size_t>(length - sent), MSG_NOSIGNAL);
+        if (result > 0) {
+            // The rest of a partial send follows: a packet cut short would corrupt the stream.
+            sent += static_cast<int>(result);
+            continue;
+        }
+        if (result == 0) return -1;
         if (errno == EINTR) continue;
         m_nLastError = errno;
         return -1;
     }
+    return 1;
 }
 
 int GC_SocketStream::Recv(char* buffer, int* length) {

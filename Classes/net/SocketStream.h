@@ -13,7 +13,8 @@ public:
     virtual int SetTimeout(const timeval* timeout) = 0;
     virtual int CheckCanSend(const timeval* timeout) = 0;
     // Refuses a null buffer, a closed socket, and a length that is not within 1..MAX_SEND.
-    // One send call: a partial send counts as sent.
+    // Sends every byte: 0 only when the wait ran out before anything went, -1 when it ran out
+    // half-way (the stream is then unusable).
     virtual int Send(const char* buffer, int length) = 0;
     virtual int CheckCanRecv(const timeval* timeout) = 0;
     // Reads at most *length bytes (1..MAX_RECV) into buffer and sets *length to the count.

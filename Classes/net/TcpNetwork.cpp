@@ -2,6 +2,7 @@
 
 #include "core/BuildSettings.h"
 #include "core/GBEvent.h"
+#include "core/Notifications.h"
 #include "engine/Log.h"
 #include "engine/NotificationCenter.h"
 #include "net/PacketCipher.h"
@@ -9,9 +10,7 @@
 
 namespace {
 
-const char* const NETWORK_SHUT_NOTIFICATION = "MSG_UI_ANS_NETWORKSHUT";
-
-void postNetworkShut() { engine::NotificationCenter::instance().postNotification(NETWORK_SHUT_NOTIFICATION); }
+void postNetworkShut() { engine::NotificationCenter::instance().postNotification(notice::MSG_UI_ANS_NETWORKSHUT); }
 
 }  // namespace
 
@@ -19,7 +18,8 @@ ClientSock::ClientSock(Server server, Clock clock) : m_server(server), m_clock(s
     m_tLastActive = now();
 }
 
-ClientSock::~ClientSock() { closeSocket(); }
+// The stream closes itself (with a reset) when it is released.
+ClientSock::~ClientSock() = default;
 
 void ClientSock::setCurrentCheck(std::function<bool()> isCurrent) { m_isCurrent = std::move(isCurrent); }
 
@@ -107,23 +107,23 @@ void ClientSock::closeSocket() {
 
 void ClientSock::markActive() { m_tLastActive = now(); }
 
-void ClientSock::reconnect(const char* logPrefix) {
+bool ClientSock::reconnect(const char* logPrefix) {
     const bool connected = m_reconnect && m_reconnect();
     engine::log("%snetwork reconnect %s...", logPrefix, connected ? "success" : "faild");
+    return connected;
 }
 
-bool ClientSock::recoverLostConnection(const char* logPrefix) {
+bool ClientSock::recoverLostConnection() {
     if (m_server == Server::Login) {
         postNetworkShut();
         return false;
     }
-    reconnect(logPrefix);
-    return true;
+    return reconnect("");
 }
 
 void ClientSock::dropBrokenConnection() {
     closeSocket();
-    recoverLostConnection("");
+    recoverLostConnection();
 }
 
 void ClientSock::update() {
@@ -153,7 +153,7 @@ void ClientSock::update() {
         int length = IGC_SocketStream::MAX_RECV;
         if (m_pISocketStrem->Recv(bytes, &length) != 1) {
             closeSocket();
-            if (!recoverLostConnection("")) return;
+            if (!recoverLostConnection()) return;
             continue;
         }
         arg.raw.rawSize = static_cast<std::uint32_t>(length);

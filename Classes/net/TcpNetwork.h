@@ -74,9 +74,9 @@ private:
     bool isCurrent() const;
     std::time_t now() const;
     // After a lost connection: the login connection tells the screens, the game connection
-    // tries to reconnect. True when the read loop should go on.
-    bool recoverLostConnection(const char* logPrefix);
-    void reconnect(const char* logPrefix);
+    // tries to reconnect. True when a new connection can be read.
+    bool recoverLostConnection();
+    bool reconnect(const char* logPrefix);
 
     std::unique_ptr<IGC_SocketStream> m_pISocketStrem;
     std::uint8_t m_cbSendRound = 0;

@@ -139,7 +139,11 @@ bool CMD_GP_Config::decode(const uint8_t* data, size_t size, CMD_GP_Config& out)
 // ---- CMD_GP_LogonSuccess
 namespace {
 constexpr size_t kSuccessCoupon = 44, kSuccessTableText = 67;
+constexpr size_t kSuccessValueOffsets[9] = {36, 40, 52, 56, 16, 20, 24, 28, 48};
 static_assert(kSuccessTableText + 32 + 129 == CMD_GP_LogonSuccess::kFixedSize);
+static_assert(kSuccessValueOffsets[4] == 16 && kSuccessValueOffsets[8] == kSuccessCoupon + 4,
+              "the encoder writes the values in offset order");
+
 }  // namespace
 
 std::vector<uint8_t> CMD_GP_LogonSuccess::encode() const {
@@ -150,8 +154,14 @@ std::vector<uint8_t> CMD_GP_LogonSuccess::encode() const {
     w.u32(dwUserID);
     w.u32(dwGameID);
     w.i32(lGold);
-    w.padTo(kSuccessCoupon);
+    for (size_t i = 4; i < 8; ++i) w.u32(dwLogonValue[i]);
+    w.padTo(kSuccessValueOffsets[0]);
+    w.u32(dwLogonValue[0]);
+    w.u32(dwLogonValue[1]);
     w.i32(lCoupon);
+    w.u32(dwLogonValue[8]);
+    w.u32(dwLogonValue[2]);
+    w.u32(dwLogonValue[3]);
     w.padTo(kSuccessTableText);
     w.terminatedText(szTableText, 32);
     w.padTo(kFixedSize);
@@ -173,8 +183,13 @@ bool CMD_GP_LogonSuccess::decode(const uint8_t* data, size_t size, CMD_GP_LogonS
     out.lGold = r.i32();
     r.seek(kSuccessCoupon);
     out.lCoupon = r.i32();
+    for (size_t i = 0; i < out.dwLogonValue.size(); ++i) {
+        r.seek(kSuccessValueOffsets[i]);
+        out.dwLogonValue[i] = r.u32();
+    }
     r.seek(kSuccessTableText);
-    out.szTableText = r.text(32);
+    out.szFixedTableText = r.text(32);
+    out.szTableText = out.szFixedTableText;
     r.seek(kFixedSize);
     DescribedFieldWalker walker(r);
     DescribedField field;
@@ -223,6 +238,24 @@ bool CMD_GP_FindPasswordResult::decode(const uint8_t* data, size_t size, CMD_GP_
     out.dwResult = r.u32();
     out.szPassword = r.text(kDigestField);
     out.szMessage = r.text(kTextField);
+    return r.ok();
+}
+
+// ---- CMD_GP_UserList
+static_assert(4 + CMD_GP_UserList::kListSize == CMD_GP_UserList::kSize);
+
+std::vector<uint8_t> CMD_GP_UserList::encode() const {
+    ByteWriter w(kSize);
+    w.u32(dwResult);
+    w.bytes(cbUserList.data(), cbUserList.size());
+    return w.take();
+}
+
+bool CMD_GP_UserList::decode(const uint8_t* data, size_t size, CMD_GP_UserList& out) {
+    if (size != kSize) return false;
+    ByteReader r(data, size);
+    out.dwResult = r.u32();
+    r.bytes(out.cbUserList.data(), out.cbUserList.size());
     return r.ok();
 }
 

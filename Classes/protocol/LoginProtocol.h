@@ -142,7 +142,11 @@ struct CMD_GP_LogonSuccess {
     uint32_t dwGameID = 0;
     int32_t lGold = 0;
     int32_t lCoupon = 0;
-    std::string szTableText;  // fixed part at 67 (32) and described field 306
+    // Account values the client keeps without reading; element i is value i + 1, at the
+    // offsets 36, 40, 52, 56, 16, 20, 24, 28, 48.
+    std::array<uint32_t, 9> dwLogonValue{};
+    std::string szTableText;  // fixed part at 67 (32), replaced by described field 306
+    std::string szFixedTableText;  // decoded: the fixed part's text alone
     std::string szName;       // described field 3, GB2312
     std::string szPassword;   // described field 4: the digest text
     std::vector<uint8_t> encode() const;
@@ -166,6 +170,16 @@ struct CMD_GP_FindPasswordResult {
     std::string szMessage;
     std::vector<uint8_t> encode() const;
     static bool decode(const uint8_t* data, size_t size, CMD_GP_FindPasswordResult& out);
+};
+
+// 1/111, 274 bytes. 0: result; 4: the user list block (270), passed on as received.
+struct CMD_GP_UserList {
+    static constexpr size_t kSize = 274;
+    static constexpr size_t kListSize = 270;
+    uint32_t dwResult = 0;
+    std::array<uint8_t, kListSize> cbUserList{};
+    std::vector<uint8_t> encode() const;
+    static bool decode(const uint8_t* data, size_t size, CMD_GP_UserList& out);
 };
 
 // 1/456, 144 bytes. 0: kind (0 closes, 500 carries the text); 4: text (128, GB2312).

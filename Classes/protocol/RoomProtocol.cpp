@@ -95,8 +95,11 @@ bool CMD_GR_UserStatus::decode(const uint8_t* data, size_t size, CMD_GR_UserStat
 
 // ---- CMD_GR_UserCome
 namespace {
-constexpr size_t kComeUserID = 4, kComeGender = 28, kComeTable = 32, kComeStatus = 36, kComeSort = 40,
-                 kComeGold = 44, kComeGameCount = 56, kComeLast = 84;
+constexpr size_t kComeUserID = 4, kComeValue4 = 24, kComeGender = 28, kComeTable = 32, kComeStatus = 36,
+                 kComeSort = 40, kComeGold = 44, kComeGameCount = 56, kComeLast = 84;
+// The encoder and decoder walk these runs without seeking inside them.
+static_assert(kComeUserID + 4 * 4 == 20 && kComeValue4 + 4 == kComeGender);
+static_assert(kComeGold + 3 * 4 == kComeGameCount);
 static_assert(kComeGameCount + 16 == 72 && kComeLast + 4 <= CMD_GR_UserCome::kHeaderSize);
 }  // namespace
 
@@ -105,8 +108,14 @@ std::vector<uint8_t> CMD_GR_UserCome::encode() const {
     w.u16(wFaceID);
     w.padTo(kComeUserID);
     w.u32(dwUserID);
-    w.padTo(kComeGender);
+    w.u32(dwUserValue1);
+    w.u32(dwUserValue2);
+    w.u32(dwUserValue3);
+    w.padTo(kComeValue4);
+    w.u32(dwUserValue4);
     w.u8(cbGender);
+    w.u8(cbUserValue1);
+    w.u8(cbUserValue2);
     w.padTo(kComeTable);
     w.u16(wTableID);
     w.u16(wChairID);
@@ -116,8 +125,12 @@ std::vector<uint8_t> CMD_GR_UserCome::encode() const {
     w.padTo(kComeGold);
     w.i32(lGold);
     w.i32(lCoupon);
-    w.padTo(kComeGameCount);
+    w.u32(dwUserValue7);
     for (int32_t count : lGameCount) w.i32(count);
+    w.i32(lUserValue8);
+    w.i32(lMatchScore);
+    w.u32(dwUserValue5);
+    w.u32(dwUserValue6);
     w.padTo(kHeaderSize);
     writeDescribedText(w, DTP_USER_NAME, szName);
     if (!szTableText.empty()) writeDescribedText(w, DTP_TABLE_TEXT, szTableText);
@@ -131,8 +144,14 @@ bool CMD_GR_UserCome::decode(const uint8_t* data, size_t size, CMD_GR_UserCome& 
     out.wFaceID = r.u16();
     r.seek(kComeUserID);
     out.dwUserID = r.u32();
-    r.seek(kComeGender);
+    out.dwUserValue1 = r.u32();
+    out.dwUserValue2 = r.u32();
+    out.dwUserValue3 = r.u32();
+    r.seek(kComeValue4);
+    out.dwUserValue4 = r.u32();
     out.cbGender = r.u8();
+    out.cbUserValue1 = r.u8();
+    out.cbUserValue2 = r.u8();
     r.seek(kComeTable);
     out.wTableID = r.u16();
     out.wChairID = r.u16();
@@ -143,8 +162,12 @@ bool CMD_GR_UserCome::decode(const uint8_t* data, size_t size, CMD_GR_UserCome& 
     r.seek(kComeGold);
     out.lGold = r.i32();
     out.lCoupon = r.i32();
-    r.seek(kComeGameCount);
+    out.dwUserValue7 = r.u32();
     for (int32_t& count : out.lGameCount) count = r.i32();
+    out.lUserValue8 = r.i32();
+    out.lMatchScore = r.i32();
+    out.dwUserValue5 = r.u32();
+    out.dwUserValue6 = r.u32();
     r.seek(kHeaderSize);
     DescribedFieldWalker walker(r);
     DescribedField field;

@@ -133,6 +133,18 @@ struct CMD_GR_UserCome {
     static constexpr size_t kHeaderSize = 152;
     uint16_t wFaceID = 0;
     uint32_t dwUserID = 0;
+    // Values kept as received, not interpreted: 8, 12, 16, 24; 29, 30; 52; 72; 76; 80, 84.
+    uint32_t dwUserValue1 = 0;
+    uint32_t dwUserValue2 = 0;
+    uint32_t dwUserValue3 = 0;
+    uint32_t dwUserValue4 = 0;
+    uint8_t cbUserValue1 = 0;
+    uint8_t cbUserValue2 = 0;
+    uint32_t dwUserValue7 = 0;
+    int32_t lUserValue8 = 0;
+    int32_t lMatchScore = 0;
+    uint32_t dwUserValue5 = 0;
+    uint32_t dwUserValue6 = 0;
     uint8_t cbGender = 0;
     uint16_t wTableID = INVALID_TABLE;
     uint16_t wChairID = INVALID_CHAIR;

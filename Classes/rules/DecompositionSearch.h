@@ -3,13 +3,14 @@
 // card total leaves two over).
 //
 // Decompositions are ranked as choices of candidate positions compared lexicographically:
-// the later a choice comes in that order, the later it ranks. Rather than walking every
-// choice of positions, the search covers the lowest remaining card with each candidate that
-// can hold it, so it only visits splits that use every card. Copies of one candidate key are
+// the later a choice comes in that order, the later it ranks. Copies of one candidate key are
 // interchangeable, and for a set of keys the latest choice takes the last copies of each;
 // between two sets, the later choice is the one whose sorted key list is larger at the first
-// place where they differ (having fewer copies of a key means the next position already lies
-// beyond them). The ranking thus needs at most seven keys per split found.
+// place where they differ (fewer copies of a key means the next position already lies beyond
+// them). That order does not change when the same keys are added to both sets, so the best
+// way to finish a partly covered hand depends only on the cards left, which the search
+// remembers. It covers the lowest card still held at each step, so it only visits splits
+// that use every card.
 
 #include <cstdint>
 #include <vector>
@@ -30,38 +31,55 @@ class DecompositionSearch {
   // Appends every decomposition, one per choice of candidate positions, in ranking order.
   bool collectAll(std::vector<tagAnalyseItem>& items);
 
- private:
-  struct KeySet {
-    uint8_t keys[MAX_WEAVES];  // ascending
+  // A set of candidate keys (ascending) with its eye and hu xi. 16 bytes, so that it copies as
+  // two words; the spare key bytes let keys be moved in fixed-size blocks.
+  struct alignas(8) KeySet {
+    bool found;
+    uint8_t huXi;
     uint8_t count;
     uint8_t eyeIndex;
-    uint8_t huXi;
+    uint8_t keys[12];
   };
-  // One choice of candidate positions for a key set.
+  static_assert(MAX_CARD_COPIES + MAX_WEAVES + 1 <= 12, "room to merge a cover into a finish");
+
+  // Weaves that share their lowest card, by key (ascending), with the cards they take.
+  struct CoverPattern {
+    PackedCounts cards;
+    uint8_t huXi;
+    uint8_t count;
+    uint8_t earlyCount;  // keys generated at the lowest card itself, which precede every later key
+    uint8_t keys[MAX_CARD_COPIES];
+  };
+
+  // One way to cover every copy of the lowest card held: the weaves whose lowest card it is,
+  // and possibly the eye.
+  struct Cover {
+    PackedCounts left;
+    bool tookEye;
+    const CoverPattern* weaves;
+  };
+
+ private:
+  template <class OnCover>
+  void forEachCover(PackedCounts left, bool eyeAvailable, OnCover& onCover) const;
+  bool bestFinish(PackedCounts left, bool eyeTaken, KeySet& best);
+  template <class OnSet>
+  void forEachFinish(PackedCounts left, bool eyeTaken, KeySet& partial, OnSet& onSet) const;
+  static tagAnalyseItem toItem(const KeySet& set);
+
   struct Placement {
     uint8_t positions[MAX_WEAVES];
     uint32_t setId;
   };
-
-  template <class OnComplete>
-  void cover(uint8_t lastLowest, uint8_t lastKey, OnComplete& onComplete);
-  KeySet currentSet() const;
-  static tagAnalyseItem toItem(const KeySet& set);
   static void appendPlacements(const CandidateWeaves& candidates, const KeySet& set, uint32_t setId,
                                std::vector<Placement>& out);
 
-  static constexpr uint8_t kNoIndex = 0xFF;
-
-  uint8_t m_counts[CARD_INDEX_COUNT];
   size_t m_total;
   bool m_needEye;
   bool m_admissible;
-  PackedCounts m_left = 0;  // cards not yet in a weave or the eye
-  uint8_t m_eyeIndex = kNoIndex;
-  uint8_t m_chosen[MAX_WEAVES] = {};
-  uint8_t m_chosenCount = 0;
-  uint8_t m_huXi = 0;
-  uint64_t m_twoAlikeChosen = 0;  // the two-alike keys are single candidates: bit index * 2 + form
+  bool m_hopeless;
+  PackedCounts m_cards = 0;
+  uint32_t m_memoGeneration = 0;
 };
 
 }  // namespace rules

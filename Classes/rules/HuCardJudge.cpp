@@ -1,5 +1,6 @@
 #include "rules/HuCardJudge.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "rules/CandidateWeaves.h"
@@ -9,12 +10,26 @@
 namespace rules {
 namespace {
 
-bool isHand(const uint8_t counts[CARD_INDEX_COUNT], uint8_t currentCard) {
-  for (size_t i = 0; i < CARD_INDEX_COUNT; ++i) {
-    if (counts[i] > MAX_CARD_COPIES) return false;
+// Where the hand holds four and three alike, read in one pass with the checks that make the
+// array a hand: no count above 4, and no more cards than one decomposition can hold.
+struct HandScan {
+  bool isHand;
+  uint32_t fours;
+  uint32_t kans;
+};
+
+HandScan scanHand(const uint8_t counts[CARD_INDEX_COUNT], uint8_t currentCard) {
+  HandScan scan{false, 0, 0};
+  size_t total = currentCard != 0 ? 1 : 0;
+  uint8_t most = 0;
+  for (uint8_t i = 0; i < CARD_INDEX_COUNT; ++i) {
+    total += counts[i];
+    most = std::max(most, counts[i]);
+    scan.fours |= uint32_t{counts[i] == 4} << i;
+    scan.kans |= uint32_t{counts[i] == 3} << i;
   }
-  if (currentCard != 0 && !isValidCard(currentCard)) return false;
-  return countCards(counts) + (currentCard != 0 ? 1 : 0) <= MAX_ANALYSE_CARDS;
+  scan.isHand = most <= MAX_CARD_COPIES && total <= MAX_ANALYSE_CARDS && (currentCard == 0 || isValidCard(currentCard));
+  return scan;
 }
 
 void appendWeave(tagHuCardInfo& info, const tagWeaveItem& weave) {
@@ -22,19 +37,18 @@ void appendWeave(tagHuCardInfo& info, const tagWeaveItem& weave) {
   info.huXiCount = static_cast<uint8_t>(info.huXiCount + weaveHuXi(weave));
 }
 
-// Alike groups still in the hand score as ti (four) and wei (three); they never join a chi.
-void takeOutAlikeGroups(uint8_t counts[CARD_INDEX_COUNT], tagHuCardInfo& info) {
-  for (uint8_t i = 0; i < CARD_INDEX_COUNT; ++i) {
-    if (counts[i] > 3) {
-      counts[i] = 0;
-      appendWeave(info, makeAlikeWeave(WEAVE_TI, indexToCard(i), 4));
-    }
+// Alike groups still in the hand score as ti (four) and wei (three), fours first, each by
+// index; they never join a chi.
+void takeOutAlikeGroups(uint8_t counts[CARD_INDEX_COUNT], const HandScan& scan, tagHuCardInfo& info) {
+  for (uint32_t fours = scan.fours; fours != 0; fours &= fours - 1) {
+    const uint8_t index = static_cast<uint8_t>(__builtin_ctz(fours));
+    counts[index] = 0;
+    appendWeave(info, makeAlikeWeave(WEAVE_TI, indexToCard(index), 4));
   }
-  for (uint8_t i = 0; i < CARD_INDEX_COUNT; ++i) {
-    if (counts[i] == 3) {
-      counts[i] = 0;
-      appendWeave(info, makeAlikeWeave(WEAVE_WEI, indexToCard(i), 3));
-    }
+  for (uint32_t kans = scan.kans; kans != 0; kans &= kans - 1) {
+    const uint8_t index = static_cast<uint8_t>(__builtin_ctz(kans));
+    counts[index] = 0;
+    appendWeave(info, makeAlikeWeave(WEAVE_WEI, indexToCard(index), 3));
   }
 }
 
@@ -105,10 +119,11 @@ bool findBestDecomposition(const uint8_t counts[CARD_INDEX_COUNT], tagAnalyseIte
 bool judgeHuCard(const uint8_t handCounts[CARD_INDEX_COUNT], uint8_t currentCard, unsigned tableHuXi,
                  tagHuCardInfo& info, BestDecompositionFinder findBest) {
   info = tagHuCardInfo{};
-  if (!isHand(handCounts, currentCard)) return false;
+  const HandScan scan = scanHand(handCounts, currentCard);
+  if (!scan.isHand) return false;
   uint8_t counts[CARD_INDEX_COUNT];
   std::memcpy(counts, handCounts, CARD_INDEX_COUNT);
-  takeOutAlikeGroups(counts, info);
+  takeOutAlikeGroups(counts, scan, info);
 
   const uint8_t currentIndex = cardToIndex(currentCard);
   const bool hasCurrent = currentIndex < CARD_INDEX_COUNT;

@@ -1,3 +1,4 @@
+#include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/MainThreadQueue.h"
 #include "engine/NotificationCenter.h"
@@ -171,6 +172,20 @@ TEST(MainThreadQueueTest, WorkQueuedWhileRunningWaitsAndWorkersCannotRun)
 
     EXPECT_EQ(queue.runPending(), 1u);
     EXPECT_EQ(second, 1);
+}
+
+TEST(MainThreadQueueTest, AttachedQueueRunsAtTheStartOfTheNextFrame)
+{
+    MainThreadQueue& queue = MainThreadQueue::instance();
+    queue.runPending();
+    queue.attachToDirector();
+    int ran = 0;
+    std::thread worker([&] { queue.post([&] { ++ran; }); });
+    worker.join();
+    EXPECT_EQ(ran, 0);
+    Director::instance().step(1.0f / 30);
+    EXPECT_EQ(ran, 1);
+    Director::instance().reset();
 }
 
 }  // namespace

@@ -1,0 +1,53 @@
+#include "app/AppDelegate.h"
+
+#include "app/FirstLayer.h"
+#include "core/EntityMgr.h"
+#include "core/GlobalUnits.h"
+#include "engine/AudioEngine.h"
+#include "engine/Director.h"
+#include "engine/Layer.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "entity/RoomFrame.h"
+#include "entity/UserItem.h"
+
+AppDelegate::~AppDelegate() { engine::log("AppDelegate destroyed"); }
+
+bool AppDelegate::applicationDidFinishLaunching()
+{
+    engine::Director& director = engine::Director::instance();
+    director.setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::ExactFit);
+    director.setAnimationInterval(kFrameInterval);
+
+    EntityMgr* entities = EntityMgr::instance();
+    entities->init();
+    g_GlobalUnits.setGolbalUserData(new tagGlobalUserData());
+    // An empty own user until the login reply brings the real one.
+    entities->getRoomFrame()->setMeUserItem(new CUserItem(tagUserData{}));
+
+    engine::Scene* scene = engine::Scene::create();
+    engine::Layer* first = createFirstLayer();
+    if (!scene || !first) {
+        engine::log("AppDelegate: the first scene could not be built");
+        return false;
+    }
+    scene->addChild(first);
+    director.runWithScene(scene);
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground()
+{
+    engine::Director::instance().stopAnimation();
+    engine::AudioEngine::instance().pauseBackgroundMusic();
+    engine::AudioEngine::instance().pauseAllEffects();
+}
+
+void AppDelegate::applicationWillEnterForeground()
+{
+    engine::Director& director = engine::Director::instance();
+    director.resume();
+    director.startAnimation();
+    engine::AudioEngine::instance().resumeBackgroundMusic();
+    engine::AudioEngine::instance().resumeAllEffects();
+}

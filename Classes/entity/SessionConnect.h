@@ -1,0 +1,30 @@
+#pragma once
+// Bodies of the short-lived connect threads of the start screen, the login dialog and the
+// lobby. Each connects, sends the first request of the fresh connection and ends. What the
+// screens must hear of it (the waiting layer's end, a failed connect) and what the main thread
+// owns (the list of accounts used) is handed to the main thread through the engine's
+// MainThreadQueue and happens there at the start of the next frame, never on the worker.
+//
+// Each body holds the dispatcher's connection lock from its connect to the end of its work,
+// so the main thread's pump neither reads a connection being replaced nor handles a reply
+// before the worker finished what follows its request.
+
+#include <cstdint>
+#include <string>
+
+namespace session_connect {
+
+// Account login (quick start with a saved account, or the login dialog). True when the
+// request went out.
+bool logInAccount(const std::string& account, const std::string& password, bool fromDialog);
+
+// Registration (guest quick start, or the registration dialog).
+bool registerAccount(const std::string& account, const std::string& password, std::uint16_t face,
+                     std::uint8_t gender, bool fromDialog);
+
+// The lobby entering a game: connects to the listed game server, sends the game-server login
+// and asks the room frame to queue once that login is accepted. A failure is only logged; the
+// table finds out through its own connection check.
+bool enterGameServer();
+
+}  // namespace session_connect

@@ -1,0 +1,55 @@
+#include "ui/Widgets.h"
+
+#include "engine/ActionComposite.h"
+#include "engine/ActionEase.h"
+#include "engine/ActionInstant.h"
+#include "engine/ActionInterval.h"
+#include "engine/Sprite.h"
+#include "foundation/ConfigMgr.h"
+#include "foundation/ScreenHelpers.h"
+
+namespace ui {
+
+engine::Sprite* pictureNamed(const std::string& name) { return engine::Sprite::createWithSpriteFrame(spriteFrame(name)); }
+
+engine::MenuItemSprite* buttonNamed(const std::string& normal, const std::string& pressed,
+                                    engine::MenuItem::Callback callback)
+{
+    return engine::MenuItemSprite::create(pictureNamed(normal), pictureNamed(pressed), std::move(callback));
+}
+
+engine::LabelTTF* labelWithText(const std::string& text, float fontSize, const engine::Color3B& color)
+{
+    engine::LabelTTF* label = engine::LabelTTF::create(text, kFontName, fontSize);
+    if (label) label->setColor(color);
+    return label;
+}
+
+engine::LabelTTF* boxedLabel(const std::string& text, float fontSize, const engine::Size& box,
+                             engine::TextHAlignment horizontal, engine::TextVAlignment vertical)
+{
+    return engine::LabelTTF::create(text, kFontName, fontSize, box, horizontal, vertical);
+}
+
+std::string text(const char* key)
+{
+    const char* found = ConfigMgr::instance()->text(key);
+    return found ? found : "";
+}
+
+void popIn(engine::Node* popup)
+{
+    popup->setScale(0);
+    popup->runAction(engine::EaseBackOut::create(engine::ScaleTo::create(kPopupSeconds, 1)));
+}
+
+void popOut(engine::Node* popup, std::function<void()> finished)
+{
+    auto* shrink = engine::EaseBackIn::create(engine::ScaleTo::create(kPopupSeconds, 0));
+    auto* done = engine::CallFunc::create([finished = std::move(finished)] {
+        if (finished) finished();
+    });
+    popup->runAction(engine::Sequence::create(shrink, engine::Hide::create(), done));
+}
+
+}  // namespace ui

@@ -1,0 +1,43 @@
+#pragma once
+// Building blocks shared by the screens and popups: pictures and buttons from sprite-frame
+// names, labels in the game's font, and the pop-in / pop-out of every popup.
+
+#include <functional>
+#include <string>
+
+#include "engine/EngineTypes.h"
+#include "engine/LabelTTF.h"
+#include "engine/MenuItem.h"
+
+namespace engine {
+class Node;
+class Sprite;
+}  // namespace engine
+
+namespace ui {
+
+inline constexpr char kFontName[] = "HelveticaNeue-Bold";
+// Popups grow from nothing to full size, and shrink away, over this long.
+inline constexpr float kPopupSeconds = 0.6f;
+
+// A sprite showing the frame `name` (the fallback frame when it is missing); null only when
+// no frame at all is registered.
+engine::Sprite* pictureNamed(const std::string& name);
+
+// A button showing `normal`, and `pressed` while held.
+engine::MenuItemSprite* buttonNamed(const std::string& normal, const std::string& pressed,
+                                    engine::MenuItem::Callback callback);
+
+engine::LabelTTF* labelWithText(const std::string& text, float fontSize, const engine::Color3B& color);
+engine::LabelTTF* boxedLabel(const std::string& text, float fontSize, const engine::Size& box,
+                             engine::TextHAlignment horizontal, engine::TextVAlignment vertical);
+
+// The fixed text of `key`, or an empty text when the table lacks it.
+std::string text(const char* key);
+
+// Scales `popup` from 0 to 1 with a back-out easing.
+void popIn(engine::Node* popup);
+// Scales `popup` to 0 with a back-in easing, then hides it and runs `finished` (may be empty).
+void popOut(engine::Node* popup, std::function<void()> finished);
+
+}  // namespace ui

@@ -1,0 +1,95 @@
+#include "engine/Image.h"
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+#include <mutex>
+
+namespace engine {
+namespace {
+
+void initDecoders()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
+}
+
+}  // namespace
+
+bool Image::initWithImageFile(const std::string& name)
+{
+    const auto bytes = FileUtils::instance().readBytes(name);
+    if (!bytes) {
+        log("Image: no picture file \"%s\"", name.c_str());
+        return false;
+    }
+    if (!initWithImageData(bytes->data(), bytes->size())) {
+        log("Image: \"%s\" is not a picture that can be decoded", name.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool Image::initWithImageData(const unsigned char* data, std::size_t size)
+{
+    if (!data || size == 0 || size > static_cast<std::size_t>(INT32_MAX)) return false;
+    initDecoders();
+    SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
+    if (!stream) return false;
+    SDL_Surface* decoded = IMG_Load_RW(stream, 1);
+    if (!decoded) return false;
+    const bool converted = initWithSurface(decoded);
+    SDL_FreeSurface(decoded);
+    return converted;
+}
+
+bool Image::initWithSurface(SDL_Surface* surface)
+{
+    if (!surface) return false;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!rgba) return false;
+    const int width = rgba->w, height = rgba->h;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    std::vector<unsigned char> pixels(rowBytes * static_cast<std::size_t>(height));
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(pixels.data() + rowBytes * y, static_cast<const unsigned char*>(rgba->pixels) + rgba->pitch * y,
+                    rowBytes);
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    return initWithRGBA(width, height, std::move(pixels));
+}
+
+bool Image::initWithRGBA(int width, int height, std::vector<unsigned char> pixels)
+{
+    if (width <= 0 || height <= 0 || pixels.size() != static_cast<std::size_t>(width) * height * 4) return false;
+    m_width = width;
+    m_height = height;
+    m_pixels = std::move(pixels);
+    return true;
+}
+
+bool Image::saveToPNG(const std::string& path) const
+{
+    if (m_pixels.empty()) return false;
+    initDecoders();
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(m_pixels.data()), m_width,
+                                                              m_height, 32, m_width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return false;
+    const bool saved = IMG_SavePNG(surface, path.c_str()) == 0;
+    SDL_FreeSurface(surface);
+    if (!saved) log("Image: cannot write \"%s\": %s", path.c_str(), IMG_GetError());
+    return saved;
+}
+
+std::vector<unsigned char> Image::takePixels()
+{
+    m_width = m_height = 0;
+    return std::move(m_pixels);
+}
+
+}  // namespace engine

@@ -1,0 +1,388 @@
+#include "engine/SdlRenderer.h"
+
+#include "engine/Log.h"
+#include "engine/Texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+// What a texture holds of this renderer: the uploaded pixels and who owns them.
+struct SdlRenderer::Upload {
+    SdlRenderer* owner;
+    SDL_Texture* texture;
+};
+
+namespace {
+
+SDL_Color colourOf(const Color3B& tint, std::uint8_t opacity)
+{
+    return SDL_Color{tint.r, tint.g, tint.b, opacity};
+}
+
+SDL_Vertex vertex(float x, float y, const SDL_Color& colour, float u = 0, float v = 0)
+{
+    SDL_Vertex result;
+    result.position = SDL_FPoint{x, y};
+    result.color = colour;
+    result.tex_coord = SDL_FPoint{u, v};
+    return result;
+}
+
+// Two triangles over the corners 0-1-2-3 of a quad, or a fan over a polygon.
+std::vector<int> fanIndices(std::size_t corners)
+{
+    std::vector<int> indices;
+    for (std::size_t i = 1; i + 1 < corners; ++i) {
+        indices.push_back(0);
+        indices.push_back(static_cast<int>(i));
+        indices.push_back(static_cast<int>(i + 1));
+    }
+    return indices;
+}
+
+void drawGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices)
+{
+    const std::vector<int> indices = fanIndices(vertices.size());
+    if (indices.empty()) return;
+    SDL_RenderGeometry(renderer, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                       static_cast<int>(indices.size()));
+}
+
+}  // namespace
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height)
+{
+    if (width <= 0 || height <= 0) {
+        log("SdlRenderer: refused an offscreen target of %d x %d", width, height);
+        return nullptr;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        log("SdlRenderer: no offscreen surface: %s", SDL_GetError());
+        return nullptr;
+    }
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    if (!renderer) {
+        log("SdlRenderer: no software renderer: %s", SDL_GetError());
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    return std::unique_ptr<SdlRenderer>(new SdlRenderer(renderer, surface, nullptr));
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window)
+{
+    if (!window) return nullptr;
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        log("SdlRenderer: no renderer for the window: %s", SDL_GetError());
+        return nullptr;
+    }
+    return std::unique_ptr<SdlRenderer>(new SdlRenderer(renderer, nullptr, window));
+}
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, SDL_Window* window)
+    : m_renderer(renderer), m_surface(surface), m_window(window)
+{
+    updateTargetSize();
+}
+
+SdlRenderer::~SdlRenderer()
+{
+    // Each texture gives its upload back, which also takes it off m_uploads.
+    while (!m_uploads.empty()) {
+        Upload* upload = m_uploads.back();
+        m_uploads.pop_back();
+        SDL_DestroyTexture(upload->texture);
+        upload->texture = nullptr;
+        upload->owner = nullptr;
+    }
+    for (SDL_Texture* canvas : m_canvases) {
+        if (canvas) SDL_DestroyTexture(canvas);
+    }
+    SDL_DestroyRenderer(m_renderer);
+    if (m_surface) SDL_FreeSurface(m_surface);
+}
+
+void SdlRenderer::setDesignSize(const Size& size)
+{
+    if (size.width > 0 && size.height > 0) m_designSize = size;
+}
+
+void SdlRenderer::updateTargetSize()
+{
+    int width = 0;
+    int height = 0;
+    if (SDL_GetRendererOutputSize(m_renderer, &width, &height) != 0 || width <= 0 || height <= 0) return;
+    if (width == m_width && height == m_height) return;
+    m_width = width;
+    m_height = height;
+    for (SDL_Texture*& canvas : m_canvases) {
+        if (canvas) SDL_DestroyTexture(canvas);
+        canvas = nullptr;
+    }
+}
+
+float SdlRenderer::pixelX(float designX) const { return designX * m_width / m_designSize.width; }
+float SdlRenderer::pixelY(float designY) const { return (m_designSize.height - designY) * m_height / m_designSize.height; }
+
+void SdlRenderer::beginFrame(const Color4B& clearColour)
+{
+    m_clips.clear();
+    m_canvasDepth = 0;
+    SDL_SetRenderTarget(m_renderer, nullptr);
+    SDL_RenderSetClipRect(m_renderer, nullptr);
+    SDL_SetRenderDrawColor(m_renderer, clearColour.r, clearColour.g, clearColour.b, clearColour.a);
+    SDL_RenderClear(m_renderer);
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+}
+
+void SdlRenderer::endFrame()
+{
+    if (m_window) {
+        SDL_RenderPresent(m_renderer);
+    } else {
+        SDL_RenderFlush(m_renderer);
+    }
+}
+
+void SdlRenderer::fillRect(const Rect& rect, const Color4B& colour, const AffineTransform& transform)
+{
+    if (colour.a == 0) return;
+    const Vec2 corners[4] = {{rect.getMinX(), rect.getMinY()}, {rect.getMaxX(), rect.getMinY()},
+                             {rect.getMaxX(), rect.getMaxY()}, {rect.getMinX(), rect.getMaxY()}};
+    if (transform.b == 0 && transform.c == 0) {
+        const Vec2 from = transform.apply(corners[0]);
+        const Vec2 to = transform.apply(corners[2]);
+        const float x0 = pixelX(from.x), x1 = pixelX(to.x), y0 = pixelY(from.y), y1 = pixelY(to.y);
+        const SDL_FRect area{std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
+        SDL_SetRenderDrawColor(m_renderer, colour.r, colour.g, colour.b, colour.a);
+        SDL_RenderFillRectF(m_renderer, &area);
+        return;
+    }
+    const SDL_Color fill{colour.r, colour.g, colour.b, colour.a};
+    std::vector<SDL_Vertex> vertices;
+    for (const Vec2& corner : corners) {
+        const Vec2 design = transform.apply(corner);
+        vertices.push_back(vertex(pixelX(design.x), pixelY(design.y), fill));
+    }
+    drawGeometry(m_renderer, nullptr, vertices);
+}
+
+SDL_Texture* SdlRenderer::textureFor(const Texture& texture)
+{
+    // The upload is a cache the texture carries for its renderer; filling it does not change
+    // the picture, hence the cast.
+    auto& cached = const_cast<Texture&>(texture);
+    if (auto* upload = static_cast<Upload*>(cached.backendHandle()); upload && upload->owner == this) {
+        return upload->texture;
+    }
+    if (texture.pixelsWide() <= 0 || texture.pixelsHigh() <= 0) return nullptr;
+    SDL_Texture* uploaded = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                              texture.pixelsWide(), texture.pixelsHigh());
+    if (!uploaded) {
+        log("SdlRenderer: cannot upload a %d x %d texture: %s", texture.pixelsWide(), texture.pixelsHigh(),
+            SDL_GetError());
+        return nullptr;
+    }
+    SDL_UpdateTexture(uploaded, nullptr, texture.pixels().data(), texture.pixelsWide() * 4);
+    SDL_SetTextureBlendMode(uploaded, SDL_BLENDMODE_BLEND);
+    auto* upload = new Upload{this, uploaded};
+    m_uploads.push_back(upload);
+    cached.setBackendHandle(upload, [](void* handle) {
+        auto* gone = static_cast<Upload*>(handle);
+        if (gone->owner) gone->owner->forget(gone);
+        delete gone;
+    });
+    return uploaded;
+}
+
+void SdlRenderer::forget(Upload* upload)
+{
+    m_uploads.erase(std::remove(m_uploads.begin(), m_uploads.end(), upload), m_uploads.end());
+    SDL_DestroyTexture(upload->texture);
+    upload->texture = nullptr;
+}
+
+void SdlRenderer::drawQuad(const TexturedQuad& quad)
+{
+    if (!quad.texture || quad.opacity == 0) return;
+    SDL_Texture* texture = textureFor(*quad.texture);
+    if (!texture) return;
+    SDL_SetTextureBlendMode(texture, quad.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    const AffineTransform& t = quad.transform;
+    // Unturned quads go through the plain copy, which the software renderer blits several
+    // times faster than it fills triangles.
+    if (!quad.sourceRotated && t.b == 0 && t.c == 0) {
+        copyQuad(quad, texture);
+    } else {
+        drawQuadGeometry(quad, texture);
+    }
+}
+
+void SdlRenderer::copyQuad(const TexturedQuad& quad, SDL_Texture* texture)
+{
+    const Vec2 from = quad.transform.apply(Vec2(0, 0));
+    const Vec2 to = quad.transform.apply(Vec2(quad.size.width, quad.size.height));
+    const float x0 = pixelX(from.x), x1 = pixelX(to.x), y0 = pixelY(from.y), y1 = pixelY(to.y);
+    const SDL_FRect target{std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
+    const Rect& source = quad.sourceRect;
+    const SDL_Rect part{static_cast<int>(std::lround(source.origin.x)), static_cast<int>(std::lround(source.origin.y)),
+                        static_cast<int>(std::lround(source.size.width)), static_cast<int>(std::lround(source.size.height))};
+    // A negative scale mirrors just as a flip does; both together cancel out.
+    const bool mirrorX = (quad.transform.a < 0) != quad.flipX;
+    const bool mirrorY = (quad.transform.d < 0) != quad.flipY;
+    const int flip = (mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (mirrorY ? SDL_FLIP_VERTICAL : 0);
+    SDL_SetTextureColorMod(texture, quad.tint.r, quad.tint.g, quad.tint.b);
+    SDL_SetTextureAlphaMod(texture, quad.opacity);
+    SDL_RenderCopyExF(m_renderer, texture, &part, &target, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+}
+
+void SdlRenderer::drawQuadGeometry(const TexturedQuad& quad, SDL_Texture* texture)
+{
+    const float textureWidth = static_cast<float>(quad.texture->pixelsWide());
+    const float textureHeight = static_cast<float>(quad.texture->pixelsHigh());
+    const Rect& source = quad.sourceRect;
+    // (u, v): a corner of the quad as fractions of its size, y up.
+    auto sourcePoint = [&](float u, float v) {
+        if (quad.flipX) u = 1 - u;
+        if (quad.flipY) v = 1 - v;
+        // A turned frame lies in the sheet rotated a quarter clockwise: the picture's bottom
+        // edge runs down the sheet's left edge.
+        const float x = quad.sourceRotated ? source.origin.x + v * source.size.width : source.origin.x + u * source.size.width;
+        const float y = quad.sourceRotated ? source.origin.y + u * source.size.height
+                                           : source.origin.y + (1 - v) * source.size.height;
+        return SDL_FPoint{x / textureWidth, y / textureHeight};
+    };
+    const SDL_Color colour = colourOf(quad.tint, quad.opacity);
+    const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    std::vector<SDL_Vertex> vertices;
+    for (const auto& corner : corners) {
+        const Vec2 design = quad.transform.apply(Vec2(corner[0] * quad.size.width, corner[1] * quad.size.height));
+        const SDL_FPoint uv = sourcePoint(corner[0], corner[1]);
+        vertices.push_back(vertex(pixelX(design.x), pixelY(design.y), colour, uv.x, uv.y));
+    }
+    drawGeometry(m_renderer, texture, vertices);
+}
+
+void SdlRenderer::applyClip()
+{
+    if (m_clips.empty()) {
+        SDL_RenderSetClipRect(m_renderer, nullptr);
+        return;
+    }
+    const Rect& clip = m_clips.back();
+    const SDL_Rect pixels{static_cast<int>(std::lround(clip.origin.x)), static_cast<int>(std::lround(clip.origin.y)),
+                          static_cast<int>(std::lround(clip.size.width)), static_cast<int>(std::lround(clip.size.height))};
+    SDL_RenderSetClipRect(m_renderer, &pixels);
+}
+
+void SdlRenderer::pushClip(const Rect& designRect)
+{
+    const float left = pixelX(designRect.getMinX());
+    const float right = pixelX(designRect.getMaxX());
+    const float top = pixelY(designRect.getMaxY());
+    const float bottom = pixelY(designRect.getMinY());
+    Rect clip(std::min(left, right), std::min(top, bottom), std::fabs(right - left), std::fabs(bottom - top));
+    if (!m_clips.empty()) {
+        const Rect& outer = m_clips.back();
+        const float x0 = std::max(clip.getMinX(), outer.getMinX());
+        const float y0 = std::max(clip.getMinY(), outer.getMinY());
+        const float x1 = std::min(clip.getMaxX(), outer.getMaxX());
+        const float y1 = std::min(clip.getMaxY(), outer.getMaxY());
+        clip = Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
+    }
+    m_clips.push_back(clip);
+    applyClip();
+}
+
+void SdlRenderer::popClip()
+{
+    if (m_clips.empty()) return;
+    m_clips.pop_back();
+    applyClip();
+}
+
+SDL_Texture* SdlRenderer::canvasTexture(std::size_t depth)
+{
+    if (m_canvases.size() <= depth) m_canvases.resize(depth + 1, nullptr);
+    SDL_Texture*& canvas = m_canvases[depth];
+    if (!canvas) {
+        canvas = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, m_width, m_height);
+        if (!canvas) {
+            log("SdlRenderer: no canvas: %s", SDL_GetError());
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(canvas, SDL_BLENDMODE_BLEND);
+    }
+    return canvas;
+}
+
+void SdlRenderer::beginCanvas()
+{
+    SDL_Texture* canvas = canvasTexture(m_canvasDepth);
+    ++m_canvasDepth;
+    // Without a canvas the drawing goes straight to the target; endCanvas then draws nothing.
+    if (!canvas) return;
+    SDL_SetRenderTarget(m_renderer, canvas);
+    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 0);
+    SDL_RenderSetClipRect(m_renderer, nullptr);
+    SDL_RenderClear(m_renderer);
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    applyClip();
+}
+
+void SdlRenderer::endCanvas(const std::vector<CanvasPiece>& pieces)
+{
+    if (m_canvasDepth == 0) return;
+    --m_canvasDepth;
+    SDL_Texture* canvas = m_canvasDepth < m_canvases.size() ? m_canvases[m_canvasDepth] : nullptr;
+    if (!canvas) return;
+    SDL_SetRenderTarget(m_renderer, m_canvasDepth == 0 ? nullptr : m_canvases[m_canvasDepth - 1]);
+    applyClip();
+    for (const CanvasPiece& piece : pieces) {
+        if (piece.opacity == 0 || piece.source.size() != piece.destination.size()) continue;
+        const SDL_Color colour = colourOf(piece.tint, piece.opacity);
+        std::vector<SDL_Vertex> vertices;
+        for (std::size_t i = 0; i < piece.source.size(); ++i) {
+            const Vec2& from = piece.source[i];
+            const Vec2& to = piece.destination[i];
+            vertices.push_back(vertex(pixelX(to.x), pixelY(to.y), colour, from.x / m_designSize.width,
+                                      1 - from.y / m_designSize.height));
+        }
+        drawGeometry(m_renderer, canvas, vertices);
+    }
+}
+
+Color4B SdlRenderer::readPixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return Color4B(0, 0, 0, 0);
+    const SDL_Rect one{x, y, 1, 1};
+    Uint8 rgba[4] = {0, 0, 0, 0};
+    if (SDL_RenderReadPixels(m_renderer, &one, SDL_PIXELFORMAT_RGBA32, rgba, 4) != 0) return Color4B(0, 0, 0, 0);
+    return Color4B(rgba[0], rgba[1], rgba[2], rgba[3]);
+}
+
+bool SdlRenderer::saveScreenshot(const std::string& path) const
+{
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, m_width, m_height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!shot) {
+        log("SdlRenderer: screenshot failed: %s", SDL_GetError());
+        return false;
+    }
+    bool saved = SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0 &&
+                 IMG_SavePNG(shot, path.c_str()) == 0;
+    if (!saved) log("SdlRenderer: cannot write the screenshot %s: %s", path.c_str(), SDL_GetError());
+    SDL_FreeSurface(shot);
+    return saved;
+}
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+#pragma once
+// Textures by key (normally the picture's file name as the game names it).
+//
+// `addImage(name)` decodes on first use; `addImage(image, key)` caches a picture decoded
+// elsewhere (the loading screen decodes on workers and hands the images over on the main
+// thread). Lookups are guarded, so a worker registering sprite frames may read the cache.
+
+#include "engine/Ref.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Image;
+class Texture;
+
+class TextureCache {
+public:
+    static TextureCache& instance();
+    ~TextureCache();
+
+    // The cached texture for `fileName`, decoding the file first when absent; null (logged)
+    // when it cannot be decoded.
+    Texture* addImage(const std::string& fileName);
+    // Caches `image` under `key` (replacing what was there); null when the image is empty.
+    Texture* addImage(const Image* image, const std::string& key);
+    // Caches a ready texture under `key`.
+    void addTexture(Texture* texture, const std::string& key);
+
+    Texture* textureForKey(const std::string& key) const;
+    std::string keyForTexture(const Texture* texture) const;
+    void removeTexture(Texture* texture);
+    void removeTextureForKey(const std::string& key);
+    // Drops textures nobody else holds.
+    void removeUnusedTextures();
+    void removeAll();
+    std::size_t size() const;
+
+    // The drawing surface was recreated: every renderer handle is stale.
+    void reloadAll();
+
+private:
+    TextureCache() = default;
+    void storeLocked(Texture* texture, const std::string& key);
+
+    mutable std::mutex m_mutex;
+    std::map<std::string, Texture*> m_textures;
+};
+
+}  // namespace engine

@@ -1,0 +1,184 @@
+// The JNI bridge inside a real JVM. The process starts the JVM itself, registers the bridge's
+// natives on the host's Helper class and lets Java call them, then asks the bridge to pay
+// and reads what the Java side received.
+
+#include <gtest/gtest.h>
+#include <jni.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "app/HostBridge.h"
+#include "core/EntityMgr.h"
+
+extern "C" {
+JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* reserved);
+JNIEXPORT void JNICALL Java_com_vy7_tov_activity_Helper_setVersion(JNIEnv*, jclass, jstring);
+JNIEXPORT void JNICALL Java_com_vy7_tov_activity_Helper_setSpreader(JNIEnv*, jclass, jstring);
+JNIEXPORT void JNICALL Java_com_vy7_tov_activity_Helper_setDeviceId(JNIEnv*, jclass, jstring);
+}
+
+namespace {
+
+std::string g_classPath;
+
+// One JVM per process: JNI allows no second one.
+JavaVM* jvm()
+{
+    static JavaVM* vm = [] {
+        std::string option = "-Djava.class.path=" + g_classPath;
+        JavaVMOption options[] = {{const_cast<char*>(option.c_str()), nullptr},
+                                  {const_cast<char*>("-Xrs"), nullptr}};
+        JavaVMInitArgs args{};
+        args.version = JNI_VERSION_1_8;
+        args.nOptions = 2;
+        args.options = options;
+        JavaVM* created = nullptr;
+        JNIEnv* env = nullptr;
+        if (JNI_CreateJavaVM(&created, reinterpret_cast<void**>(&env), &args) != JNI_OK) return (JavaVM*)nullptr;
+        return created;
+    }();
+    return vm;
+}
+
+JNIEnv* env()
+{
+    JNIEnv* current = nullptr;
+    jvm()->GetEnv(reinterpret_cast<void**>(&current), JNI_VERSION_1_4);
+    return current;
+}
+
+class JvmBridge : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(jvm(), nullptr) << "the JVM did not start";
+        ASSERT_EQ(JNI_OnLoad(jvm(), nullptr), JNI_VERSION_1_4);
+        ASSERT_EQ(host_bridge::javaVm(), static_cast<void*>(jvm()));
+    }
+
+    static jclass payClass() { return env()->FindClass("com/vy7/tov/pay/CommonPay"); }
+
+    static int payCalls()
+    {
+        jclass payer = payClass();
+        return env()->GetStaticIntField(payer, env()->GetStaticFieldID(payer, "calls", "I"));
+    }
+
+    static int payInt(const char* field)
+    {
+        jclass payer = payClass();
+        return env()->GetStaticIntField(payer, env()->GetStaticFieldID(payer, field, "I"));
+    }
+
+    static std::string payString(const char* field)
+    {
+        jclass payer = payClass();
+        auto value = static_cast<jstring>(
+            env()->GetStaticObjectField(payer, env()->GetStaticFieldID(payer, field, "Ljava/lang/String;")));
+        if (!value) return "(null)";
+        const char* chars = env()->GetStringUTFChars(value, nullptr);
+        std::string text = chars;
+        env()->ReleaseStringUTFChars(value, chars);
+        return text;
+    }
+};
+
+class WithHostPayment : public JvmBridge {};
+class WithoutHostPayment : public JvmBridge {};
+
+}  // namespace
+
+TEST_F(WithHostPayment, JavaCallsTheHelperNativesAndTheFactsReachTheEntityManager)
+{
+    JNIEnv* java = env();
+    jclass helper = java->FindClass("com/vy7/tov/activity/Helper");
+    ASSERT_NE(helper, nullptr);
+    const JNINativeMethod natives[] = {
+        {const_cast<char*>("setVersion"), const_cast<char*>("(Ljava/lang/String;)V"),
+         reinterpret_cast<void*>(&Java_com_vy7_tov_activity_Helper_setVersion)},
+        {const_cast<char*>("setSpreader"), const_cast<char*>("(Ljava/lang/String;)V"),
+         reinterpret_cast<void*>(&Java_com_vy7_tov_activity_Helper_setSpreader)},
+        {const_cast<char*>("setDeviceId"), const_cast<char*>("(Ljava/lang/String;)V"),
+         reinterpret_cast<void*>(&Java_com_vy7_tov_activity_Helper_setDeviceId)},
+    };
+    ASSERT_EQ(java->RegisterNatives(helper, natives, 3), JNI_OK);
+
+    jclass facts = java->FindClass("bridgecheck/HostFacts");
+    ASSERT_NE(facts, nullptr);
+    jmethodID handOver =
+        java->GetStaticMethodID(facts, "handOver", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V");
+    ASSERT_NE(handOver, nullptr);
+    // Modified UTF-8 from Java arrives as the same bytes as standard UTF-8 for these texts.
+    jstring version = java->NewStringUTF("2.4.1");
+    jstring spreader = java->NewStringUTF("channel-九");
+    jstring device = java->NewStringUTF("00:11:22:33");
+    java->CallStaticVoidMethod(facts, handOver, version, spreader, device);
+    ASSERT_FALSE(java->ExceptionCheck());
+
+    EntityMgr* manager = EntityMgr::instance();
+    EXPECT_EQ(manager->m_strVersion, "2.4.1");
+    EXPECT_EQ(manager->m_strSpreader, "channel-九");
+    EXPECT_EQ(manager->m_strDeviceId, "00:11:22:33");
+
+    java->CallStaticVoidMethod(facts, handOver, nullptr, spreader, device);
+    ASSERT_FALSE(java->ExceptionCheck());
+    EXPECT_EQ(manager->m_strVersion, "") << "a null Java string is an empty fact";
+}
+
+TEST_F(WithHostPayment, PayHandsTextAmountAndKindToTheHost)
+{
+    const int before = payCalls();
+    char userId[64] = {};
+    std::snprintf(userId, sizeof(userId), "%d", 1234567);
+    pay(userId, 600, 3);
+    ASSERT_EQ(payCalls(), before + 1);
+    EXPECT_EQ(payString("lastText"), "1234567");
+    EXPECT_EQ(payInt("lastAmount"), 600);
+    EXPECT_EQ(payInt("lastKind"), 3);
+    EXPECT_FALSE(env()->ExceptionCheck());
+}
+
+TEST_F(WithHostPayment, PayFromAThreadUnknownToTheJvmAttachesIt)
+{
+    const int before = payCalls();
+    std::thread worker([] { pay("42", 10, 0); });
+    worker.join();
+    EXPECT_EQ(payCalls(), before + 1);
+    EXPECT_EQ(payString("lastText"), "42");
+    JNIEnv* unused = nullptr;
+    std::thread probe([&] {
+        // The worker detached again: a new thread starts out unknown to the JVM.
+        EXPECT_EQ(jvm()->GetEnv(reinterpret_cast<void**>(&unused), JNI_VERSION_1_4), JNI_EDETACHED);
+    });
+    probe.join();
+}
+
+// Run once without the host's payment class and once with a class whose method has another
+// signature.
+TEST_F(WithoutHostPayment, PayWithTheHostClassOrMethodMissingReturnsSilently)
+{
+    pay("1234567", 600, 0);
+    EXPECT_FALSE(env()->ExceptionCheck()) << "no Java exception may be left pending";
+    std::thread worker([] { pay("1", 1, 1); });
+    worker.join();
+    if (payClass()) {
+        EXPECT_EQ(payCalls(), 0) << "a method of another signature must not be called";
+    } else {
+        env()->ExceptionClear();
+    }
+}
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    const std::string prefix = "--classpath=";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) == 0) g_classPath = argv[i] + prefix.size();
+    }
+    const int result = RUN_ALL_TESTS();
+    // Each CTest entry selects its suite by filter; a filter that selects nothing is a fault.
+    if (::testing::UnitTest::GetInstance()->test_to_run_count() == 0) return 1;
+    return result;
+}

@@ -1,0 +1,303 @@
+#include "DirectorFixture.h"
+#include "TempDir.h"
+
+#include "engine/ActionInterval.h"
+#include "engine/Layer.h"
+#include "engine/SdlRenderer.h"
+#include "engine/Sprite.h"
+#include "engine/Texture.h"
+#include "engine/Transition.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+using namespace engine;
+
+namespace {
+
+const Color4B kRed(255, 0, 0, 255);
+const Color4B kBlue(0, 0, 255, 255);
+const Color4B kGreen(0, 255, 0, 255);
+const Color4B kBlack(0, 0, 0, 255);
+
+// A texture of `width` x `height` blocks of 2 x 2 pixels in the given colours (top row first),
+// autoreleased. Blocks rather than single pixels: SDL's software renderer samples textures of
+// two pixels or fewer across wrongly.
+constexpr int kBlock = 2;
+
+Texture* textureOf(int width, int height, const std::vector<Color4B>& blocks)
+{
+    std::vector<unsigned char> bytes;
+    for (int y = 0; y < height * kBlock; ++y) {
+        for (int x = 0; x < width * kBlock; ++x) {
+            const Color4B& block = blocks[static_cast<std::size_t>((y / kBlock) * width + x / kBlock)];
+            bytes.insert(bytes.end(), {block.r, block.g, block.b, block.a});
+        }
+    }
+    auto* texture = new Texture();
+    EXPECT_TRUE(texture->initWithRGBA(width * kBlock, height * kBlock, std::move(bytes)));
+    texture->autorelease();
+    return texture;
+}
+
+// A rectangle of blocks in texture pixels.
+Rect blocks(float x, float y, float width, float height)
+{
+    return Rect(x * kBlock, y * kBlock, width * kBlock, height * kBlock);
+}
+
+// Within one step of rounding.
+void expectColour(const Color4B& actual, const Color4B& expected, int tolerance = 2)
+{
+    EXPECT_NEAR(actual.r, expected.r, tolerance);
+    EXPECT_NEAR(actual.g, expected.g, tolerance);
+    EXPECT_NEAR(actual.b, expected.b, tolerance);
+}
+
+class SdlRendererTest : public enginetest::DirectorFixture {
+protected:
+    void SetUp() override
+    {
+        DirectorFixture::SetUp();
+        director().setFrameSize(1708, 960);
+        renderer = SdlRenderer::createOffscreen(1708, 960);
+        ASSERT_NE(renderer, nullptr);
+    }
+    void TearDown() override
+    {
+        DirectorFixture::TearDown();
+        renderer.reset();
+    }
+
+    // A scene holding one full-frame colour layer.
+    static Scene* colourScene(const Color4B& colour)
+    {
+        Scene* scene = Scene::create();
+        scene->addChild(LayerColor::create(colour));
+        return scene;
+    }
+
+    // The pixel under the design point (x, y).
+    Color4B at(float x, float y) const
+    {
+        return renderer->readPixel(static_cast<int>(x * 2), static_cast<int>((480 - y) * 2));
+    }
+
+    // A frame with nothing but `quad` on black.
+    void drawAlone(const TexturedQuad& quad)
+    {
+        renderer->beginFrame(kBlack);
+        renderer->drawQuad(quad);
+        renderer->endFrame();
+    }
+
+    TexturedQuad fullFrameQuad(const Texture* texture, const Rect& source) const
+    {
+        TexturedQuad quad;
+        quad.texture = texture;
+        quad.sourceRect = source;
+        quad.size = Size(854, 480);
+        return quad;
+    }
+
+    std::unique_ptr<SdlRenderer> renderer;
+};
+
+TEST_F(SdlRendererTest, ColourLayersFillTheirPlaceStretchedByExactFit)
+{
+    Scene* scene = colourScene(kRed);
+    LayerColor* patch = LayerColor::create(kBlue, 50, 50);
+    patch->setPosition(100, 100);
+    scene->addChild(patch);
+    LayerColor* veil = LayerColor::create(Color4B(0, 255, 0, 128), 100, 100);
+    veil->setPosition(400, 300);
+    scene->addChild(veil);
+    // A square turned into a diamond: its middle is filled, the corners of its box are not.
+    LayerColor* diamond = LayerColor::create(kGreen, 100, 100);
+    diamond->setPosition(600, 100);
+    diamond->setRotation(45);
+    scene->addChild(diamond);
+    director().runWithScene(scene);
+    director().drawScene(*renderer);
+
+    expectColour(at(650, 150), kGreen);
+    expectColour(at(650, 205), kGreen);
+    expectColour(at(595, 205), kRed);
+    expectColour(at(5, 5), kRed);
+    expectColour(at(125, 125), kBlue);
+    expectColour(at(99, 125), kRed);
+    expectColour(at(151, 125), kRed);
+    expectColour(renderer->readPixel(200, 959 - 200), kBlue);
+    expectColour(at(450, 350), Color4B(127, 128, 0, 255));
+}
+
+TEST_F(SdlRendererTest, TexturedQuadsMapTheirSourceFlippedTurnedTintedAndFaded)
+{
+    // Top row red, green; bottom row blue, white.
+    Texture* texture = textureOf(2, 2, {kRed, kGreen, kBlue, Color4B(255, 255, 255, 255)});
+    drawAlone(fullFrameQuad(texture, blocks(0, 0, 2, 2)));
+    expectColour(at(200, 400), kRed);
+    expectColour(at(600, 400), kGreen);
+    expectColour(at(200, 100), kBlue);
+
+    TexturedQuad flipped = fullFrameQuad(texture, blocks(0, 0, 2, 2));
+    flipped.flipX = true;
+    drawAlone(flipped);
+    expectColour(at(200, 400), kGreen);
+
+    // Turned half a turn about the centre: the bottom-right block comes to the top left.
+    TexturedQuad upsideDown = fullFrameQuad(texture, blocks(0, 0, 2, 2));
+    upsideDown.transform = AffineTransform::translation(-427, -240)
+                               .concat(AffineTransform::rotationClockwise(180))
+                               .concat(AffineTransform::translation(427, 240));
+    drawAlone(upsideDown);
+    expectColour(at(200, 400), Color4B(255, 255, 255, 255));
+    expectColour(at(600, 100), kRed);
+
+    // Mirrored by a negative scale and flipped as well: back to the picture as it is.
+    TexturedQuad doubled = flipped;
+    doubled.transform = AffineTransform::scaling(-1, 1).concat(AffineTransform::translation(854, 0));
+    drawAlone(doubled);
+    expectColour(at(200, 400), kRed);
+
+    // A 2 x 1 picture red | green stored a quarter turned clockwise: red above green.
+    Texture* turned = textureOf(1, 2, {kRed, kGreen});
+    TexturedQuad quad = fullFrameQuad(turned, blocks(0, 0, 1, 2));
+    quad.sourceRotated = true;
+    drawAlone(quad);
+    expectColour(at(200, 240), kRed);
+    expectColour(at(650, 240), kGreen);
+
+    // The white texel tinted red at half opacity over black.
+    TexturedQuad tinted = fullFrameQuad(texture, blocks(1, 1, 1, 1));
+    tinted.tint = Color3B(255, 0, 0);
+    tinted.opacity = 128;
+    drawAlone(tinted);
+    expectColour(at(427, 240), Color4B(128, 0, 0, 255));
+}
+
+TEST_F(SdlRendererTest, SpritesDrawThroughTheirFrameAndUploadsAreKeptUntilThePixelsChange)
+{
+    Texture* texture = textureOf(1, 1, {kGreen});
+    const std::vector<unsigned char> blue{0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    Sprite* sprite = Sprite::createWithTexture(texture);
+    ASSERT_NE(sprite, nullptr);
+    sprite->setScale(50);
+    sprite->setPosition(427, 240);
+    Scene* scene = Scene::create();
+    scene->addChild(sprite);
+    director().runWithScene(scene);
+    director().drawScene(*renderer);
+    expectColour(at(427, 240), kGreen);
+    expectColour(at(427, 300), kBlack);
+    void* upload = texture->backendHandle();
+    ASSERT_NE(upload, nullptr);
+    director().drawScene(*renderer);
+    EXPECT_EQ(texture->backendHandle(), upload);
+
+    ASSERT_TRUE(texture->initWithRGBA(2, 2, blue));
+    director().drawScene(*renderer);
+    expectColour(at(427, 240), kBlue);
+
+    // A renderer made later uploads again instead of using the first one's texture.
+    renderer.reset();
+    renderer = SdlRenderer::createOffscreen(854, 480);
+    director().drawScene(*renderer);
+    expectColour(renderer->readPixel(427, 240), kBlue);
+}
+
+TEST_F(SdlRendererTest, ClipsLimitDrawingAndNestedClipsIntersect)
+{
+    renderer->beginFrame(kBlack);
+    renderer->pushClip(Rect(0, 0, 427, 480));
+    renderer->pushClip(Rect(200, 0, 654, 240));
+    renderer->fillRect(Rect(0, 0, 854, 480), kGreen, AffineTransform::identity());
+    renderer->popClip();
+    renderer->fillRect(Rect(0, 240, 854, 240), kRed, AffineTransform::identity());
+    renderer->popClip();
+    renderer->endFrame();
+    expectColour(at(300, 100), kGreen);
+    expectColour(at(100, 100), kBlack);
+    expectColour(at(500, 100), kBlack);
+    expectColour(at(100, 400), kRed);
+    expectColour(at(600, 400), kBlack);
+}
+
+TEST_F(SdlRendererTest, AScreenshotIsAPngOfTheFrame)
+{
+    director().runWithScene(colourScene(kBlue));
+    director().drawScene(*renderer);
+    enginetest::TempDir folder;
+    const std::string path = folder.path() + "/shot.png";
+    ASSERT_TRUE(renderer->saveScreenshot(path));
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->w, 1708);
+    EXPECT_EQ(loaded->h, 960);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    const auto* pixels = static_cast<const Uint8*>(rgba->pixels);
+    EXPECT_EQ(pixels[0], 0);
+    EXPECT_EQ(pixels[2], 255);
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(loaded);
+    EXPECT_FALSE(renderer->saveScreenshot(folder.path() + "/missing/shot.png"));
+}
+
+struct TransitionPixelCase {
+    TransitionKind kind;
+    int framesIn;  // of a 1 s transition at 30 frames a second
+    std::vector<std::pair<Vec2, Color4B>> expected;
+};
+
+TEST_F(SdlRendererTest, TransitionsDrawBothScenesAsTheirLookSays)
+{
+    const std::vector<TransitionPixelCase> cases = {
+        {TransitionKind::MoveInLeft, 15, {{{200, 240}, kBlue}, {{650, 240}, kRed}}},
+        {TransitionKind::SlideInTop, 15, {{{427, 360}, kBlue}, {{427, 100}, kRed}}},
+        {TransitionKind::CrossFade, 15, {{{427, 240}, Color4B(127, 0, 128, 255)}}},
+        {TransitionKind::FadeBlack, 8, {{{427, 240}, Color4B(119, 0, 0, 255)}}},
+        {TransitionKind::FadeWhite, 23, {{{427, 240}, Color4B(119, 119, 255, 255)}}},
+        {TransitionKind::RadialCounterClockwise, 8, {{{200, 400}, kBlue}, {{650, 400}, kRed}, {{200, 100}, kRed}}},
+        {TransitionKind::WipeVertical, 15, {{{427, 100}, kBlue}, {{427, 400}, kRed}}},
+        {TransitionKind::FlipXLeftOver, 10, {{{427, 240}, kRed}, {{20, 240}, kBlack}}},
+        {TransitionKind::TurnOffTiles, 30, {{{427, 240}, kBlue}}},
+    };
+    for (const TransitionPixelCase& c : cases) {
+        SCOPED_TRACE(transitionKindName(c.kind));
+        director().reset();
+        director().setFrameSize(1708, 960);
+        director().runWithScene(colourScene(kRed));
+        director().replaceScene(colourScene(kBlue), c.kind, 1.0f);
+        stepFrames(1 + c.framesIn);
+        director().drawScene(*renderer);
+        for (const auto& [point, colour] : c.expected) {
+            SCOPED_TRACE(std::to_string(point.x) + "," + std::to_string(point.y));
+            expectColour(at(point.x, point.y), colour, 4);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SdlWindowRenderer, DrawsIntoAWindowStretchedToItsSize)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("test", 0, 0, 427, 240, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    {
+        auto renderer = SdlRenderer::createForWindow(window);
+        ASSERT_NE(renderer, nullptr);
+        EXPECT_EQ(renderer->getWidth(), 427);
+        renderer->beginFrame(kBlack);
+        renderer->fillRect(Rect(0, 0, 427, 480), kGreen, AffineTransform::identity());
+        expectColour(renderer->readPixel(100, 100), kGreen);
+        expectColour(renderer->readPixel(300, 100), kBlack);
+        renderer->endFrame();
+    }
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+}  // namespace

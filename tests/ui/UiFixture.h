@@ -1,0 +1,135 @@
+#pragma once
+// A running scene on a reset director at 30 frames a second, with the game's interface sheets
+// registered, the stored settings in a fresh temporary folder, an empty audio record, and
+// touches and the back key injected in design points.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <ftw.h>
+#include <unistd.h>
+
+#include "core/EntityMgr.h"
+#include "engine/AudioEngine.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/MainThreadQueue.h"
+#include "engine/MenuItem.h"
+#include "engine/NotificationCenter.h"
+#include "engine/Scene.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/UserSettings.h"
+
+namespace uitest {
+
+constexpr float kFrame = 1.0f / 30;
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempFolder {
+public:
+    TempFolder()
+    {
+        char pattern[] = "/tmp/zipai-ui-test-XXXXXX";
+        const char* made = ::mkdtemp(pattern);
+        m_path = made ? made : "";
+    }
+    ~TempFolder()
+    {
+        if (!m_path.empty())
+            ::nftw(m_path.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }, 16,
+                   FTW_DEPTH | FTW_PHYS);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// The sheets the start screens and dialogs draw from (the loading screen registers all eight
+// in the program; tests that are not about loading take them ready).
+inline void registerInterfaceSheets()
+{
+    static const bool registered = [] {
+        engine::FileUtils::instance().addSearchPath("music");
+        engine::SpriteFrameCache& cache = engine::SpriteFrameCache::instance();
+        return cache.addSpriteFramesWithFile("tov_uiAndTask.plist") &&
+               cache.addSpriteFramesWithFile("tov_userAndCard.plist");
+    }();
+    ASSERT_TRUE(registered);
+}
+
+class UiFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine::recordMainThread();
+        director().reset();
+        director().setAnimationInterval(kFrame);
+        engine::MainThreadQueue::instance().attachToDirector();
+        ASSERT_FALSE(settingsFolder.path().empty());
+        ASSERT_TRUE(engine::UserSettings::instance().open(settingsFolder.path()));
+        registerInterfaceSheets();
+        EntityMgr::instance()->init();
+        engine::AudioEngine::instance().clearRecord();
+        scene = engine::Scene::create();
+        director().runWithScene(scene);
+    }
+    void TearDown() override { director().reset(); }
+
+    static engine::Director& director() { return engine::Director::instance(); }
+    static void stepFrames(int count)
+    {
+        for (int i = 0; i < count; ++i) director().step(kFrame);
+    }
+
+    static void touchBegan(const engine::Vec2& at)
+    {
+        const engine::Vec2 frame = director().convertToUI(at);
+        director().getTouchDispatcher().touchBegan(frame.x, frame.y);
+    }
+    static void touchEnded(const engine::Vec2& at)
+    {
+        const engine::Vec2 frame = director().convertToUI(at);
+        director().getTouchDispatcher().touchEnded(frame.x, frame.y);
+    }
+    static void tap(const engine::Vec2& at)
+    {
+        touchBegan(at);
+        touchEnded(at);
+    }
+    // Taps the middle of a node, wherever it sits in the tree.
+    static void tapNode(const engine::Node* node)
+    {
+        const engine::Size size = node->getContentSize();
+        tap(node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2)));
+    }
+    // The menu items under `node`, in drawing order, depth first.
+    static std::vector<engine::MenuItem*> itemsUnder(const engine::Node* node)
+    {
+        std::vector<engine::MenuItem*> items;
+        for (engine::Node* child : node->getChildren()) {
+            if (auto* item = dynamic_cast<engine::MenuItem*>(child)) items.push_back(item);
+            for (engine::MenuItem* inner : itemsUnder(child)) items.push_back(inner);
+        }
+        return items;
+    }
+    static void pressBack() { director().getBackKeyDispatcher().backKeyClicked(); }
+
+    static std::size_t buttonClicks()
+    {
+        std::size_t clicks = 0;
+        for (const engine::AudioCall& call : engine::AudioEngine::instance().callsOf("playEffect"))
+            if (call.name == "button.mp3" && !call.loop) ++clicks;
+        return clicks;
+    }
+
+    TempFolder settingsFolder;
+    engine::Scene* scene = nullptr;
+};
+
+}  // namespace uitest
