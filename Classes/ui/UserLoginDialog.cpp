@@ -341,7 +341,9 @@ void UserLoginDialog::onFindPwdRet(engine::Ref* payload)
 
 void UserLoginDialog::findPasswordMenuSelect(engine::Ref*)
 {
-    if (replaceWith(DIALOG_LOGIN, StartLayer::kLoginDialog)) setParentDialogState(StartLayer::kLoginDialog);
+    engine::Node* parent = getParent();
+    if (!replaceWith(DIALOG_LOGIN, StartLayer::kLoginDialog)) return;
+    if (auto* start = dynamic_cast<StartLayer*>(parent)) start->setDialogState(StartLayer::kLoginDialog);
 }
 
 UserLoginDialog* UserLoginDialog::replaceWith(eDialogType type, int tag)
