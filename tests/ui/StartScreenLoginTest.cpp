@@ -41,6 +41,19 @@ protected:
         return dialog(StartLayer::kRegisterDialog);
     }
 
+    // Asks to recover `account`'s password from the login dialog; the result dialog, or null.
+    UserLoginDialog* recover(const std::string& account)
+    {
+        UserLoginDialog* login = dialog(StartLayer::kLoginDialog);
+        if (!login) return nullptr;
+        login->accountField()->setString(account);
+        press(login, "zhaohuimima1.png");
+        EXPECT_EQ(start->getDialogState(), StartLayer::kRecoveryResult);
+        EXPECT_TRUE(waiting());
+        if (!stepUntil([&] { return dialog(StartLayer::kRecoveryResult) != nullptr; })) return nullptr;
+        return dialog(StartLayer::kRecoveryResult);
+    }
+
     sessiontest::LocalLoginServer server;
 };
 
@@ -228,13 +241,9 @@ TEST_F(StartScreenLoginTest, PasswordRecoveryFromTheRegisteringDevice)
     EXPECT_EQ(start->getDialogState(), StartLayer::kLoginDialog);
     EXPECT_EQ(EntityMgr::instance()->getMsgDispatch()->loginState(), LOGIN_STATE_NONE);
 
-    login->accountField()->setString("forgetful1");
-    press(login, "zhaohuimima1.png");
-    EXPECT_EQ(start->getDialogState(), StartLayer::kRecoveryResult);
-    EXPECT_TRUE(waiting());
+    UserLoginDialog* result = recover("forgetful1");
+    ASSERT_NE(result, nullptr);
     EXPECT_EQ(stored_settings::account(), "forgetful1");
-    ASSERT_TRUE(stepUntil([&] { return dialog(StartLayer::kRecoveryResult) != nullptr; }));
-    UserLoginDialog* result = dialog(StartLayer::kRecoveryResult);
     EXPECT_EQ(result->dialogType(), DIALOG_FIND_PASSWORD_RESULT);
     EXPECT_EQ(dialog(StartLayer::kLoginDialog), nullptr) << "the result replaces the login dialog";
     EXPECT_FALSE(waiting());
@@ -264,12 +273,9 @@ TEST_F(StartScreenLoginTest, PasswordRecoveryFromTheRegisteringDevice)
 TEST_F(StartScreenLoginTest, PasswordRecoveryFromAnotherDeviceShowsTheRefusal)
 {
     createAccount("otherphone1", "keepme01", "another-device");
-    UserLoginDialog* login = openLoginDialog();
-    ASSERT_NE(login, nullptr);
-    login->accountField()->setString("otherphone1");
-    press(login, "zhaohuimima1.png");
-    ASSERT_TRUE(stepUntil([&] { return dialog(StartLayer::kRecoveryResult) != nullptr; }));
-    UserLoginDialog* result = dialog(StartLayer::kRecoveryResult);
+    ASSERT_NE(openLoginDialog(), nullptr);
+    UserLoginDialog* result = recover("otherphone1");
+    ASSERT_NE(result, nullptr);
     auto* line = dynamic_cast<engine::LabelTTF*>(result->getChildByTag(UserLoginDialog::kResultLineTag));
     ASSERT_NE(line, nullptr);
     EXPECT_FALSE(line->getString().empty());
