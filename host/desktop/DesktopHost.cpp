@@ -20,6 +20,7 @@
 #include "host/desktop/DeviceIdentity.h"
 #include "host/desktop/DrawingSurface.h"
 #include "host/desktop/MemoryUsage.h"
+#include "host/desktop/QuitSignal.h"
 #include "host/desktop/TextureCensus.h"
 
 namespace desktop {
@@ -179,7 +180,7 @@ void DesktopHost::loop()
     engine::Director& director = engine::Director::instance();
     while (!m_quit) {
         for (HostEvent event : m_pump->pumpPending()) onHostEvent(event);
-        if (m_quit || director.hasEnded()) break;
+        if (m_quit || director.hasEnded() || QuitSignal::received()) break;
         m_pacer.setInterval(director.getAnimationInterval());
         const double realSeconds = m_pacer.beginFrame();
         // Offscreen frames are the game's own clock: screenshots of a run are repeatable.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <set>
 #include <sstream>
 
@@ -9,6 +10,7 @@
 #include "engine/Image.h"
 #include "host/desktop/DesktopHost.h"
 #include "host/desktop/DeviceIdentity.h"
+#include "host/desktop/QuitSignal.h"
 #include "tests/engine/TempDir.h"
 
 using desktop::DesktopHost;
@@ -85,7 +87,10 @@ TEST(OffscreenRunTest, TheGameLaunchesWithTheHostsFactsAndEmbeddedServersThenSto
     EXPECT_EQ(entities->m_strDeviceId, host.deviceId());
     EXPECT_EQ(desktop::DeviceIdentity::loadOrCreate(data.path()), host.deviceId()) << "kept for the next run";
 
-    EXPECT_EQ(host.screenshotsWritten().size(), 2u);
+    ASSERT_EQ(host.screenshotsWritten().size(), 2u);
+    engine::Image last;
+    ASSERT_TRUE(last.initWithImageFile(host.screenshotsWritten().back()));
+    EXPECT_GT(distinctColours(last), 20u) << "the loading screen, not a blank frame";
     EXPECT_NE(out.str().find("embedded"), std::string::npos) << out.str();
     EXPECT_EQ(build_settings::loginServerPort(), build_settings::LOGIN_SERVER_PORT)
         << "the servers are stopped and the override is gone";
@@ -103,4 +108,23 @@ TEST(OffscreenRunTest, AnUnusableDataFolderStopsTheStartWithAReason)
     EXPECT_EQ(host.run(), 1);
     EXPECT_NE(out.str().find("cannot create the data folder"), std::string::npos) << out.str();
     EXPECT_EQ(host.framesDrawn(), 0u);
+}
+
+TEST(OffscreenRunTest, CtrlCOrAKillEndsTheRunAtTheNextFrameInsteadOfKillingIt)
+{
+    desktop::QuitSignal::install();
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        desktop::QuitSignal::clear();
+        ASSERT_EQ(::raise(signal), 0);
+        EXPECT_TRUE(desktop::QuitSignal::received()) << "the process is still here to see it";
+    }
+    enginetest::TempDir data;
+    HostOptions options = offscreenRun(data, 1000, 10);
+    options.benchScene = true;
+    std::ostringstream out;
+    DesktopHost host(options, out);
+    EXPECT_EQ(host.run(), 0) << out.str();
+    EXPECT_EQ(host.framesDrawn(), 0u);
+    desktop::QuitSignal::clear();
 }
