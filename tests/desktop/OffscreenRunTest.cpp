@@ -18,9 +18,12 @@ using desktop::HostOptions;
 
 namespace {
 
-HostOptions offscreenRun(const enginetest::TempDir& data, unsigned frames, unsigned every)
+enum class Shows { Game, BusyScene };
+
+HostOptions offscreenRun(const enginetest::TempDir& data, unsigned frames, unsigned every, Shows shows = Shows::Game)
 {
     HostOptions options;
+    options.benchScene = shows == Shows::BusyScene;
     options.offscreen = true;
     options.frames = frames;
     options.screenshotEvery = every;
@@ -49,10 +52,8 @@ std::size_t distinctColours(const engine::Image& image)
 TEST(OffscreenRunTest, TheBusySceneIsDrawnIntoScreenshotsEveryKFramesAndAtTheEnd)
 {
     enginetest::TempDir data;
-    HostOptions options = offscreenRun(data, 25, 10);
-    options.benchScene = true;
     std::ostringstream out;
-    DesktopHost host(options, out);
+    DesktopHost host(offscreenRun(data, 25, 10, Shows::BusyScene), out);
     ASSERT_EQ(host.run(), 0) << out.str();
 
     EXPECT_EQ(host.framesDrawn(), 25u);
@@ -120,10 +121,8 @@ TEST(OffscreenRunTest, CtrlCOrAKillEndsTheRunAtTheNextFrameInsteadOfKillingIt)
         EXPECT_TRUE(desktop::QuitSignal::received()) << "the process is still here to see it";
     }
     enginetest::TempDir data;
-    HostOptions options = offscreenRun(data, 1000, 10);
-    options.benchScene = true;
     std::ostringstream out;
-    DesktopHost host(options, out);
+    DesktopHost host(offscreenRun(data, 1000, 10, Shows::BusyScene), out);
     EXPECT_EQ(host.run(), 0) << out.str();
     EXPECT_EQ(host.framesDrawn(), 0u);
     desktop::QuitSignal::clear();
