@@ -1,10 +1,12 @@
 #include "engine/Director.h"
 
+#include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Transition.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -51,13 +53,18 @@ Vec2 Director::convertToUI(const Vec2& designPoint) const
 
 void Director::setAnimationInterval(double seconds)
 {
-    if (seconds > 0) m_animationInterval = seconds;
+    if (!(seconds > 0) || !std::isfinite(seconds)) {
+        log("Director: refused the animation interval %f", seconds);
+        return;
+    }
+    m_animationInterval = seconds;
 }
 
 bool Director::step(float delta)
 {
     if (!m_animating || m_ended) return false;
-    delta = std::max(0.0f, delta);
+    // A clock going backwards or broken (NaN, infinity) stands still for the frame.
+    if (!std::isfinite(delta) || delta < 0) delta = 0;
     ++m_totalFrames;
     m_totalTime += delta;
 

@@ -8,6 +8,9 @@
 //
 // The design frame is 854 × 480 points, y up, stretched to the window (frame) by exact fit:
 // x and y scale independently, the aspect ratio is not kept.
+//
+// Main thread only, like everything in the scene graph; other threads hand their work over
+// through the frame-start hooks (the main-thread queue attaches itself there).
 
 #include "engine/ActionManager.h"
 #include "engine/BackKeyDispatcher.h"

@@ -109,18 +109,23 @@ public:
     template <class Visit>
     void forEach(Visit visit)
     {
-        const std::vector<EntryPtr> snapshot = m_entries;
-        for (auto& entry : snapshot) {
-            if (entry->keepAlive) entry->keepAlive->retain();
+        // Only live entries are held: a removed one's handler may already be gone.
+        std::vector<EntryPtr> snapshot;
+        std::vector<Ref*> held;
+        for (auto& entry : m_entries) {
+            if (entry->removed) continue;
+            snapshot.push_back(entry);
+            if (entry->keepAlive) {
+                entry->keepAlive->retain();
+                held.push_back(entry->keepAlive);
+            }
         }
         for (auto& entry : snapshot) {
             if (entry->removed) continue;
             if (entry->node && !entry->node->isRunning()) continue;
             if (visit(*entry)) break;
         }
-        for (auto& entry : snapshot) {
-            if (entry->keepAlive) entry->keepAlive->release();
-        }
+        for (Ref* object : held) object->release();
     }
 
     // Every entry, live or not, with no filtering: for bookkeeping, never for delivery.

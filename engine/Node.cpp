@@ -118,6 +118,12 @@ void Node::addChild(Node* child, int zOrder, int tag)
         log("Node::addChild refused: the node already has a parent");
         return;
     }
+    for (const Node* ancestor = m_parent; ancestor; ancestor = ancestor->m_parent) {
+        if (ancestor == child) {
+            log("Node::addChild refused: the node is an ancestor of its new parent");
+            return;
+        }
+    }
     child->retain();
     child->m_parent = this;
     child->m_zOrder = zOrder;
@@ -127,7 +133,8 @@ void Node::addChild(Node* child, int zOrder, int tag)
     m_childrenNeedSort = true;
     if (m_running) {
         child->onEnter();
-        child->onEnterTransitionDidFinish();
+        // During a transition the rest of the scene hears of its end later; so will the child.
+        if (m_transitionFinished) child->onEnterTransitionDidFinish();
     }
 }
 
@@ -301,6 +308,7 @@ void forEachChild(const std::vector<Node*>& children, Call call)
 void Node::onEnter()
 {
     m_running = true;
+    m_transitionFinished = false;
     resumeSchedulerAndActions();
     forEachChild(getChildren(), [this](Node* child) {
         if (child->m_parent == this && !child->m_running) child->onEnter();
@@ -309,6 +317,7 @@ void Node::onEnter()
 
 void Node::onEnterTransitionDidFinish()
 {
+    m_transitionFinished = true;
     forEachChild(getChildren(), [this](Node* child) {
         if (child->m_parent == this) child->onEnterTransitionDidFinish();
     });

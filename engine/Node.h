@@ -293,6 +293,7 @@ private:
     mutable std::vector<Node*> m_children;
     mutable bool m_childrenNeedSort = false;
     bool m_running = false;
+    bool m_transitionFinished = false;
 
     void* m_userData = nullptr;
     Ref* m_userObject = nullptr;

@@ -155,10 +155,19 @@ void SdlRenderer::endFrame()
 void SdlRenderer::fillRect(const Rect& rect, const Color4B& colour, const AffineTransform& transform)
 {
     if (colour.a == 0) return;
-    const SDL_Color fill{colour.r, colour.g, colour.b, colour.a};
-    std::vector<SDL_Vertex> vertices;
     const Vec2 corners[4] = {{rect.getMinX(), rect.getMinY()}, {rect.getMaxX(), rect.getMinY()},
                              {rect.getMaxX(), rect.getMaxY()}, {rect.getMinX(), rect.getMaxY()}};
+    if (transform.b == 0 && transform.c == 0) {
+        const Vec2 from = transform.apply(corners[0]);
+        const Vec2 to = transform.apply(corners[2]);
+        const float x0 = pixelX(from.x), x1 = pixelX(to.x), y0 = pixelY(from.y), y1 = pixelY(to.y);
+        const SDL_FRect area{std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
+        SDL_SetRenderDrawColor(m_renderer, colour.r, colour.g, colour.b, colour.a);
+        SDL_RenderFillRectF(m_renderer, &area);
+        return;
+    }
+    const SDL_Color fill{colour.r, colour.g, colour.b, colour.a};
+    std::vector<SDL_Vertex> vertices;
     for (const Vec2& corner : corners) {
         const Vec2 design = transform.apply(corner);
         vertices.push_back(vertex(pixelX(design.x), pixelY(design.y), fill));

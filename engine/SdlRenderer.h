@@ -44,10 +44,10 @@ public:
     void beginCanvas() override;
     void endCanvas(const std::vector<CanvasPiece>& pieces) override;
 
-    // The pixel at (x, y) of the finished frame, counted from the top left. Transparent black
-    // outside the target.
+    // The pixel at (x, y) of what has been drawn, counted from the top left (for a window:
+    // before endFrame shows it). Transparent black outside the target.
     Color4B readPixel(int x, int y) const;
-    // Writes the finished frame as a PNG file; false (with a log line) when it cannot.
+    // Writes what has been drawn as a PNG file; false (with a log line) when it cannot.
     bool saveScreenshot(const std::string& path) const;
 
 private:

@@ -77,7 +77,10 @@ void TransitionScene::finish()
 {
     m_finished = true;
     unschedule("transition");
-    Director::instance().replaceScene(m_inScene);
+    // A scene change asked for meanwhile (the table lost its connection during the fade)
+    // wins over the incoming scene, which is then dropped with the transition.
+    Director& director = Director::instance();
+    if (!director.getNextScene()) director.replaceScene(m_inScene);
 }
 
 void TransitionScene::onExit()

@@ -55,3 +55,16 @@ void ServerHost::onGameThread(const std::function<void(GameServer&)>& task) {
 }
 
 }  // namespace zipai_server
+
+namespace zipai_server {
+
+EventLoop::TimerLag ServerHost::gameTimerLag(bool reset) {
+    EventLoop::TimerLag lag;
+    onGameThread([&](GameServer&) {
+        lag = m_gameLoop->timerLag();
+        if (reset) m_gameLoop->resetTimerLag();
+    });
+    return lag;
+}
+
+}  // namespace zipai_server

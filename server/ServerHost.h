@@ -42,6 +42,8 @@ public:
     AccountStore& store() { return m_store; }
     // Runs `task` on the game server's thread and waits for it.
     void onGameThread(const std::function<void(GameServer&)>& task);
+    // The game loop's timer lag since the last reset (then resets it when asked).
+    EventLoop::TimerLag gameTimerLag(bool reset);
 
 private:
     ServerHostOptions m_options;

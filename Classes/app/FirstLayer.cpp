@@ -1,5 +1,5 @@
 #include "app/FirstLayer.h"
 
-#include "engine/Layer.h"
+#include "app/LoadingLayer.h"
 
-engine::Layer* createFirstLayer() { return engine::Layer::create(); }
+engine::Layer* createFirstLayer() { return LoadingLayer::create(); }

@@ -1,7 +1,5 @@
 #include "app/RendererHook.h"
 
-#include <memory>
-
 #include "app/AppDelegate.h"
 #include "core/Notifications.h"
 #include "engine/Director.h"
@@ -11,7 +9,9 @@
 #include "engine/TextureCache.h"
 
 namespace {
-std::unique_ptr<AppDelegate> g_application;
+// Lives until the process ends, like the host's activity: destroying it among the static
+// destructors would run its log line after the log itself may be gone.
+AppDelegate* g_application = nullptr;
 }
 
 void onRendererInit(int width, int height)
@@ -20,7 +20,7 @@ void onRendererInit(int width, int height)
         // The renderer's thread runs every frame from now on: it is the game's main thread.
         engine::recordMainThread();
         engine::Director::instance().setFrameSize(static_cast<float>(width), static_cast<float>(height));
-        g_application = std::make_unique<AppDelegate>();
+        g_application = new AppDelegate();
         if (!g_application->applicationDidFinishLaunching()) engine::log("onRendererInit: the launch failed");
         return;
     }
@@ -29,4 +29,4 @@ void onRendererInit(int width, int height)
     engine::NotificationCenter::instance().postNotification(notice::EVENT_COME_TO_FOREGROUND);
 }
 
-AppDelegate* runningApplication() { return g_application.get(); }
+AppDelegate* runningApplication() { return g_application; }

@@ -394,7 +394,7 @@ bool CMD_GP_DebrisInfo::decode(const uint8_t* data, size_t size, CMD_GP_DebrisIn
 namespace {
 constexpr size_t kRecordValue = 4, kRecordAmount = 8, kRecordTime = 16, kRecordNumber = 24,
                  kRecordStatus = 28;
-static_assert(kRecordStatus + 4 == tagExchangeRecord::kSize);
+static_assert(kRecordValue + 4 == kRecordAmount && kRecordStatus + 4 == tagExchangeRecord::kSize);
 }  // namespace
 
 void tagExchangeRecord::encode(ByteWriter& w) const {

@@ -46,6 +46,21 @@ bool isBetter(const DecompositionSearch::KeySet& candidate, const DecompositionS
   return ranksLater(candidate, current);
 }
 
+// Keys generated at the lowest card's own index precede every key of a finish, which covers
+// higher cards only; the two-alike keys of its opposite index can fall among them.
+void mergeKeys(const DecompositionSearch::CoverPattern& weaves, const DecompositionSearch::KeySet& rest,
+               uint8_t* out) {
+  std::memcpy(out, weaves.keys, MAX_CARD_COPIES);
+  std::memcpy(out + weaves.earlyCount, rest.keys, MAX_WEAVES + 1);
+  uint8_t end = static_cast<uint8_t>(weaves.earlyCount + rest.count);
+  for (uint8_t late = weaves.earlyCount; late < weaves.count; ++late) {
+    const uint8_t key = weaves.keys[late];
+    uint8_t position = end++;
+    for (; position > weaves.earlyCount && out[position - 1] > key; --position) out[position] = out[position - 1];
+    out[position] = key;
+  }
+}
+
 // Remembered best finishes, per thread, told apart from older searches by a generation.
 struct MemoEntry {
   PackedCounts left;
@@ -100,6 +115,7 @@ struct CoverPatterns {
       pattern.cards += shape.cards;
       pattern.huXi = static_cast<uint8_t>(pattern.huXi + shape.huXi);
       pattern.keys[pattern.count++] = key;
+      if (key / CANDIDATE_FORMS == lowest) ++pattern.earlyCount;
       collect(lowest, static_cast<uint8_t>(slot + 1), static_cast<uint8_t>(covered + copies * copiesOfLowest),
               pattern);
     }
@@ -185,18 +201,20 @@ bool DecompositionSearch::bestFinish(PackedCounts left, bool eyeTaken, KeySet& b
     best.found = !m_needEye || eyeTaken;
     return best.found;
   }
-  // One slot per state; a collision only costs the older state its entry.
-  MemoEntry& entry = t_memo[memoSlot(left, eyeTaken)];
-  if (entry.generation == m_memoGeneration && entry.left == left && entry.eyeTaken == eyeTaken) {
-    best = entry.best;
-    return best.found;
-  }
-
   const uint8_t lowest = lowestPackedIndex(left);
-  KeySet rest;
-  KeySet candidate;
+  KeySet rest{};
+  KeySet candidate{};
   auto consider = [&](const Cover& cover) {
-    if (!bestFinish(cover.left, eyeTaken || cover.tookEye, rest)) return;
+    // Looked up before the call: many finishes are reached more than once.
+    const bool eyeAfter = eyeTaken || cover.tookEye;
+    const MemoEntry& remembered = t_memo[memoSlot(cover.left, eyeAfter)];
+    if (remembered.generation == m_memoGeneration && remembered.left == cover.left &&
+        remembered.eyeTaken == eyeAfter) {
+      rest = remembered.best;
+    } else {
+      bestFinish(cover.left, eyeAfter, rest);
+    }
+    if (!rest.found) return;
     const CoverPattern& weaves = *cover.weaves;
     const uint8_t huXi = static_cast<uint8_t>(weaves.huXi + rest.huXi);
     if (best.found && huXi < best.huXi) return;
@@ -204,11 +222,13 @@ bool DecompositionSearch::bestFinish(PackedCounts left, bool eyeTaken, KeySet& b
     candidate.huXi = huXi;
     candidate.count = static_cast<uint8_t>(weaves.count + rest.count);
     candidate.eyeIndex = cover.tookEye ? lowest : rest.eyeIndex;
-    std::merge(weaves.keys, weaves.keys + weaves.count, rest.keys, rest.keys + rest.count, candidate.keys);
+    mergeKeys(weaves, rest, candidate.keys);
     if (isBetter(candidate, best)) best = candidate;
   };
   forEachCover(left, m_needEye && !eyeTaken, consider);
 
+  // One slot per state; a collision only costs the older state its entry.
+  MemoEntry& entry = t_memo[memoSlot(left, eyeTaken)];
   entry.left = left;
   entry.generation = m_memoGeneration;
   entry.eyeTaken = eyeTaken;
@@ -228,7 +248,7 @@ tagAnalyseItem DecompositionSearch::toItem(const KeySet& set) {
 bool DecompositionSearch::findBest(tagAnalyseItem& best) {
   if (!m_admissible || m_hopeless) return false;
   m_memoGeneration = nextMemoGeneration();
-  KeySet set;
+  KeySet set{};
   if (!bestFinish(m_cards, false, set)) return false;
   best = toItem(set);
   return true;

@@ -31,22 +31,23 @@ class DecompositionSearch {
   // Appends every decomposition, one per choice of candidate positions, in ranking order.
   bool collectAll(std::vector<tagAnalyseItem>& items);
 
-  // A set of candidate keys (ascending) with its eye and hu xi; 16 bytes so that it copies
-  // as two words.
+  // A set of candidate keys (ascending) with its eye and hu xi. 16 bytes, so that it copies as
+  // two words; the spare key bytes let keys be moved in fixed-size blocks.
   struct alignas(8) KeySet {
     bool found;
     uint8_t huXi;
     uint8_t count;
     uint8_t eyeIndex;
-    uint8_t keys[MAX_WEAVES];
-    uint8_t unused[16 - 4 - MAX_WEAVES];
+    uint8_t keys[12];
   };
+  static_assert(MAX_CARD_COPIES + MAX_WEAVES + 1 <= 12, "room to merge a cover into a finish");
 
   // Weaves that share their lowest card, by key (ascending), with the cards they take.
   struct CoverPattern {
     PackedCounts cards;
     uint8_t huXi;
     uint8_t count;
+    uint8_t earlyCount;  // keys generated at the lowest card itself, which precede every later key
     uint8_t keys[MAX_CARD_COPIES];
   };
 

@@ -27,7 +27,8 @@ bool emitterOf(const std::string& style, Emitter& e) {
   if (style == "sparkle") {
     e = {60, -1, 40, 0.6, 0.2, 90, 180, 30, 15, 0, -20, 4, 4, 10, 4, 2, {1, 0.9, 0.45, 1}, {1, 0.6, 0.1, 0}};
   } else if (style == "glow") {
-    e = {80, -1, 60, 0.5, 0.15, 90, 360, 20, 10, 0, 0, 20, 28, 14, 6, 4, {1, 0.95, 0.7, 0.9}, {1, 0.55, 0.1, 0}};
+    // Finite, so that the views which let it remove itself once finished see it finish.
+    e = {80, 3.0, 60, 0.5, 0.15, 90, 360, 20, 10, 0, 0, 20, 28, 14, 6, 4, {1, 0.95, 0.7, 0.9}, {1, 0.55, 0.1, 0}};
   } else if (style == "burst") {
     e = {60, 0.3, 200, 0.5, 0.15, 90, 180, 120, 40, 0, -150, 6, 6, 12, 4, 2, {1, 0.85, 0.3, 1}, {0.9, 0.2, 0.1, 0}};
   } else if (style == "trail") {

@@ -411,7 +411,9 @@ bool renderSound(const SoundEntry& entry, const Speaker& speaker, Pcm& out, std:
       return false;
     }
     bool female = speakerName == "female";
-    if (!speaker.speak(text, female, out)) out = renderVoiceStandIn(text, female, seed);
+    // A second try covers a synthesiser run that failed by chance (the machine out of
+    // processes, say); only a voice that cannot be spoken at all gets the stand-in.
+    if (!speaker.speak(text, female, out) && !speaker.speak(text, female, out)) out = renderVoiceStandIn(text, female, seed);
     return true;
   }
   if (entry.recipe == "effect") {

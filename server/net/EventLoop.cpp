@@ -138,17 +138,42 @@ TimerId EventLoop::schedule(std::chrono::milliseconds delay, std::function<void(
 
 void EventLoop::cancel(TimerId id) { m_timers.erase(id); }
 
+EventLoop::TimerLag EventLoop::timerLag() const {
+    TimerLag lag;
+    for (uint64_t count : m_lagBuckets) lag.samples += count;
+    uint64_t seen = 0;
+    for (size_t ms = 0; ms < m_lagBuckets.size(); ++ms) {
+        seen += m_lagBuckets[ms];
+        if (lag.samples && seen * 100 >= lag.samples * 99) {
+            lag.p99Ms = static_cast<double>(ms + 1);
+            break;
+        }
+    }
+    lag.maxMs = std::chrono::duration<double, std::milli>(m_maxLag).count();
+    return lag;
+}
+
+void EventLoop::resetTimerLag() {
+    m_lagBuckets.fill(0);
+    m_maxLag = Clock::duration::zero();
+}
+
 void EventLoop::runDueTimers() {
-    // A timer scheduled with no delay by a running timer waits for the next turn, so that
-    // sockets are served between the steps of a long chain of immediate timers.
-    Clock::time_point now = Clock::now();
+    // One pass over the timers due when the turn began: a timer that a running one schedules
+    // with no delay waits for the next turn, so sockets are served between the steps of every
+    // table's chain of immediate moves, and no table runs ahead of the others.
+    const Clock::time_point now = Clock::now();
     while (!m_timerQueue.empty() && m_timerQueue.begin()->first <= now) {
         TimerId id = m_timerQueue.begin()->second;
         m_timerQueue.erase(m_timerQueue.begin());
         auto found = m_timers.find(id);
         if (found == m_timers.end()) continue;
         auto task = std::move(found->second.task);
+        Clock::duration lag = Clock::now() - found->second.due;
         m_timers.erase(found);
+        auto lagMs = std::chrono::duration_cast<std::chrono::milliseconds>(lag).count();
+        ++m_lagBuckets[static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(lagMs, 0), m_lagBuckets.size() - 1))];
+        m_maxLag = std::max(m_maxLag, lag);
         task();
     }
 }
@@ -173,8 +198,10 @@ bool EventLoop::send(ConnectionId id, uint16_t main, uint16_t sub, const std::ve
     auto found = m_connections.find(id);
     if (found == m_connections.end() || found->second->closing) return false;
     Connection& c = *found->second;
+    const bool wasIdle = c.outputSent == c.output.size();
     if (!c.codec.encode(main, sub, payload.data(), payload.size(), c.output)) return false;
-    flush(c);
+    if (wasIdle) m_dirty.push_back(id);
+    // Written out once per turn of the loop, so a burst of messages costs one system call.
     if (c.output.size() - c.outputSent > m_limits.maxPendingOutput) close(id, "client is not reading");
     return true;
 }
@@ -184,6 +211,7 @@ void EventLoop::close(ConnectionId id, const std::string& reason) {
     if (found == m_connections.end() || found->second->closing) return;
     found->second->closing = true;
     found->second->closeReason = reason;
+    m_closing.push_back(id);
 }
 
 void EventLoop::flush(Connection& c) {
@@ -194,8 +222,7 @@ void EventLoop::flush(Connection& c) {
             continue;
         }
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
-        c.closing = true;
-        if (c.closeReason.empty()) c.closeReason = "send failed";
+        close(c.id, "send failed");
         return;
     }
     c.output.clear();
@@ -272,6 +299,8 @@ void EventLoop::readFrom(Connection& c) {
 
 void EventLoop::checkSilence() {
     Clock::time_point now = Clock::now();
+    if (now - m_lastSilenceCheck < std::min(m_limits.keepAliveInterval, m_limits.silenceLimit) / 8) return;
+    m_lastSilenceCheck = now;
     for (auto& entry : m_connections) {
         Connection& c = *entry.second;
         if (c.closing) continue;
@@ -290,19 +319,32 @@ void EventLoop::checkSilence() {
 }
 
 void EventLoop::reapClosed() {
-    for (auto it = m_connections.begin(); it != m_connections.end();) {
-        Connection& c = *it->second;
-        if (!c.closing) {
-            ++it;
-            continue;
+    while (!m_closing.empty()) {
+        std::vector<ConnectionId> closing;
+        closing.swap(m_closing);
+        for (ConnectionId id : closing) {
+            auto found = m_connections.find(id);
+            if (found == m_connections.end()) continue;
+            Connection& c = *found->second;
+            flush(c);
+            ::close(c.fd);
+            log(c.label + " closed: " + c.closeReason);
+            auto handler = std::move(c.handler);
+            m_connections.erase(found);
+            // The handler may close or message other connections; they are reaped in this loop.
+            handler->onClosed();
         }
-        flush(c);
-        ::close(c.fd);
-        log(c.label + " closed: " + c.closeReason);
-        auto handler = std::move(c.handler);
-        it = m_connections.erase(it);
-        // The handler may close or message other connections; those are reaped next turn.
-        handler->onClosed();
+    }
+}
+
+void EventLoop::flushDirty() {
+    std::vector<ConnectionId> dirty;
+    dirty.swap(m_dirty);
+    for (ConnectionId id : dirty) {
+        auto found = m_connections.find(id);
+        if (found == m_connections.end() || found->second->closing) continue;
+        flush(*found->second);
+        if (found->second->outputSent < found->second->output.size()) m_dirty.push_back(id);
     }
 }
 
@@ -310,6 +352,8 @@ void EventLoop::run() {
     std::vector<pollfd> fds;
     std::vector<ConnectionId> ids;
     while (!m_stopping) {
+        flushDirty();
+        reapClosed();
         fds.clear();
         ids.clear();
         fds.push_back({m_wakeRead, POLLIN, 0});
@@ -340,6 +384,7 @@ void EventLoop::run() {
         reapClosed();
     }
     for (auto& entry : m_connections) close(entry.first, "server stopping");
+    flushDirty();
     reapClosed();
 }
 

@@ -6,6 +6,7 @@
 // stays silent too long. A dropped client never affects another connection.
 //
 // Handlers and timers run on the loop thread. Other threads may only call post() and stop().
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -72,6 +73,15 @@ public:
     void log(const std::string& line) const;
     size_t connectionCount() const { return m_connections.size(); }
 
+    // How late timers ran after they fell due: a turn's latency under load.
+    struct TimerLag {
+        uint64_t samples = 0;
+        double p99Ms = 0;
+        double maxMs = 0;
+    };
+    TimerLag timerLag() const;
+    void resetTimerLag();
+
 private:
     struct Connection;
     struct Listener;
@@ -86,6 +96,7 @@ private:
     void runDueTimers();
     void checkSilence();
     void reapClosed();
+    void flushDirty();
     int pollTimeoutMs() const;
     void drainWakeups();
 
@@ -93,12 +104,17 @@ private:
     Logger m_logger;
     std::vector<std::unique_ptr<Listener>> m_listeners;
     std::map<ConnectionId, std::unique_ptr<Connection>> m_connections;
+    std::vector<ConnectionId> m_dirty;    // have output waiting
+    std::vector<ConnectionId> m_closing;  // to be reaped at the end of the turn
+    Clock::time_point m_lastSilenceCheck{};
     ConnectionId m_nextConnection = 1;
     std::multimap<Clock::time_point, TimerId> m_timerQueue;
     std::map<TimerId, Timer> m_timers;
     TimerId m_nextTimer = 1;
     int m_wakeRead = -1;
     int m_wakeWrite = -1;
+    std::array<uint64_t, 1001> m_lagBuckets{};  // whole milliseconds; the last holds the rest
+    Clock::duration m_maxLag{};
     std::atomic<bool> m_stopping{false};
     std::mutex m_postMutex;
     std::vector<std::function<void()>> m_posted;

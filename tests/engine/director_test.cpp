@@ -2,6 +2,8 @@
 
 #include "engine/ActionInterval.h"
 
+#include <limits>
+
 using namespace engine;
 using enginetest::kFrame;
 using enginetest::LoggingScene;
@@ -103,6 +105,15 @@ TEST_F(DirectorTest, PauseFreezesTimeStoppedAnimationRunsNoFramesAndEndIsFinal)
     EXPECT_EQ(director().getTotalFrames(), 6u);
     director().startAnimation();
     EXPECT_TRUE(director().step(kFrame));
+
+    // A broken clock stands still instead of spoiling every action.
+    const float before = node->getPositionX();
+    director().step(std::numeric_limits<float>::quiet_NaN());
+    director().step(-1);
+    director().step(std::numeric_limits<float>::infinity());
+    EXPECT_EQ(node->getPositionX(), before);
+    director().setAnimationInterval(0);
+    EXPECT_FLOAT_EQ(static_cast<float>(director().getAnimationInterval()), kFrame);
 
     director().end();
     EXPECT_TRUE(director().hasEnded());

@@ -52,6 +52,12 @@ TEST_F(NodeTest, ChildrenAreOrderedByZWithEqualZInArrivalOrder)
     other->addChild(parent->getChildByTag(1));
     EXPECT_EQ(capture.count("already has a parent"), 1u);
     EXPECT_EQ(other->getChildrenCount(), 0u);
+    // Nor can it hold its own ancestor.
+    Node* grandchild = Node::create();
+    parent->getChildByTag(1)->addChild(grandchild);
+    grandchild->addChild(parent);
+    EXPECT_EQ(capture.count("ancestor"), 1u);
+    EXPECT_EQ(grandchild->getChildrenCount(), 0u);
     EXPECT_EQ(parent->getChildByTag(1)->getParent(), parent);
 }
 

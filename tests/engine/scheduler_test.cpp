@@ -132,7 +132,9 @@ TEST(Scheduler, UpdatesRunByPriorityThenOrderOfSchedulingAndPausedTargetsWait)
     scheduler.update(kFrame);
     EXPECT_EQ(order, (std::vector<std::string>{"b-5", "c0", "d3"}));
     scheduler.resumeTarget(&a);
+    EXPECT_TRUE(scheduler.hasUpdate(&c));
     scheduler.unscheduleUpdate(&c);
+    EXPECT_FALSE(scheduler.hasUpdate(&c));
     order.clear();
     scheduler.update(kFrame);
     EXPECT_EQ(order, (std::vector<std::string>{"b-5", "a0", "d3", "timer"}));

@@ -112,9 +112,17 @@ TEST_F(SdlRendererTest, ColourLayersFillTheirPlaceStretchedByExactFit)
     LayerColor* veil = LayerColor::create(Color4B(0, 255, 0, 128), 100, 100);
     veil->setPosition(400, 300);
     scene->addChild(veil);
+    // A square turned into a diamond: its middle is filled, the corners of its box are not.
+    LayerColor* diamond = LayerColor::create(kGreen, 100, 100);
+    diamond->setPosition(600, 100);
+    diamond->setRotation(45);
+    scene->addChild(diamond);
     director().runWithScene(scene);
     director().drawScene(*renderer);
 
+    expectColour(at(650, 150), kGreen);
+    expectColour(at(650, 205), kGreen);
+    expectColour(at(595, 205), kRed);
     expectColour(at(5, 5), kRed);
     expectColour(at(125, 125), kBlue);
     expectColour(at(99, 125), kRed);

@@ -56,6 +56,9 @@ TEST_F(TransitionTest, BothScenesHearTheStartAndTheEndAndTheNewSceneIsInPlaceAft
     EXPECT_TRUE(next->isRunning());
     EXPECT_FALSE(director().getTouchDispatcher().isEnabled());
 
+    // A node joining the incoming scene meanwhile hears of the end with the rest of it.
+    next->addChild(LoggingScene::create("late", &log));
+    EXPECT_EQ(log.back(), "late.enter");
     log.clear();
     stepFrames(7);
     EXPECT_NEAR(transition->getProgress(), 7.0 / 15, 1e-6);
@@ -63,7 +66,7 @@ TEST_F(TransitionTest, BothScenesHearTheStartAndTheEndAndTheNewSceneIsInPlaceAft
     EXPECT_TRUE(log.empty());
     EXPECT_LT(transition->getProgress(), 1.0);
     stepFrames(1);
-    EXPECT_EQ(log, (Log{"old.exit", "new.enterFinished", "old.destroyed"}));
+    EXPECT_EQ(log, (Log{"old.exit", "late.enterFinished", "new.enterFinished", "old.destroyed"}));
     EXPECT_EQ(director().getRunningScene(), next);
     EXPECT_TRUE(director().getTouchDispatcher().isEnabled());
     EXPECT_EQ(director().getSceneStackSize(), 1u);
@@ -93,6 +96,37 @@ TEST_F(TransitionTest, AnotherSceneReplacingAnUnfinishedTransitionEndsBothOfItsS
     stepFrames(1);
     EXPECT_EQ(log, (Log{"a.exit", "b.exitStarted", "b.exit", "c.enter", "c.enterFinished", "a.destroyed",
                         "b.destroyed"}));
+    EXPECT_TRUE(director().getTouchDispatcher().isEnabled());
+}
+
+TEST_F(TransitionTest, ASceneChangeAskedForOnTheLastFrameWinsOverTheIncomingScene)
+{
+    director().runWithScene(LoggingScene::create("a", &log));
+    director().replaceScene(LoggingScene::create("b", &log), TransitionKind::FadeBlack, 0.1f);
+    stepFrames(1);
+    // Per-frame updates run before the transition's timer: on its last frame this one asks
+    // for another scene first.
+    const int asker = 0;
+    int frames = 0;
+    director().getScheduler().scheduleUpdate(&asker, 0, false, [&](float) {
+        if (++frames == 3) director().replaceScene(LoggingScene::create("c", &log));
+    });
+    log.clear();
+    stepFrames(3);
+    EXPECT_EQ(log, (Log{"a.exit", "b.exitStarted", "b.exit", "c.enter", "c.enterFinished", "a.destroyed",
+                        "b.destroyed"}));
+    EXPECT_FALSE(director().getRunningScene()->isTransition());
+    director().getScheduler().unscheduleUpdate(&asker);
+}
+
+TEST_F(TransitionTest, TearingDownDuringATransitionExitsBothScenes)
+{
+    director().runWithScene(LoggingScene::create("a", &log));
+    director().replaceScene(LoggingScene::create("b", &log), TransitionKind::PageTurnForward, 1.0f);
+    stepFrames(3);
+    log.clear();
+    director().reset();
+    EXPECT_EQ(log, (Log{"a.exit", "b.exitStarted", "b.exit", "a.destroyed", "b.destroyed"}));
     EXPECT_TRUE(director().getTouchDispatcher().isEnabled());
 }
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "protocol/GameProtocol.h"
-#include "ScriptedClient.h"
+#include "server/testing/ScriptedClient.h"
 #include "server/ServerHost.h"
 
 class GameClient {

@@ -288,3 +288,30 @@ TEST_F(GameServerTest, ExpressionsAreRelayedWithTheSendersRealChair) {
     EXPECT_EQ(expression.wChairID, player->chair());
     EXPECT_EQ(expression.wIndex, 3);
 }
+
+TEST_F(GameServerTest, TheSameSeedDealsTheSameFirstHand) {
+    auto firstDeal = [&](uint64_t seed) {
+        ServerHost seeded;
+        ServerHostOptions seededOptions = options;
+        seededOptions.config.seed = seed;
+        std::string error;
+        EXPECT_TRUE(seeded.start(seededOptions, error)) << error;
+        NewAccount account;
+        account.name = "dealt";
+        account.digest = digestOf("pw");
+        account.gold = 50000;
+        uint32_t id = 0;
+        seeded.store().createAccount(account, id);
+        GameClient client(seeded, id, account.digest);
+        EXPECT_TRUE(client.login());
+        EXPECT_TRUE(client.queue());
+        EXPECT_TRUE(client.handshake());
+        auto start = client.wire().waitFor(MDM_GF_GAME, SUB_S_GAME_START);
+        seeded.stop();
+        return start ? start->payload : std::vector<uint8_t>{};
+    };
+    auto first = firstDeal(77);
+    ASSERT_EQ(first.size(), CMD_S_GameStart::kSize);
+    EXPECT_EQ(first, firstDeal(77));
+    EXPECT_NE(first, firstDeal(78));
+}

@@ -5,7 +5,7 @@
 
 #include "core/BuildSettings.h"
 #include "protocol/LoginProtocol.h"
-#include "ScriptedClient.h"
+#include "server/testing/ScriptedClient.h"
 #include "server/common/Credentials.h"
 #include "server/common/GbText.h"
 #include "server/login/LoginServer.h"
@@ -283,6 +283,29 @@ TEST_F(LoginServerTest, PhoneBindingRewardsOnce) {
     auto second = bind("14700138000", "14700138000");
     EXPECT_EQ(second.dwResult, 0u);
     EXPECT_EQ(second.lGold, first.lGold);
+}
+
+TEST_F(LoginServerTest, PresentsMoveGoldBetweenAccountsWhenTheDigestMatches) {
+    uint32_t giver = registerAccount("giver", "pw", "dev");
+    ASSERT_NE(registerAccount("taker", "pw2", "dev"), 0u);
+    auto present = [&](uint32_t value, const std::string& to, const std::string& digest) {
+        ScriptedClient client;
+        EXPECT_TRUE(client.connect(port));
+        client.send(MDM_GP_USER, SUB_GP_SCORE_GIFT, CMD_GP_ScoreGift{giver, value, to, digest}.encode());
+        auto reply = client.waitFor(MDM_GP_USER, SUB_GP_PRESENT_RESULT);
+        CMD_GP_GoldResult result;
+        EXPECT_TRUE(reply && CMD_GP_GoldResult::decode(reply->payload.data(), reply->payload.size(), result));
+        return result;
+    };
+    const int32_t start = config.economy.startingGold;
+    EXPECT_EQ(present(100, "taker", digestOf("nope")).dwResult, 1u);
+    EXPECT_EQ(present(100, "nobody", digestOf("pw")).dwResult, 1u);
+    EXPECT_EQ(present(100, "giver", digestOf("pw")).dwResult, 1u);  // not to oneself
+    EXPECT_EQ(present(static_cast<uint32_t>(start) + 1, "taker", digestOf("pw")).dwResult, 1u);
+    auto given = present(100, "taker", digestOf("pw"));
+    EXPECT_EQ(given.dwResult, 0u);
+    EXPECT_EQ(given.lGold, start - 100);
+    EXPECT_EQ(store.findByName("taker")->gold, start + 100);
 }
 
 TEST_F(LoginServerTest, BadInputDropsOnlyThatClient) {

@@ -252,26 +252,29 @@ TEST_F(TableTest, PlayersWhoNeverActAreAutoPlayedToADrawnHand) {
 TEST_F(TableTest, BotsFinishEveryHandWithEveryKindOfMove) {
     std::set<uint16_t> subs;
     bool chiWithFollowUp = false, won = false, drawn = false, selfDrawn = false;
-    for (uint64_t seed = 1; seed <= 150; ++seed) {
+    // Several hands on each table, so that nothing carries over wrongly from one to the next.
+    for (uint64_t seed = 1; seed <= 50; ++seed) {
         host = FakeTableHost{};
         table = std::make_unique<Table>(host, timing, seed);
         for (uint16_t chair = 0; chair < 3; ++chair) {
             table->setAutomatic(chair, true);
             table->setGold(chair, 100000);
         }
-        table->startHand(10);
-        host.run(*table);
-        ASSERT_EQ(host.ended.size(), 1u) << "seed " << seed;
-        expectScoresAddUp(host.ended[0]);
-        ASSERT_TRUE(table->cardsAccountedFor());
+        for (size_t hand = 0; hand < 3; ++hand) {
+            table->startHand(10);
+            host.run(*table);
+            ASSERT_EQ(host.ended.size(), hand + 1) << "seed " << seed;
+            expectScoresAddUp(host.ended.back());
+            ASSERT_TRUE(table->cardsAccountedFor());
+            won |= host.ended.back().winner >= 0;
+            drawn |= host.ended.back().winner < 0;
+            selfDrawn |= (host.ended.back().end.wHuFlags & HU_FLAG_SELF_DRAWN) != 0;
+        }
         for (const auto& m : host.messages) {
             if (m.chair != 0) continue;
             subs.insert(m.sub);
             if (m.sub == SUB_S_USER_CHI_CARD && m.payload[3] > 1) chiWithFollowUp = true;
         }
-        won |= host.ended[0].winner >= 0;
-        drawn |= host.ended[0].winner < 0;
-        selfDrawn |= (host.ended[0].end.wHuFlags & HU_FLAG_SELF_DRAWN) != 0;
     }
     for (uint16_t sub : {SUB_S_USER_TI_CARD, SUB_S_SUPPLE_CARD, SUB_S_USER_PAO_CARD, SUB_S_USER_WEI_CARD, SUB_S_USER_PENG_CARD,
                          SUB_S_USER_CHI_CARD, SUB_S_SEND_CARD, SUB_S_OUT_CARD})

@@ -1,4 +1,4 @@
-#include "ScriptedClient.h"
+#include "server/testing/ScriptedClient.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -86,6 +86,13 @@ std::optional<ScriptedClient::Packet> ScriptedClient::next(Millis timeout) {
     Packet p = std::move(m_inbox.front());
     m_inbox.pop_front();
     m_seen.push_back(p);
+    return p;
+}
+
+std::optional<ScriptedClient::Packet> ScriptedClient::take() {
+    if (m_inbox.empty()) return std::nullopt;
+    Packet p = std::move(m_inbox.front());
+    m_inbox.pop_front();
     return p;
 }
 

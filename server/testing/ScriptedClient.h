@@ -1,7 +1,7 @@
 #pragma once
-// A protocol client for the server tests: real loopback TCP, framed and scrambled by the
-// client's own framer, with the client's stream reassembly. Echoes the server's keep-alive
-// like the client does.
+// A scripted protocol client for the server tests and benchmarks: real loopback TCP, framed
+// and scrambled by the client's own framer, with the client's stream reassembly. Echoes the
+// server's keep-alive like the client does.
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -33,6 +33,11 @@ public:
     // True when the server closes the connection within the timeout.
     bool closedByServer(Millis timeout = Millis(3000));
     const std::vector<Packet>& seen() const { return m_seen; }
+    // For a caller that polls many clients itself: the socket, one read of what is waiting,
+    // and the packets it completed.
+    int fd() const { return m_fd; }
+    bool readOnce() { return pump(Millis(0)); }
+    std::optional<Packet> take();
     void clearSeen() { m_seen.clear(); }
     size_t keepAlivesEchoed() const { return m_keepAlives; }
 

@@ -1,0 +1,61 @@
+#pragma once
+// The first scene: a spinner and a percentage while two worker threads, one after the other,
+// decode the texture sheets and register their sprite frames. The main thread uploads the
+// decoded sheets (only it may touch the texture cache's drawing side), restores the sound
+// switch and makes the first connection to the login server, asking for the configuration.
+// When the last sheet's frames are registered the start screen replaces it.
+//
+// Progress is one increasing integer shared with the workers: 1 after set-up, 2 to 9 as the
+// sheets are decoded, 10 to 16 and then 20 as their frames are registered.
+
+#include <array>
+#include <atomic>
+#include <thread>
+
+#include "engine/Layer.h"
+
+namespace engine {
+class Image;
+class LabelTTF;
+class Scene;
+}  // namespace engine
+
+class LoadingLayer : public engine::Layer {
+public:
+    static constexpr int kSheetCount = 8;
+    static constexpr int kImagesDecoded = 9;
+    static constexpr int kLoadingDone = 20;
+
+    static LoadingLayer* create();
+    // A new scene holding a new loading layer.
+    static engine::Scene* scene();
+    ~LoadingLayer() override;
+    bool init() override;
+    void update(float delta) override;
+
+    // Worker entry points.
+    static void loadImage();
+    static void loadPlist();
+
+    static int loadingStep() { return m_loadingStep; }
+    int lastStepShown() const { return m_nLastStep; }
+    const std::string& percentageText() const;
+
+protected:
+    LoadingLayer() = default;
+
+private:
+    void showStep(int step);
+    void uploadDecodedSheets();
+    static void releaseDecodedSheets();
+    void connectAndAskForConfiguration();
+
+    static std::atomic<int> m_loadingStep;
+    // The decoded sheets in loading order; two spare slots stay empty.
+    static std::array<engine::Image*, 10> m_pImageArray;
+
+    int m_nLastStep = 0;
+    engine::LabelTTF* m_pPercentLabel = nullptr;
+    std::thread m_imageThread;
+    std::thread m_plistThread;
+};

@@ -1,0 +1,298 @@
+#include "host/desktop/DesktopHost.h"
+
+#include <cstdio>
+#include <ostream>
+
+#include "app/AppDelegate.h"
+#include "app/HostSetters.h"
+#include "app/RendererHook.h"
+#include "core/BuildSettings.h"
+#include "engine/AudioEngine.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/IMEDispatcher.h"
+#include "engine/Log.h"
+#include "engine/MainThreadQueue.h"
+#include "engine/MixerAudioBackend.h"
+#include "engine/Scene.h"
+#include "engine/UserSettings.h"
+#include "host/desktop/BusyScene.h"
+#include "host/desktop/DeviceIdentity.h"
+#include "host/desktop/DrawingSurface.h"
+#include "host/desktop/MemoryUsage.h"
+#include "host/desktop/QuitSignal.h"
+#include "host/desktop/TextureCensus.h"
+
+namespace desktop {
+
+namespace {
+
+std::string screenshotName(unsigned frame)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%05u.png", frame);
+    return name;
+}
+
+double mebibytes(std::size_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+
+}  // namespace
+
+DesktopHost::DesktopHost(HostOptions options, std::ostream& out)
+    : m_options(std::move(options)), m_out(out), m_pacer(AppDelegate::kFrameInterval)
+{
+}
+
+DesktopHost::~DesktopHost() { shutDown(); }
+
+int DesktopHost::run()
+{
+    if (!prepareDataFolder()) return 1;
+    handOverDeviceFacts();
+    if (!pointAtLoginServer() || !openSurface() || !prepareScreenshotFolder()) {
+        shutDown();
+        return 1;
+    }
+    launch();
+    loop();
+    if (m_options.benchScene) reportBenchMemory();
+    shutDown();
+    return 0;
+}
+
+bool DesktopHost::prepareDataFolder()
+{
+    engine::FileUtils& files = engine::FileUtils::instance();
+    if (m_options.dataDir) files.setWritablePath(*m_options.dataDir);
+    m_dataFolder = files.writablePath();
+    if (m_dataFolder.empty()) {
+        m_out << "zipai: cannot create the data folder" << (m_options.dataDir ? " " + *m_options.dataDir : "")
+              << "\n";
+        return false;
+    }
+    const std::string logPath = m_dataFolder + kLogFileName;
+    if (!engine::setLogFile(logPath)) m_out << "zipai: cannot write the log " << logPath << "; logging to stderr only\n";
+    engine::UserSettings& settings = engine::UserSettings::instance();
+    m_out << "data folder " << m_dataFolder << ": settings " << settings.filePath() << ", log " << logPath << "\n";
+    return true;
+}
+
+void DesktopHost::handOverDeviceFacts()
+{
+    m_deviceId = m_options.deviceId ? *m_options.deviceId : DeviceIdentity::loadOrCreate(m_dataFolder);
+    setVersion(m_options.appVersion.c_str());
+    setSpreader(m_options.channel.c_str());
+    setDeviceId(m_deviceId.c_str());
+    engine::log("host: version %s, channel %s, device %s", m_options.appVersion.c_str(), m_options.channel.c_str(),
+                m_deviceId.c_str());
+}
+
+bool DesktopHost::pointAtLoginServer()
+{
+    // The benchmark's scene talks to nobody.
+    if (m_options.benchScene) return true;
+    if (!m_options.embeddedServers) {
+        const std::string host = m_options.loginHost.value_or(build_settings::DEFAULT_LOGIN_HOST);
+        const std::uint16_t port = m_options.loginPort.value_or(build_settings::LOGIN_SERVER_PORT);
+        build_settings::overrideLoginServer(host, port);
+        m_out << "login server " << host << ":" << port << "\n";
+        return true;
+    }
+    std::string error;
+    if (!m_servers.start(m_dataFolder + EmbeddedServers::kDatabaseFileName, m_options.loginPort.value_or(0), error)) {
+        m_out << "zipai: the embedded servers cannot start: " << error << "\n";
+        return false;
+    }
+    m_out << "login server 127.0.0.1:" << m_servers.loginPort() << " and game server 127.0.0.1:"
+          << m_servers.gamePort() << " (embedded; accounts in " << m_dataFolder << EmbeddedServers::kDatabaseFileName
+          << ")\n";
+    return true;
+}
+
+bool DesktopHost::openSurface()
+{
+    const int width = DrawingSurface::kDefaultWidth;
+    const int height = DrawingSurface::kDefaultHeight;
+    std::string error;
+    if (!m_options.offscreen) {
+        std::string why = DrawingSurface::missingDisplayReason();
+        if (why.empty()) m_surface = DrawingSurface::openWindow(width, height, why);
+        if (!m_surface) {
+            m_options.offscreen = true;
+            if (!m_options.screenshotDir) m_options.screenshotDir = m_dataFolder + kScreenshotFolderName;
+            m_out << "zipai: no display (" << why << "); running offscreen for "
+                  << m_options.frames.value_or(kDefaultOffscreenFrames) << " frames, screenshots in "
+                  << *m_options.screenshotDir << "\n";
+        }
+    }
+    if (!m_surface) m_surface = DrawingSurface::openOffscreen(width, height, error);
+    if (!m_surface) {
+        m_out << "zipai: " << error << "\n";
+        return false;
+    }
+    if (m_options.offscreen) {
+        m_frameLimit = m_options.frames.value_or(kDefaultOffscreenFrames);
+        if (!m_options.screenshotDir) m_options.screenshotDir = m_dataFolder + kScreenshotFolderName;
+    } else {
+        m_frameLimit = m_options.frames;
+    }
+    return true;
+}
+
+bool DesktopHost::prepareScreenshotFolder()
+{
+    if (!m_options.screenshotDir) return true;
+    if (!engine::FileUtils::createDirectories(*m_options.screenshotDir)) {
+        m_out << "zipai: cannot create the screenshot folder " << *m_options.screenshotDir << "\n";
+        return false;
+    }
+    m_screenshotFolder = *m_options.screenshotDir;
+    if (m_screenshotFolder->back() != '/') *m_screenshotFolder += '/';
+    return true;
+}
+
+void DesktopHost::launch()
+{
+    m_pump = std::make_unique<EventPump>(engine::Director::instance(), engine::IMEDispatcher::instance());
+    // Without a sound device the engine keeps its silent backend.
+    engine::AudioEngine::instance().setBackend(engine::MixerAudioBackend::open());
+    const engine::Size size = m_surface->windowSize();
+    engine::Director& director = engine::Director::instance();
+    if (m_options.benchScene) {
+        engine::recordMainThread();
+        director.setFrameSize(size.width, size.height);
+        director.setDesignResolutionSize(AppDelegate::kDesignWidth, AppDelegate::kDesignHeight,
+                                         engine::ResolutionPolicy::ExactFit);
+        director.setAnimationInterval(AppDelegate::kFrameInterval);
+        m_census = std::make_unique<TextureCensus>(m_surface->renderer());
+        m_memoryBeforeScene = MemoryUsage::peakResidentBytes();
+        if (engine::Scene* scene = BusyScene::create()) director.runWithScene(scene);
+    } else {
+        onRendererInit(static_cast<int>(size.width), static_cast<int>(size.height));
+    }
+    // The game's worker threads hand their results over through this queue; nothing in the
+    // launch attaches it to the frames.
+    engine::MainThreadQueue::instance().attachToDirector();
+}
+
+void DesktopHost::loop()
+{
+    engine::Director& director = engine::Director::instance();
+    while (!m_quit) {
+        for (HostEvent event : m_pump->pumpPending()) onHostEvent(event);
+        if (m_quit || director.hasEnded() || QuitSignal::received()) break;
+        m_pacer.setInterval(director.getAnimationInterval());
+        const double realSeconds = m_pacer.beginFrame();
+        // Offscreen frames are the game's own clock: screenshots of a run are repeatable.
+        const double delta = m_options.offscreen ? director.getAnimationInterval() : realSeconds;
+        if (director.step(static_cast<float>(delta))) {
+            drawFrame(delta);
+            if (m_frameLimit && m_framesDrawn >= *m_frameLimit) break;
+        }
+        m_pacer.waitForNextFrame();
+    }
+    if (m_screenshotFolder && m_framesDrawn > 0 && m_framesDrawn % m_options.screenshotEvery != 0) takeScreenshot();
+}
+
+void DesktopHost::onHostEvent(HostEvent event)
+{
+    AppDelegate* application = runningApplication();
+    engine::Director& director = engine::Director::instance();
+    switch (event) {
+    case HostEvent::Quit:
+        m_quit = true;
+        break;
+    case HostEvent::EnteredBackground:
+        if (application)
+            application->applicationDidEnterBackground();
+        else
+            director.stopAnimation();
+        break;
+    case HostEvent::WillEnterForeground:
+        if (application)
+            application->applicationWillEnterForeground();
+        else
+            director.startAnimation();
+        break;
+    case HostEvent::Resized: {
+        m_surface->refreshSize();
+        const engine::Size size = m_surface->windowSize();
+        director.setFrameSize(size.width, size.height);
+        break;
+    }
+    case HostEvent::SurfaceLost:
+        recoverSurface();
+        break;
+    case HostEvent::None:
+        break;
+    }
+}
+
+void DesktopHost::recoverSurface()
+{
+    std::string error;
+    if (!m_surface->recreateRenderer(error)) {
+        engine::log("host: the drawing surface is lost for good (%s); quitting", error.c_str());
+        m_out << "zipai: " << error << "\n";
+        m_quit = true;
+        return;
+    }
+    if (m_census) m_census = std::make_unique<TextureCensus>(m_surface->renderer());
+    // What the phone's renderer does when its surface comes back: the same hook again, which
+    // has every texture uploaded anew.
+    const engine::Size size = m_surface->windowSize();
+    if (runningApplication()) onRendererInit(static_cast<int>(size.width), static_cast<int>(size.height));
+}
+
+void DesktopHost::drawFrame(double realSeconds)
+{
+    engine::Renderer& renderer = m_census ? static_cast<engine::Renderer&>(*m_census) : m_surface->renderer();
+    m_pay.advance(realSeconds);
+    renderer.beginFrame(engine::Color4B(0, 0, 0, 255));
+    if (engine::Scene* scene = engine::Director::instance().getRunningScene()) scene->visit(renderer);
+    m_pay.draw(renderer);
+    renderer.endFrame();
+    ++m_framesDrawn;
+    if (m_screenshotFolder && m_framesDrawn % m_options.screenshotEvery == 0) takeScreenshot();
+}
+
+void DesktopHost::takeScreenshot()
+{
+    const std::string path = *m_screenshotFolder + screenshotName(m_framesDrawn);
+    if (m_surface->saveScreenshot(path)) m_screenshots.push_back(path);
+}
+
+void DesktopHost::reportBenchMemory() const
+{
+    const std::optional<std::size_t> peak = MemoryUsage::peakResidentBytes();
+    const std::size_t textures = m_census ? m_census->decodedBytes() : 0;
+    if (!peak || textures == 0) {
+        m_out << "bench scene: no memory figure (" << (peak ? "no texture was drawn" : "no /proc/self/status")
+              << ")\n";
+        return;
+    }
+    const std::size_t before = m_memoryBeforeScene.value_or(0);
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "bench scene: peak resident %.1f MiB, %.1f MiB before the scene; decoded textures %.1f MiB in %zu; "
+                  "peak/textures %.2f; scene's own (peak - before)/textures %.2f\n",
+                  mebibytes(*peak), mebibytes(before), mebibytes(textures), m_census->textureCount(),
+                  static_cast<double>(*peak) / static_cast<double>(textures),
+                  static_cast<double>(*peak - std::min(before, *peak)) / static_cast<double>(textures));
+    m_out << line;
+}
+
+void DesktopHost::shutDown()
+{
+    m_servers.stop();
+    engine::UserSettings::instance().flush();
+    engine::AudioEngine::instance().setBackend(nullptr);
+    // The scenes go while the renderer that holds their uploads still exists.
+    if (m_surface) engine::Director::instance().reset();
+    m_census.reset();
+    m_pump.reset();
+    m_surface.reset();
+    engine::setLogFile("");
+}
+
+}  // namespace desktop

@@ -1,0 +1,78 @@
+#pragma once
+// The desktop program standing in for the phone's host application: it hands the game its
+// device facts through the same setters the host's Java side calls, starts the local servers,
+// opens the drawing surface and launches the game through the renderer hook, then runs the
+// frame loop (input, background and foreground, pacing, drawing, screenshots) until the window
+// closes, the game ends itself or the asked-for frames have run.
+
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/desktop/EmbeddedServers.h"
+#include "host/desktop/EventPump.h"
+#include "host/desktop/FramePacer.h"
+#include "host/desktop/HostOptions.h"
+#include "host/desktop/PayDisplay.h"
+
+namespace desktop {
+
+class DrawingSurface;
+class TextureCensus;
+
+class DesktopHost {
+public:
+    static constexpr const char* kLogFileName = "zipai.log";
+    static constexpr const char* kScreenshotFolderName = "screenshots";
+
+    // `out` receives the few lines a person starting the program should read.
+    DesktopHost(HostOptions options, std::ostream& out);
+    ~DesktopHost();
+    DesktopHost(const DesktopHost&) = delete;
+    DesktopHost& operator=(const DesktopHost&) = delete;
+
+    // The process's exit code: 0 after a normal end, 1 when the program could not start.
+    int run();
+
+    const std::vector<std::string>& screenshotsWritten() const { return m_screenshots; }
+    unsigned framesDrawn() const { return m_framesDrawn; }
+    const std::string& dataFolder() const { return m_dataFolder; }
+    const std::string& deviceId() const { return m_deviceId; }
+    PayDisplay& payDisplay() { return m_pay; }
+
+private:
+    bool prepareDataFolder();
+    void handOverDeviceFacts();
+    bool pointAtLoginServer();
+    bool openSurface();
+    bool prepareScreenshotFolder();
+    void launch();
+    void loop();
+    void onHostEvent(HostEvent event);
+    void recoverSurface();
+    void drawFrame(double realSeconds);
+    void takeScreenshot();
+    void reportBenchMemory() const;
+    void shutDown();
+
+    HostOptions m_options;
+    std::ostream& m_out;
+    std::string m_dataFolder;
+    std::string m_deviceId;
+    std::optional<std::string> m_screenshotFolder;
+    std::optional<unsigned> m_frameLimit;
+    EmbeddedServers m_servers;
+    PayDisplay m_pay;
+    std::unique_ptr<DrawingSurface> m_surface;
+    std::unique_ptr<EventPump> m_pump;
+    std::unique_ptr<TextureCensus> m_census;
+    FramePacer m_pacer;
+    std::optional<std::size_t> m_memoryBeforeScene;
+    std::vector<std::string> m_screenshots;
+    unsigned m_framesDrawn = 0;
+    bool m_quit = false;
+};
+
+}  // namespace desktop

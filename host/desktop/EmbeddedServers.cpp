@@ -1,0 +1,54 @@
+#include "host/desktop/EmbeddedServers.h"
+
+#include "core/BuildSettings.h"
+#include "engine/Log.h"
+#include "server/ServerHost.h"
+
+namespace desktop {
+
+namespace {
+constexpr const char* kLoopback = "127.0.0.1";
+}
+
+EmbeddedServers::EmbeddedServers() = default;
+
+EmbeddedServers::~EmbeddedServers() { stop(); }
+
+bool EmbeddedServers::start(const std::string& databasePath, std::uint16_t loginPort, std::string& error)
+{
+    stop();
+    zipai_server::ServerHostOptions options;
+    options.loginPort = loginPort;
+    options.gamePort = 0;
+    options.databasePath = databasePath;
+    // The servers' threads log through the engine's log, which is safe from any thread and
+    // keeps their lines whole beside the client's.
+    options.logger = [](const std::string& line) { engine::log("server: %s", line.c_str()); };
+    auto host = std::make_unique<zipai_server::ServerHost>();
+    if (!host->start(options, error)) {
+        host->stop();
+        return false;
+    }
+    m_host = std::move(host);
+    m_running = true;
+    build_settings::overrideLoginServer(kLoopback, m_host->loginPort());
+    engine::log("embedded servers: login on %s:%u, game on %s:%u, accounts in %s", kLoopback, m_host->loginPort(),
+                kLoopback, m_host->gamePort(), databasePath.c_str());
+    return true;
+}
+
+void EmbeddedServers::stop()
+{
+    if (!m_host) return;
+    m_host->stop();
+    m_host.reset();
+    m_running = false;
+    build_settings::clearLoginServerOverride();
+    engine::log("embedded servers stopped");
+}
+
+std::uint16_t EmbeddedServers::loginPort() const { return m_host ? m_host->loginPort() : 0; }
+
+std::uint16_t EmbeddedServers::gamePort() const { return m_host ? m_host->gamePort() : 0; }
+
+}  // namespace desktop

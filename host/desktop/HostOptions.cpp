@@ -1,0 +1,247 @@
+#include "host/desktop/HostOptions.h"
+
+#include <cstdlib>
+
+namespace desktop {
+
+namespace {
+
+constexpr unsigned kMaxFrames = 10'000'000;
+constexpr unsigned kMaxScreenshotEvery = 1'000'000;
+
+// A plain decimal number within [minimum, maximum]: digits only, so "-1", " 5", "0x10" and
+// "12abc" are all refused rather than read as something the user did not write.
+std::optional<unsigned long> wholeNumber(const std::string& text, unsigned long minimum, unsigned long maximum)
+{
+    if (text.empty() || text.size() > 10) return std::nullopt;
+    unsigned long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<unsigned long>(c - '0');
+    }
+    if (value < minimum || value > maximum) return std::nullopt;
+    return value;
+}
+
+bool isLoopbackName(const std::string& host)
+{
+    return host == "localhost" || host.rfind("127.", 0) == 0 || host == "::1";
+}
+
+struct Flag {
+    const char* name;
+    bool takesValue;
+    // Returns the reason when the value is refused.
+    std::function<std::string(const std::string& value, HostOptions& options)> apply;
+};
+
+std::string noEmpty(const std::string& value, const char* what)
+{
+    return value.empty() ? std::string(what) + " must not be empty" : std::string();
+}
+
+std::vector<Flag> flags(bool& embeddedChosen)
+{
+    return {
+        {"--login-host", true,
+         [](const std::string& v, HostOptions& o) {
+             if (v.empty() || v.find_first_of(" \t\r\n") != std::string::npos)
+                 return std::string("a login host is a host name or address without spaces");
+             o.loginHost = v;
+             return std::string();
+         }},
+        {"--login-port", true,
+         [](const std::string& v, HostOptions& o) {
+             auto port = wholeNumber(v, 1, 65535);
+             if (!port) return "'" + v + "' is not a port (1..65535)";
+             o.loginPort = static_cast<std::uint16_t>(*port);
+             return std::string();
+         }},
+        {"--embedded-servers", false,
+         [&embeddedChosen](const std::string&, HostOptions& o) {
+             o.embeddedServers = true;
+             embeddedChosen = true;
+             return std::string();
+         }},
+        {"--no-embedded-servers", false,
+         [&embeddedChosen](const std::string&, HostOptions& o) {
+             o.embeddedServers = false;
+             embeddedChosen = true;
+             return std::string();
+         }},
+        {"--offscreen", false,
+         [](const std::string&, HostOptions& o) {
+             o.offscreen = true;
+             return std::string();
+         }},
+        {"--frames", true,
+         [](const std::string& v, HostOptions& o) {
+             auto count = wholeNumber(v, 1, kMaxFrames);
+             if (!count) return "'" + v + "' is not a frame count (1.." + std::to_string(kMaxFrames) + ")";
+             o.frames = static_cast<unsigned>(*count);
+             return std::string();
+         }},
+        {"--screenshots", true,
+         [](const std::string& v, HostOptions& o) {
+             o.screenshotDir = v;
+             return noEmpty(v, "the screenshot folder");
+         }},
+        {"--screenshot-every", true,
+         [](const std::string& v, HostOptions& o) {
+             auto every = wholeNumber(v, 1, kMaxScreenshotEvery);
+             if (!every) return "'" + v + "' is not a frame count (1.." + std::to_string(kMaxScreenshotEvery) + ")";
+             o.screenshotEvery = static_cast<unsigned>(*every);
+             return std::string();
+         }},
+        {"--data-dir", true,
+         [](const std::string& v, HostOptions& o) {
+             o.dataDir = v;
+             return noEmpty(v, "the data folder");
+         }},
+        {"--app-version", true,
+         [](const std::string& v, HostOptions& o) {
+             o.appVersion = v;
+             return noEmpty(v, "the version");
+         }},
+        {"--channel", true,
+         [](const std::string& v, HostOptions& o) {
+             o.channel = v;
+             return noEmpty(v, "the channel");
+         }},
+        {"--device-id", true,
+         [](const std::string& v, HostOptions& o) {
+             o.deviceId = v;
+             return noEmpty(v, "the device id");
+         }},
+        {"--bench-scene", false,
+         [](const std::string&, HostOptions& o) {
+             o.benchScene = true;
+             return std::string();
+         }},
+        {"--help", false,
+         [](const std::string&, HostOptions& o) {
+             o.helpRequested = true;
+             return std::string();
+         }},
+    };
+}
+
+// Environment variables that stand for a flag's value.
+struct EnvironmentFlag {
+    const char* variable;
+    const char* flag;
+};
+constexpr EnvironmentFlag kEnvironmentFlags[] = {
+    {"ZIPAI_LOGIN_HOST", "--login-host"}, {"ZIPAI_LOGIN_PORT", "--login-port"},
+    {"ZIPAI_DATA_DIR", "--data-dir"},     {"ZIPAI_APP_VERSION", "--app-version"},
+    {"ZIPAI_CHANNEL", "--channel"},       {"ZIPAI_DEVICE_ID", "--device-id"},
+};
+
+const Flag* findFlag(const std::vector<Flag>& table, const std::string& name)
+{
+    for (const Flag& flag : table)
+        if (name == flag.name) return &flag;
+    return nullptr;
+}
+
+std::string checkCombination(const HostOptions& options)
+{
+    if (options.embeddedServers && options.loginHost && !isLoopbackName(*options.loginHost))
+        return "the embedded servers listen on 127.0.0.1 only: drop --login-host " + *options.loginHost +
+               " or add --no-embedded-servers";
+    return {};
+}
+
+}  // namespace
+
+EnvironmentLookup processEnvironment()
+{
+    return [](const char* name) -> std::optional<std::string> {
+        const char* value = std::getenv(name);
+        if (!value) return std::nullopt;
+        return std::string(value);
+    };
+}
+
+ParsedOptions parseHostOptions(const std::vector<std::string>& arguments, const EnvironmentLookup& environment)
+{
+    ParsedOptions parsed;
+    HostOptions& options = parsed.options;
+    bool embeddedChosen = false;
+    const std::vector<Flag> table = flags(embeddedChosen);
+
+    for (const EnvironmentFlag& entry : kEnvironmentFlags) {
+        const std::optional<std::string> value = environment ? environment(entry.variable) : std::nullopt;
+        if (!value) continue;
+        std::string why = findFlag(table, entry.flag)->apply(*value, options);
+        if (!why.empty()) {
+            parsed.error = std::string(entry.variable) + ": " + why;
+            return parsed;
+        }
+    }
+
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string name = arguments[i];
+        std::optional<std::string> value;
+        if (name == "-h") name = "--help";
+        if (const std::size_t equals = name.find('='); name.rfind("--", 0) == 0 && equals != std::string::npos) {
+            value = name.substr(equals + 1);
+            name = name.substr(0, equals);
+        }
+        const Flag* flag = findFlag(table, name);
+        if (!flag) {
+            parsed.error = "unknown argument '" + arguments[i] + "'";
+            return parsed;
+        }
+        if (flag->takesValue && !value) {
+            if (i + 1 >= arguments.size()) {
+                parsed.error = name + " needs a value";
+                return parsed;
+            }
+            value = arguments[++i];
+        } else if (!flag->takesValue && value) {
+            parsed.error = name + " takes no value";
+            return parsed;
+        }
+        std::string why = flag->apply(value.value_or(std::string()), options);
+        if (!why.empty()) {
+            parsed.error = name + ": " + why;
+            return parsed;
+        }
+    }
+
+    // Pointing the client at another login server means that server is the one wanted.
+    if (!embeddedChosen && (options.loginHost || options.loginPort)) options.embeddedServers = false;
+    parsed.error = checkCombination(options);
+    return parsed;
+}
+
+std::string usageText(const std::string& programName)
+{
+    return "usage: " + programName +
+           " [options]\n"
+           "Plays the game in a window, with the local login and game servers started inside the program.\n"
+           "\n"
+           "  --login-host HOST       log in at HOST (env ZIPAI_LOGIN_HOST); no embedded servers then\n"
+           "  --login-port N          log in at port N, 1..65535 (env ZIPAI_LOGIN_PORT); with\n"
+           "                          --embedded-servers the embedded login server listens on N\n"
+           "  --embedded-servers      start the local servers even with --login-host/--login-port\n"
+           "  --no-embedded-servers   never start the local servers\n"
+           "  --offscreen             no window: draw into a surface and write screenshots\n"
+           "  --frames N              stop after N frames (offscreen default " +
+           std::to_string(kDefaultOffscreenFrames) +
+           ")\n"
+           "  --screenshots DIR       write PNG screenshots into DIR\n"
+           "  --screenshot-every K    a screenshot every K frames and after the last one (default 30)\n"
+           "  --data-dir DIR          stored settings, log, device id and server database (env ZIPAI_DATA_DIR)\n"
+           "  --app-version TEXT      the version the host reports (env ZIPAI_APP_VERSION)\n"
+           "  --channel TEXT          the distribution channel (env ZIPAI_CHANNEL)\n"
+           "  --device-id TEXT        the device id (env ZIPAI_DEVICE_ID; else one made once and kept)\n"
+           "  --bench-scene           show the rendering benchmark's busy scene instead of the game\n"
+           "  --help                  this text\n"
+           "\n"
+           "Mouse: one finger. Esc: the back key. Typing goes into the focused text field;\n"
+           "Backspace deletes, Enter finishes the field.\n";
+}
+
+}  // namespace desktop

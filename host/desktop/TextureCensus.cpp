@@ -1,0 +1,13 @@
+#include "host/desktop/TextureCensus.h"
+
+#include "engine/Texture.h"
+
+namespace desktop {
+
+void TextureCensus::drawQuad(const engine::TexturedQuad& quad)
+{
+    if (quad.texture && m_seen.insert(quad.texture).second) m_bytes += quad.texture->pixels().size();
+    m_target.drawQuad(quad);
+}
+
+}  // namespace desktop

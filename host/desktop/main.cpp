@@ -1,0 +1,31 @@
+// zipai: the game on a desktop, standing in for the phone's host application.
+#include <signal.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "host/desktop/DesktopHost.h"
+#include "host/desktop/HostOptions.h"
+#include "host/desktop/QuitSignal.h"
+
+int main(int argc, char** argv)
+{
+    const std::string program = argc > 0 ? argv[0] : "zipai";
+    const desktop::ParsedOptions parsed =
+        desktop::parseHostOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc),
+                                  desktop::processEnvironment());
+    if (!parsed.ok()) {
+        std::cerr << "zipai: " << parsed.error << "\n(see " << program << " --help)\n";
+        return 2;
+    }
+    if (parsed.options.helpRequested) {
+        std::cout << desktop::usageText(program);
+        return 0;
+    }
+    // A peer closing its socket must not kill the game mid-send.
+    signal(SIGPIPE, SIG_IGN);
+    desktop::QuitSignal::install();
+    desktop::DesktopHost host(parsed.options, std::cout);
+    return host.run();
+}

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <set>
+#include <sstream>
+
+#include "core/BuildSettings.h"
+#include "core/EntityMgr.h"
+#include "engine/Director.h"
+#include "engine/Image.h"
+#include "host/desktop/DesktopHost.h"
+#include "host/desktop/DeviceIdentity.h"
+#include "host/desktop/QuitSignal.h"
+#include "tests/engine/TempDir.h"
+
+using desktop::DesktopHost;
+using desktop::HostOptions;
+
+namespace {
+
+enum class Shows { Game, BusyScene };
+
+HostOptions offscreenRun(const enginetest::TempDir& data, unsigned frames, unsigned every, Shows shows = Shows::Game)
+{
+    HostOptions options;
+    options.benchScene = shows == Shows::BusyScene;
+    options.offscreen = true;
+    options.frames = frames;
+    options.screenshotEvery = every;
+    options.dataDir = data.path();
+    options.screenshotDir = data.file("shots");
+    return options;
+}
+
+// Distinct colours in the picture, counted on a coarse grid.
+std::size_t distinctColours(const engine::Image& image)
+{
+    std::set<std::uint32_t> colours;
+    const auto& pixels = image.pixels();
+    for (int y = 0; y < image.height(); y += 8)
+        for (int x = 0; x < image.width(); x += 8) {
+            const std::size_t at = (static_cast<std::size_t>(y) * image.width() + x) * 4;
+            colours.insert(pixels[at] | pixels[at + 1] << 8 | pixels[at + 2] << 16);
+        }
+    return colours.size();
+}
+
+}  // namespace
+
+// Each of these runs the whole program's loop, so each needs a process of its own (CTest
+// gives every test one).
+TEST(OffscreenRunTest, TheBusySceneIsDrawnIntoScreenshotsEveryKFramesAndAtTheEnd)
+{
+    enginetest::TempDir data;
+    std::ostringstream out;
+    DesktopHost host(offscreenRun(data, 25, 10, Shows::BusyScene), out);
+    ASSERT_EQ(host.run(), 0) << out.str();
+
+    EXPECT_EQ(host.framesDrawn(), 25u);
+    const std::vector<std::string> expected = {data.file("shots/frame-00010.png"), data.file("shots/frame-00020.png"),
+                                               data.file("shots/frame-00025.png")};
+    ASSERT_EQ(host.screenshotsWritten(), expected);
+    for (const std::string& path : expected) {
+        SCOPED_TRACE(path);
+        engine::Image shot;
+        ASSERT_TRUE(shot.initWithImageFile(path));
+        EXPECT_EQ(shot.width(), 854);
+        EXPECT_EQ(shot.height(), 480);
+        EXPECT_GT(distinctColours(shot), 50u) << "a table, cards and labels, not a blank frame";
+    }
+    EXPECT_NE(out.str().find("decoded textures"), std::string::npos) << out.str();
+}
+
+TEST(OffscreenRunTest, TheGameLaunchesWithTheHostsFactsAndEmbeddedServersThenStopsThem)
+{
+    enginetest::TempDir data;
+    HostOptions options = offscreenRun(data, 6, 3);
+    options.appVersion = "3.1.4";
+    options.channel = "test-channel";
+    std::ostringstream out;
+    DesktopHost host(options, out);
+    ASSERT_EQ(host.run(), 0) << out.str();
+
+    EntityMgr* entities = EntityMgr::instance();
+    EXPECT_EQ(entities->m_strVersion, "3.1.4");
+    EXPECT_EQ(entities->m_strSpreader, "test-channel");
+    EXPECT_TRUE(desktop::DeviceIdentity::isWellFormed(host.deviceId()));
+    EXPECT_EQ(entities->m_strDeviceId, host.deviceId());
+    EXPECT_EQ(desktop::DeviceIdentity::loadOrCreate(data.path()), host.deviceId()) << "kept for the next run";
+
+    ASSERT_EQ(host.screenshotsWritten().size(), 2u);
+    engine::Image last;
+    ASSERT_TRUE(last.initWithImageFile(host.screenshotsWritten().back()));
+    EXPECT_GT(distinctColours(last), 20u) << "the loading screen, not a blank frame";
+    EXPECT_NE(out.str().find("embedded"), std::string::npos) << out.str();
+    EXPECT_EQ(build_settings::loginServerPort(), build_settings::LOGIN_SERVER_PORT)
+        << "the servers are stopped and the override is gone";
+    EXPECT_FALSE(engine::Director::instance().getRunningScene()) << "the game was torn down";
+}
+
+TEST(OffscreenRunTest, AnUnusableDataFolderStopsTheStartWithAReason)
+{
+    enginetest::TempDir data;
+    const std::string blocker = data.write("file", "not a folder");
+    HostOptions options = offscreenRun(data, 1, 1);
+    options.dataDir = blocker + "/inside";
+    std::ostringstream out;
+    DesktopHost host(options, out);
+    EXPECT_EQ(host.run(), 1);
+    EXPECT_NE(out.str().find("cannot create the data folder"), std::string::npos) << out.str();
+    EXPECT_EQ(host.framesDrawn(), 0u);
+}
+
+TEST(OffscreenRunTest, CtrlCOrAKillEndsTheRunAtTheNextFrameInsteadOfKillingIt)
+{
+    desktop::QuitSignal::install();
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        desktop::QuitSignal::clear();
+        ASSERT_EQ(::raise(signal), 0);
+        EXPECT_TRUE(desktop::QuitSignal::received()) << "the process is still here to see it";
+    }
+    enginetest::TempDir data;
+    std::ostringstream out;
+    DesktopHost host(offscreenRun(data, 1000, 10, Shows::BusyScene), out);
+    EXPECT_EQ(host.run(), 0) << out.str();
+    EXPECT_EQ(host.framesDrawn(), 0u);
+    desktop::QuitSignal::clear();
+}
