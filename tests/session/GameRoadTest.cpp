@@ -170,6 +170,7 @@ TEST_F(GameRoad, SeatedPlayerPlaysAWholeHandToTheGameEnd) {
     EXPECT_EQ(room().getMeUserItem()->getUserData()->lGold, expected);
     EXPECT_EQ(record()->lGold, expected);
     EXPECT_EQ(record()->dwGamesPerGiftBox, 1u);
+    expectNoSecretLogged("scripted-pw");
 }
 
 TEST_F(GameRoad, LostGameConnectionReconnectsAndTheServerRestoresTheTable) {
@@ -190,6 +191,7 @@ TEST_F(GameRoad, LostGameConnectionReconnectsAndTheServerRestoresTheTable) {
     EXPECT_GE(m_log.count("m_pISocketStrem network reconnect success..."), 1u);
 
     EXPECT_TRUE(playHand());
+    expectNoSecretLogged("scripted-pw");
 }
 
 }  // namespace

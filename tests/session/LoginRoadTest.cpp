@@ -59,13 +59,6 @@ protected:
         return stepUntil([&] { return m_notices.count(name) > 0; });
     }
 
-    void expectNoSecretLogged(const std::string& password) {
-        for (const std::string& line : m_log.lines()) {
-            EXPECT_EQ(line.find(password), std::string::npos) << line;
-            EXPECT_EQ(line.find(digest(password)), std::string::npos) << line;
-        }
-    }
-
     LocalLoginServer server;
 };
 

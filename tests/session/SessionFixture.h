@@ -22,6 +22,7 @@
 #include "engine/UserSettings.h"
 #include "entity/Login.h"
 #include "entity/RoomFrame.h"
+#include "foundation/MD5.h"
 #include "msgDispatch/MsgDispatch.h"
 #include "tests/engine/TempDir.h"
 
@@ -139,6 +140,16 @@ protected:
     }
     bool fromGameServer(std::uint16_t mainCmdId, std::uint16_t subCmdId, const Bytes& payload) {
         return room().OnEventTcpGameRead(CMD_Command{mainCmdId, subCmdId}, payload.data(), payload.size());
+    }
+
+    // Neither the password nor its digest may show in any line the engine logged.
+    void expectNoSecretLogged(const std::string& password) {
+        char digest[CMD5Encrypt::DIGEST_TEXT_SIZE] = {};
+        CMD5Encrypt::EncryptData(password.c_str(), digest);
+        for (const std::string& line : m_log.lines()) {
+            EXPECT_EQ(line.find(password), std::string::npos) << line;
+            EXPECT_EQ(line.find(digest), std::string::npos) << line;
+        }
     }
 
     enginetest::TempDir m_settingsDir;
