@@ -13,18 +13,11 @@
 #include "core/SettingsKeys.h"
 #include "core/StoredSettings.h"
 #include "entity/SessionConnect.h"
-#include "foundation/MD5.h"
 #include "server/common/Credentials.h"
 #include "tests/net/Loopback.h"
 
 namespace sessiontest {
 namespace {
-
-std::string digest(const std::string& password) {
-    char text[CMD5Encrypt::DIGEST_TEXT_SIZE] = {};
-    CMD5Encrypt::EncryptData(password.c_str(), text);
-    return text;
-}
 
 std::string fileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

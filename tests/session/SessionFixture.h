@@ -70,6 +70,13 @@ private:
     std::map<std::string, std::vector<std::function<void(engine::Ref*)>>> m_watchers;
 };
 
+// The digest text a password travels as.
+inline std::string digest(const std::string& password) {
+    char text[CMD5Encrypt::DIGEST_TEXT_SIZE] = {};
+    CMD5Encrypt::EncryptData(password.c_str(), text);
+    return text;
+}
+
 class SessionTest : public testing::Test {
 protected:
     static constexpr float kFrame = 1.0f / 30;
@@ -144,11 +151,10 @@ protected:
 
     // Neither the password nor its digest may show in any line the engine logged.
     void expectNoSecretLogged(const std::string& password) {
-        char digest[CMD5Encrypt::DIGEST_TEXT_SIZE] = {};
-        CMD5Encrypt::EncryptData(password.c_str(), digest);
+        const std::string digestText = digest(password);
         for (const std::string& line : m_log.lines()) {
             EXPECT_EQ(line.find(password), std::string::npos) << line;
-            EXPECT_EQ(line.find(digest), std::string::npos) << line;
+            EXPECT_EQ(line.find(digestText), std::string::npos) << line;
         }
     }
 
