@@ -25,6 +25,12 @@ constexpr std::size_t kFixedRecordSize = 129;
 constexpr std::size_t kMinCellScoreSize = 17;
 constexpr std::uint16_t kLevelNoticeReached = 6;
 constexpr std::uint16_t kLevelNoticeGameEnd = 7;
+// Room configuration and table information: checked, logged, never kept.
+constexpr std::uint16_t kSubRoomConfig = 100;
+constexpr std::uint16_t kSubRoomColumns = 103;
+constexpr std::uint16_t kSubRoomConfigDone = 104;
+constexpr std::uint16_t kSubTableInfo = 100;
+constexpr std::uint16_t kSubTableStatus = 101;
 constexpr std::size_t kMinInfoSize = 16;
 constexpr std::size_t kMinStartSignalSize = 35;
 constexpr std::uint16_t kSystemTypeGlobalOnly = 4;
@@ -350,22 +356,23 @@ bool RoomFrame::OnSocketSubDayGold(const std::uint8_t* payload, std::size_t size
 
 bool RoomFrame::OnSocketGameInfo(const CMD_Command& command, const std::uint8_t*, std::size_t size) {
     switch (command.wSubCmdID) {
-        case 100: return size >= kMinInfoSize;
-        case 103: engine::log("列表解释！ \r\n"); return true;
-        case 104: engine::log("配置完成！ \r\n"); return true;
+        case kSubRoomConfig: return size >= kMinInfoSize;
+        case kSubRoomColumns: engine::log("列表解释！ \r\n"); return true;
+        case kSubRoomConfigDone: engine::log("配置完成！ \r\n"); return true;
         default: return true;
     }
 }
 
 bool RoomFrame::OnSocketGameStatus(const CMD_Command& command, const std::uint8_t* payload, std::size_t size) {
     switch (command.wSubCmdID) {
-        case 100: {
+        case kSubTableInfo: {
+            // A count of 16-bit words, then the words.
             if (size < 2) return false;
             protocol::ByteReader reader(payload, size);
             const std::size_t count = reader.u16();
             return size == (count + 1) * 2;
         }
-        case 101: engine::log("table status! file(%s) line(%d)", __FILE__, __LINE__); return true;
+        case kSubTableStatus: engine::log("table status! file(%s) line(%d)", __FILE__, __LINE__); return true;
         default: return true;
     }
 }
