@@ -9,9 +9,17 @@
 #include <string>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <ftw.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "core/BuildSettings.h"
 #include "core/EntityMgr.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
@@ -22,8 +30,15 @@
 #include "engine/Scene.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/UserSettings.h"
+#include "foundation/ConfigMgr.h"
 
 namespace uitest {
+
+inline std::string text(const char* key)
+{
+    const char* found = ConfigMgr::instance()->text(key);
+    return found ? found : "";
+}
 
 constexpr float kFrame = 1.0f / 30;
 
@@ -74,12 +89,48 @@ protected:
         ASSERT_FALSE(settingsFolder.path().empty());
         ASSERT_TRUE(engine::UserSettings::instance().open(settingsFolder.path()));
         registerInterfaceSheets();
-        EntityMgr::instance()->init();
+        EntityMgr& entities = *EntityMgr::instance();
+        entities.clear();
+        entities.m_vecUserInfo.clear();
+        entities.m_strDeviceId = "device-ui-test";
+        ASSERT_TRUE(entities.init());
         engine::AudioEngine::instance().clearRecord();
         scene = engine::Scene::create();
         director().runWithScene(scene);
     }
-    void TearDown() override { director().reset(); }
+    void TearDown() override
+    {
+        EntityMgr::instance()->clear();
+        engine::MainThreadQueue::instance().runPending();
+        director().reset();
+        build_settings::clearLoginServerOverride();
+    }
+
+    // Steps frames, giving loopback peers and workers real time, until `done` holds.
+    static bool stepUntil(const std::function<bool()>& done, int waitMilliseconds = 5000)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            stepFrames(1);
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+
+    // Points the client at a loopback port where nothing listens.
+    static void pointAtNoServer()
+    {
+        const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+        ::close(probe);
+        build_settings::overrideLoginServer("127.0.0.1", ntohs(address.sin_port));
+    }
 
     static engine::Director& director() { return engine::Director::instance(); }
     static void stepFrames(int count)
