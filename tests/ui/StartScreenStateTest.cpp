@@ -138,6 +138,18 @@ TEST_F(StartScreenStateTest, QuickStartWithNoServerShowsTheConnectionPrompt)
     EXPECT_TRUE(director().hasEnded());
 }
 
+TEST_F(StartScreenStateTest, ConnectionLostWhileWaitingLeavesThePromptReachable)
+{
+    engine::NotificationCenter::instance().postNotification(notice::MSG_UI_SHOW_WAITTING);
+    engine::NotificationCenter::instance().postNotification(notice::MSG_UI_ANS_NETWORKSHUT);
+    stepFrames(1);
+    ASSERT_EQ(networkPrompts(), 1u);
+    EXPECT_FALSE(waiting());
+    for (engine::Node* child : start->getChildren())
+        if (auto* prompt = dynamic_cast<PromptBox*>(child)) tapNode(itemsUnder(prompt).at(0));
+    EXPECT_TRUE(director().hasEnded());
+}
+
 TEST_F(StartScreenStateTest, WaitingLayerSwallowsEveryTouchUntilDismissed)
 {
     engine::NotificationCenter::instance().postNotification(notice::MSG_UI_SHOW_WAITTING);
