@@ -48,6 +48,9 @@ TEST_F(StartScreenStateTest, BackKeyClosesTheTopmostDialog)
     // Login dialog, registration over it, its failure prompt; back peels them one by one.
     UserLoginDialog* login = openLoginDialog();
     ASSERT_NE(login, nullptr);
+    // The dialog covers quick start: a tap there reaches nothing under the dialog.
+    tap(button(start, "kuaisukaishi1.png")->convertToWorldSpaceAR(engine::Vec2()) - engine::Vec2(70, 20));
+    EXPECT_FALSE(waiting());
     press(login, "mianfeizhuce1.png");
     ASSERT_NE(dialog(StartLayer::kRegisterDialog), nullptr);
     tagRegBuffer refusal;
