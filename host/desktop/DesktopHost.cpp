@@ -20,6 +20,7 @@
 #include "host/desktop/DeviceIdentity.h"
 #include "host/desktop/DrawingSurface.h"
 #include "host/desktop/MemoryUsage.h"
+#include "host/desktop/QuitSignal.h"
 #include "host/desktop/TextureCensus.h"
 
 namespace desktop {
@@ -179,7 +180,7 @@ void DesktopHost::loop()
     engine::Director& director = engine::Director::instance();
     while (!m_quit) {
         for (HostEvent event : m_pump->pumpPending()) onHostEvent(event);
-        if (m_quit || director.hasEnded()) break;
+        if (m_quit || director.hasEnded() || QuitSignal::received()) break;
         m_pacer.setInterval(director.getAnimationInterval());
         const double realSeconds = m_pacer.beginFrame();
         // Offscreen frames are the game's own clock: screenshots of a run are repeatable.
@@ -219,16 +220,28 @@ void DesktopHost::onHostEvent(HostEvent event)
         director.setFrameSize(size.width, size.height);
         break;
     }
-    case HostEvent::SurfaceLost: {
-        // What the phone's renderer does when its surface comes back: the same hook again,
-        // which has every texture uploaded anew.
-        const engine::Size size = m_surface->windowSize();
-        if (application) onRendererInit(static_cast<int>(size.width), static_cast<int>(size.height));
+    case HostEvent::SurfaceLost:
+        recoverSurface();
         break;
-    }
     case HostEvent::None:
         break;
     }
+}
+
+void DesktopHost::recoverSurface()
+{
+    std::string error;
+    if (!m_surface->recreateRenderer(error)) {
+        engine::log("host: the drawing surface is lost for good (%s); quitting", error.c_str());
+        m_out << "zipai: " << error << "\n";
+        m_quit = true;
+        return;
+    }
+    if (m_census) m_census = std::make_unique<TextureCensus>(m_surface->renderer());
+    // What the phone's renderer does when its surface comes back: the same hook again, which
+    // has every texture uploaded anew.
+    const engine::Size size = m_surface->windowSize();
+    if (runningApplication()) onRendererInit(static_cast<int>(size.width), static_cast<int>(size.height));
 }
 
 void DesktopHost::drawFrame(double realSeconds)

@@ -51,6 +51,7 @@ private:
     void launch();
     void loop();
     void onHostEvent(HostEvent event);
+    void recoverSurface();
     void drawFrame(double realSeconds);
     void takeScreenshot();
     void reportBenchMemory() const;

@@ -88,6 +88,19 @@ engine::Size DrawingSurface::windowSize() const
 
 void DrawingSurface::refreshSize() { m_renderer->updateTargetSize(); }
 
+bool DrawingSurface::recreateRenderer(std::string& error)
+{
+    if (!m_window) return true;
+    // SDL allows one renderer per window: the old one goes first.
+    m_renderer.reset();
+    m_renderer = engine::SdlRenderer::createForWindow(m_window);
+    if (!m_renderer) {
+        error = std::string("no renderer for the window: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
 bool DrawingSurface::saveScreenshot(const std::string& path) const { return m_renderer->saveScreenshot(path); }
 
 }  // namespace desktop

@@ -39,6 +39,10 @@ public:
     engine::Size windowSize() const;
     // The window changed size: the renderer's target follows.
     void refreshSize();
+    // The renderer's targets or device were reset: a fresh renderer over the same window, so
+    // that no upload of the lost device is drawn from again. False (with the reason) when no
+    // renderer can be made; the old one is kept then.
+    bool recreateRenderer(std::string& error);
 
     bool saveScreenshot(const std::string& path) const;
 

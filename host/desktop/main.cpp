@@ -7,6 +7,7 @@
 
 #include "host/desktop/DesktopHost.h"
 #include "host/desktop/HostOptions.h"
+#include "host/desktop/QuitSignal.h"
 
 int main(int argc, char** argv)
 {
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     }
     // A peer closing its socket must not kill the game mid-send.
     signal(SIGPIPE, SIG_IGN);
+    desktop::QuitSignal::install();
     desktop::DesktopHost host(parsed.options, std::cout);
     return host.run();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <set>
 #include <sstream>
 
@@ -9,6 +10,7 @@
 #include "engine/Image.h"
 #include "host/desktop/DesktopHost.h"
 #include "host/desktop/DeviceIdentity.h"
+#include "host/desktop/QuitSignal.h"
 #include "tests/engine/TempDir.h"
 
 using desktop::DesktopHost;
@@ -16,9 +18,12 @@ using desktop::HostOptions;
 
 namespace {
 
-HostOptions offscreenRun(const enginetest::TempDir& data, unsigned frames, unsigned every)
+enum class Shows { Game, BusyScene };
+
+HostOptions offscreenRun(const enginetest::TempDir& data, unsigned frames, unsigned every, Shows shows = Shows::Game)
 {
     HostOptions options;
+    options.benchScene = shows == Shows::BusyScene;
     options.offscreen = true;
     options.frames = frames;
     options.screenshotEvery = every;
@@ -47,10 +52,8 @@ std::size_t distinctColours(const engine::Image& image)
 TEST(OffscreenRunTest, TheBusySceneIsDrawnIntoScreenshotsEveryKFramesAndAtTheEnd)
 {
     enginetest::TempDir data;
-    HostOptions options = offscreenRun(data, 25, 10);
-    options.benchScene = true;
     std::ostringstream out;
-    DesktopHost host(options, out);
+    DesktopHost host(offscreenRun(data, 25, 10, Shows::BusyScene), out);
     ASSERT_EQ(host.run(), 0) << out.str();
 
     EXPECT_EQ(host.framesDrawn(), 25u);
@@ -85,7 +88,10 @@ TEST(OffscreenRunTest, TheGameLaunchesWithTheHostsFactsAndEmbeddedServersThenSto
     EXPECT_EQ(entities->m_strDeviceId, host.deviceId());
     EXPECT_EQ(desktop::DeviceIdentity::loadOrCreate(data.path()), host.deviceId()) << "kept for the next run";
 
-    EXPECT_EQ(host.screenshotsWritten().size(), 2u);
+    ASSERT_EQ(host.screenshotsWritten().size(), 2u);
+    engine::Image last;
+    ASSERT_TRUE(last.initWithImageFile(host.screenshotsWritten().back()));
+    EXPECT_GT(distinctColours(last), 20u) << "the loading screen, not a blank frame";
     EXPECT_NE(out.str().find("embedded"), std::string::npos) << out.str();
     EXPECT_EQ(build_settings::loginServerPort(), build_settings::LOGIN_SERVER_PORT)
         << "the servers are stopped and the override is gone";
@@ -103,4 +109,21 @@ TEST(OffscreenRunTest, AnUnusableDataFolderStopsTheStartWithAReason)
     EXPECT_EQ(host.run(), 1);
     EXPECT_NE(out.str().find("cannot create the data folder"), std::string::npos) << out.str();
     EXPECT_EQ(host.framesDrawn(), 0u);
+}
+
+TEST(OffscreenRunTest, CtrlCOrAKillEndsTheRunAtTheNextFrameInsteadOfKillingIt)
+{
+    desktop::QuitSignal::install();
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        desktop::QuitSignal::clear();
+        ASSERT_EQ(::raise(signal), 0);
+        EXPECT_TRUE(desktop::QuitSignal::received()) << "the process is still here to see it";
+    }
+    enginetest::TempDir data;
+    std::ostringstream out;
+    DesktopHost host(offscreenRun(data, 1000, 10, Shows::BusyScene), out);
+    EXPECT_EQ(host.run(), 0) << out.str();
+    EXPECT_EQ(host.framesDrawn(), 0u);
+    desktop::QuitSignal::clear();
 }
