@@ -1,5 +1,6 @@
 #include "entity/RoomFrame.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/EntityMgr.h"
@@ -74,7 +75,8 @@ RoomFrame::RoomFrame() { GBEvent::instance()->regist(GBEVENT_ROOM_MSG, this, &Ro
 RoomFrame::~RoomFrame() { GBEvent::instance()->unregist(GBEVENT_ROOM_MSG, this, &RoomFrame::onRoomMsg); }
 
 void RoomFrame::onRoomMsg(const GBEventArg& arg) {
-    OnEventTcpGameRead(arg.message.command, arg.message.payload, arg.message.payloadSize);
+    OnEventTcpGameRead(arg.message.command, arg.message.payload,
+                       std::min<std::size_t>(arg.message.payloadSize, GBEventMessageView::kCapacity));
 }
 
 bool RoomFrame::OnEventTcpGameRead(const CMD_Command& command, const std::uint8_t* payload, std::size_t size) {

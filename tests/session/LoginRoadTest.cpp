@@ -1,6 +1,7 @@
 // The whole road from the start screen's connect to the lobby, against the project's own
 // login server over loopback, with the frames stepped by the test.
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -197,6 +198,28 @@ TEST_F(LoginRoad, ConfigurationAndNoticeKeepTheConnectionOpen) {
     EXPECT_EQ(g_GlobalUnits.m_dwFreeRewardValue, static_cast<uint32_t>(config.economy.phoneBindReward));
     for (int i = 0; i < 4; ++i) EXPECT_EQ(g_GlobalUnits.m_dwCouponPrice[i], config.economy.couponPrices[i]);
     EXPECT_EQ(dispatch().loginState(), LOGIN_STATE_LOGIN);
+}
+
+// The loading screen leaves the login connection open; the quick start's worker replaces it
+// while the main thread keeps pumping it every frame.
+TEST_F(LoginRoad, WorkerReplacesTheConnectionTheMainThreadIsPumping) {
+    createAccount("busy-player", "pumped");
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        m_notices.clear();
+        ASSERT_EQ(dispatch().connectLoginServer(), 1);
+        ASSERT_EQ(dispatch().sendGetConfigPacket(), 1);
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            session_connect::logInAccount("busy-player", "pumped", false);
+            done = true;
+        });
+        while (!done) step();
+        worker.join();
+        ASSERT_TRUE(posted(notice::MSG_UI_ANS_LOGINFINISH));
+        EXPECT_EQ(m_notices.count(notice::MSG_UI_ANS_NETWORKSHUT), 0);
+        EXPECT_EQ(record()->lGold, 64000);
+    }
 }
 
 TEST_F(LoginRoad, FailedConnectIsReportedOnTheMainThread) {
