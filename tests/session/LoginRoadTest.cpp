@@ -13,18 +13,11 @@
 #include "core/SettingsKeys.h"
 #include "core/StoredSettings.h"
 #include "entity/SessionConnect.h"
-#include "foundation/MD5.h"
 #include "server/common/Credentials.h"
 #include "tests/net/Loopback.h"
 
 namespace sessiontest {
 namespace {
-
-std::string digest(const std::string& password) {
-    char text[CMD5Encrypt::DIGEST_TEXT_SIZE] = {};
-    CMD5Encrypt::EncryptData(password.c_str(), text);
-    return text;
-}
 
 std::string fileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -59,13 +52,6 @@ protected:
         return stepUntil([&] { return m_notices.count(name) > 0; });
     }
 
-    void expectNoSecretLogged(const std::string& password) {
-        for (const std::string& line : m_log.lines()) {
-            EXPECT_EQ(line.find(password), std::string::npos) << line;
-            EXPECT_EQ(line.find(digest(password)), std::string::npos) << line;
-        }
-    }
-
     LocalLoginServer server;
 };
 
@@ -95,7 +81,7 @@ TEST_F(LoginRoad, AccountLoginBuildsThePlayerAndRemembersTheAccount) {
     EXPECT_EQ(me->getUserID(), userId);
     EXPECT_STREQ(me->getUserName(), "玩家甲");
     EXPECT_EQ(me->getUserData()->lGold, 64000);
-    EXPECT_EQ(me->getTableID(), INVALID_TABLE);
+    EXPECT_EQ(me->getTableID(), USER_NOT_AT_TABLE);
 
     // The finish hangs up; the lobby's tables arrived before it.
     EXPECT_EQ(dispatch().loginState(), LOGIN_STATE_NONE);
