@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <type_traits>
 
-constexpr uint16_t INVALID_TABLE = 0xFFFF;
-constexpr uint16_t INVALID_CHAIR = 0xFFFF;
+constexpr uint16_t USER_NOT_AT_TABLE = 0xFFFF;
+constexpr uint16_t USER_NO_CHAIR = 0xFFFF;
 
 // A plain record, copied whole into and out of user items and into the table data. Texts are
 // UTF-8, zero-terminated inside their fields.
@@ -56,8 +56,6 @@ enum class UserStatusEffect {
   NotPlaying,     // 1, 4, 7, 8: seat panel hidden (the player's own stays)
   NoEffect,       // above 8
 };
-
-constexpr uint8_t USER_STATUS_LEFT = 0;
 
 constexpr UserStatusEffect userStatusEffect(uint8_t status) {
   switch (status) {

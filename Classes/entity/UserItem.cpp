@@ -56,6 +56,6 @@ void CUserItem::setUserDate(const tagUserData& userData) { m_UserData = userData
 
 void CUserItem::cleanData() {
   m_UserData = tagUserData{};
-  m_UserData.wTableID = INVALID_TABLE;
-  m_UserData.wChairID = INVALID_CHAIR;
+  m_UserData.wTableID = USER_NOT_AT_TABLE;
+  m_UserData.wChairID = USER_NO_CHAIR;
 }

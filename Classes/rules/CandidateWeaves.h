@@ -93,8 +93,6 @@ class CandidateWeaves {
   // Counts that are not analysable yield no candidates.
   explicit CandidateWeaves(const uint8_t counts[CARD_INDEX_COUNT]);
 
-  size_t kindCount() const { return m_kindCount; }
-  const Kind& kind(size_t kindId) const { return m_kinds[kindId]; }
   // The kind with this key; only valid for keys the counts produce.
   const Kind& kindOfKey(uint8_t key) const { return m_kinds[m_kindOfKey[key]]; }
 

@@ -39,6 +39,7 @@ bool MatchError::initMatchError()
                       size.height * 0.5f + window.height * 0.5f);
     addChild(icon);
     message->setPosition(window.width * 0.5f, window.height * 0.65f);
+    message->setColor(ui::kPanelTextColour);
     addChild(message);
     m_pButtonMenu->alignItemsHorizontallyWithPadding(170);
     m_pButtonMenu->setPosition(window.width * 0.5f, window.height * 0.35f);

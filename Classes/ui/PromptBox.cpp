@@ -57,6 +57,7 @@ bool PromptBox::initPromptBox(const engine::Vec2& position, int type)
                                      engine::TextHAlignment::Center, engine::TextVAlignment::Center);
     auto* shade = engine::LayerColor::create(engine::Color4B(166, 166, 166, 100), window.width, window.height);
     if (!frame || !title || !m_pMessageLabel || !shade) return false;
+    m_pMessageLabel->setColor(ui::kPanelTextColour);
     const engine::Size size = frame->getContentSize();
 
     m_pButtonMenu = buildButtons(type, size);

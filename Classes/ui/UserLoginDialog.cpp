@@ -182,7 +182,7 @@ bool UserLoginDialog::buildRegistration()
     engine::Sprite* title = ui::pictureNamed("zhuce.png");
     m_pAccountField = makeField("t122");
     m_pPasswordField = makeField("t123");
-    engine::LabelTTF* genderLabel = ui::labelWithText(ui::text("t124"), 28, kNoticeColour);
+    engine::LabelTTF* genderLabel = ui::labelWithText(ui::text("t124"), 28, ui::kPanelTextColour);
     if (!title || !m_pAccountField || !m_pPasswordField || !genderLabel) return false;
     title->setPosition(m_fWidth * 0.5f, m_fHeight * 0.78f);
     addChild(title, 1);
@@ -341,7 +341,9 @@ void UserLoginDialog::onFindPwdRet(engine::Ref* payload)
 
 void UserLoginDialog::findPasswordMenuSelect(engine::Ref*)
 {
-    if (replaceWith(DIALOG_LOGIN, StartLayer::kLoginDialog)) setParentDialogState(StartLayer::kLoginDialog);
+    engine::Node* parent = getParent();
+    if (!replaceWith(DIALOG_LOGIN, StartLayer::kLoginDialog)) return;
+    if (auto* start = dynamic_cast<StartLayer*>(parent)) start->setDialogState(StartLayer::kLoginDialog);
 }
 
 UserLoginDialog* UserLoginDialog::replaceWith(eDialogType type, int tag)

@@ -276,30 +276,6 @@ Canvas Canvas::cropped(int x, int y, int w, int h) const {
   return out;
 }
 
-Canvas Canvas::scaledTo(int w, int h) const {
-  Canvas out(w, h);
-  float fx = float(width_) / out.width_, fy = float(height_) / out.height_;
-  for (int y = 0; y < out.height_; ++y) {
-    for (int x = 0; x < out.width_; ++x) {
-      int sx0 = int(x * fx), sy0 = int(y * fy);
-      int sx1 = std::max(sx0 + 1, int((x + 1) * fx)), sy1 = std::max(sy0 + 1, int((y + 1) * fy));
-      float r = 0, g = 0, b = 0, a = 0;
-      int n = 0;
-      for (int sy = sy0; sy < sy1 && sy < height_; ++sy) {
-        for (int sx = sx0; sx < sx1 && sx < width_; ++sx) {
-          Color c = pixels_[size_t(sy) * width_ + sx];
-          float ca = c.a / 255.0f;
-          r += c.r * ca, g += c.g * ca, b += c.b * ca, a += ca;
-          ++n;
-        }
-      }
-      if (n == 0 || a <= 0) continue;
-      out.setPixel(x, y, {toByte(r / a), toByte(g / a), toByte(b / a), toByte(a / n * 255)});
-    }
-  }
-  return out;
-}
-
 SDL_Surface* Canvas::toSurface() const {
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
   if (!surface) return nullptr;

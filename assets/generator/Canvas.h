@@ -89,12 +89,10 @@ class Canvas {
 
   Canvas rotatedClockwise() const;
   Canvas cropped(int x, int y, int w, int h) const;
-  Canvas scaledTo(int w, int h) const;  // box-filtered resampling
 
   // An SDL surface sharing nothing with the canvas (RGBA32, straight alpha).
   SDL_Surface* toSurface() const;
 
-  const std::vector<Color>& pixels() const { return pixels_; }
 
  private:
   int width_;

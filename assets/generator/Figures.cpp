@@ -2,6 +2,7 @@
 #include "Recipes.h"
 
 #include <cmath>
+#include <map>
 
 namespace assetgen {
 
@@ -237,92 +238,143 @@ void paintPrize(const RecipeInput& in, Canvas& c) {
   in.text().drawCentered(c, label, w * 0.6f, h * 0.36f, s, w * 0.7f);
 }
 
+struct IconGeometry {
+  float w, h, r;
+  Point p;
+};
+
+void drawSpinner(Canvas& c, const IconGeometry& g, const RecipeInput&) {
+  float r = g.r;
+  Point p = g.p;
+  // Twelve dots growing brighter round the circle; rotation makes them chase.
+  for (int i = 0; i < 12; ++i) {
+    float a = float(M_PI) * 2 * i / 12;
+    Point d{p.x + std::cos(a) * r * 0.72f, p.y + std::sin(a) * r * 0.72f};
+    c.fill(circle(d, r * (0.06f + 0.008f * i)), Color::rgb(0xFFD54A, uint8_t(60 + 16 * i)));
+  }
+  c.fill(ring(p, r * 0.4f, r * 0.06f), Color::rgb(0xFFFFFF, 120));
+}
+
+void drawFinger(Canvas& c, const IconGeometry& g, const RecipeInput&) {
+  float w = g.w, h = g.h;
+  Color skin = Color::rgb(0xFFE2C8);
+  Color edge = Color::rgb(0x8A5A3A);
+  Shape finger = capsule({w * 0.42f, h * 0.1f}, {w * 0.42f, h * 0.55f}, w * 0.11f);
+  Shape palm = roundedRect({w * 0.3f, h * 0.45f, w * 0.52f, h * 0.45f}, w * 0.16f);
+  Shape hand = unite(finger, palm);
+  for (float k : {0.55f, 0.67f, 0.78f}) hand = unite(hand, capsule({w * k, h * 0.45f}, {w * k, h * 0.55f}, w * 0.085f));
+  c.glow(hand, Color::rgb(0, 90), 3);
+  c.fill(hand, skin);
+  c.fill(outline(hand, 1.6f), edge);
+  c.fill(ring({w * 0.42f, h * 0.12f}, w * 0.2f, 2), Color::rgb(0xFFFFFF, 150));
+}
+
+void drawArrow(Canvas& c, const IconGeometry& g, const RecipeInput&) {
+  float w = g.w, h = g.h;
+  Shape chevron = polygon({{w * 0.2f, h * 0.1f}, {w * 0.85f, h * 0.5f}, {w * 0.2f, h * 0.9f}, {w * 0.2f, h * 0.65f},
+                           {w * 0.5f, h * 0.5f}, {w * 0.2f, h * 0.35f}});
+  c.glow(chevron, Color::rgb(0xFFE45C), 3, 0.7f);
+  c.fill(chevron, verticalGradient(0, h, Color::rgb(0xFFF3A0), Color::rgb(0xF0A91E)));
+}
+
+void drawLock(Canvas& c, const IconGeometry& g, const RecipeInput&) {
+  float r = g.r;
+  Point p = g.p;
+  c.glow(circle(p, r * 0.9f), Color::rgb(0xFFD54A), r * 0.15f, 0.5f);
+  c.fill(circle(p, r * 0.88f), radialGradient({p.x - r * 0.3f, p.y - r * 0.3f}, r * 1.4f, Color::rgb(0xFFE58A), Color::rgb(0xB0701A)));
+  c.fill(ring({p.x, p.y - r * 0.15f}, r * 0.28f, r * 0.1f), Color::rgb(0x5A3010));
+  c.fill(roundedRect({p.x - r * 0.42f, p.y - r * 0.1f, r * 0.84f, r * 0.6f}, r * 0.1f), Color::rgb(0x5A3010));
+  c.fill(circle({p.x, p.y + r * 0.15f}, r * 0.08f), Color::rgb(0xFFE58A));
+  c.fill(roundedRect({p.x - r * 0.03f, p.y + r * 0.15f, r * 0.06f, r * 0.2f}, 1), Color::rgb(0xFFE58A));
+}
+
+void drawHorn(Canvas& c, const IconGeometry& g, const RecipeInput&) {
+  float w = g.w, h = g.h;
+  c.fill(polygon({{w * 0.12f, h * 0.38f}, {w * 0.38f, h * 0.38f}, {w * 0.82f, h * 0.12f}, {w * 0.82f, h * 0.88f},
+                  {w * 0.38f, h * 0.62f}, {w * 0.12f, h * 0.62f}}),
+         verticalGradient(0, h, Color::rgb(0xFFE58A), Color::rgb(0xE09A18)));
+  c.fill(ellipse({w * 0.82f, h * 0.5f}, w * 0.06f, h * 0.38f), Color::rgb(0xB0701A));
+}
+
+void drawBanker(Canvas& c, const IconGeometry& g, const RecipeInput& in) {
+  float r = g.r;
+  Point p = g.p;
+  c.glow(circle(p, r * 0.9f), Color::rgb(0, 100), 2);
+  c.fill(circle(p, r * 0.9f), radialGradient({p.x - r * 0.3f, p.y - r * 0.3f}, r * 1.4f, Color::rgb(0xFF6A50), Color::rgb(0x9A140E)));
+  c.fill(ring(p, r * 0.78f, 1.5f), Color::rgb(0xFFE58A));
+  in.text().drawCentered(c, "庄", p.x, p.y, titleStyle(int(r * 1.1f), p.y - r * 0.5f, p.y + r * 0.5f));
+}
+
+void drawQuestion(Canvas& c, const IconGeometry& g, const RecipeInput& in) {
+  float r = g.r;
+  Point p = g.p;
+  c.fill(circle(p, r * 0.9f), radialGradient({p.x - r * 0.3f, p.y - r * 0.3f}, r * 1.4f, Color::rgb(0xFFE58A), Color::rgb(0xE0702A)));
+  c.fill(ring(p, r * 0.9f, 2), Color::rgb(0x7A3A08));
+  in.text().drawCentered(c, "?", p.x, p.y, titleStyle(int(r * 1.3f), p.y - r * 0.6f, p.y + r * 0.6f));
+}
+
+void drawGlowFrame(Canvas& c, const IconGeometry& g, const RecipeInput&) {
+  float w = g.w, h = g.h, r = g.r;
+  Rect frame{r * 0.08f, r * 0.06f, w - r * 0.16f, h - r * 0.12f};
+  c.glow(outline(roundedRect(frame, 8), 2), Color::rgb(0xFFF08A), std::min(w, h) * 0.06f);
+  c.fill(outline(roundedRect(frame, 8), 2.5f), Color::rgb(0xFFF6C0));
+}
+
+// Beams from an origin: `count` of them, the first at `firstAngle`, `step` apart, each
+// `spread` wide on either side and `length` long.
+void drawBeams(Canvas& c, Point origin, int count, float firstAngle, float step, float spread, float length) {
+  for (int i = 0; i < count; ++i) {
+    float a = firstAngle + step * i;
+    Point tip1{origin.x + std::cos(a - spread) * length, origin.y + std::sin(a - spread) * length};
+    Point tip2{origin.x + std::cos(a + spread) * length, origin.y + std::sin(a + spread) * length};
+    c.fill(polygon({origin, tip1, tip2}), radialGradient(origin, length, Color::rgb(0xFFF6B0, 200), Color::rgb(0xFFD54A, 0)));
+  }
+  c.glow(circle(origin, length * 0.25f), Color::rgb(0xFFFBE0), length * 0.3f, 0.8f);
+}
+
+// Rays all round a centre, for rewards.
+void drawRays(Canvas& c, const IconGeometry& g, const RecipeInput&) {
+  drawBeams(c, g.p, 16, 0, 2 * float(M_PI) / 16, float(M_PI) / 32, g.r);
+}
+
+// Beams fanning up from the bottom edge, for the task banner.
+void drawLight(Canvas& c, const IconGeometry& g, const RecipeInput&) {
+  drawBeams(c, {g.p.x, g.h}, 9, float(M_PI) * 1.15f, float(M_PI) * 0.7f / 8, 0.06f, g.h);
+}
+
+void drawSubsidy(Canvas& c, const IconGeometry& g, const RecipeInput& in) {
+  float w = g.w, h = g.h, r = g.r;
+  drawCoin(c, {w * 0.35f, h * 0.55f}, r * 0.45f);
+  drawCoin(c, {w * 0.6f, h * 0.45f}, r * 0.45f);
+  c.fill(roundedRect({w * 0.62f, h * 0.62f, w * 0.3f, h * 0.3f}, 4), Color::rgb(0xE0402A));
+  in.text().drawCentered(c, "补", w * 0.77f, h * 0.77f, titleStyle(int(h * 0.26f), h * 0.62f, h * 0.92f));
+}
+
+void drawRewardGift(Canvas& c, const IconGeometry& g, const RecipeInput&) {
+  float r = g.r;
+  Point p = g.p;
+  // The lobby's reward button: a gift with a glow.
+  c.glow(circle(p, r * 0.8f), Color::rgb(0xFFD54A), r * 0.2f, 0.6f);
+  Rect box{p.x - r * 0.6f, p.y - r * 0.2f, r * 1.2f, r * 0.8f};
+  c.fill(roundedRect(box, 4), verticalGradient(box.y, box.y + box.h, Color::rgb(0xFF6A50), Color::rgb(0xB0201A)));
+  c.fill(roundedRect({p.x - r * 0.7f, p.y - r * 0.45f, r * 1.4f, r * 0.3f}, 4), Color::rgb(0xFF7A5A));
+  c.fill(roundedRect({p.x - r * 0.1f, p.y - r * 0.45f, r * 0.2f, r * 1.05f}, 2), Color::rgb(0xFFD54A));
+  c.fill(ellipse({p.x - r * 0.28f, p.y - r * 0.55f}, r * 0.26f, r * 0.14f), Color::rgb(0xFFD54A));
+  c.fill(ellipse({p.x + r * 0.28f, p.y - r * 0.55f}, r * 0.26f, r * 0.14f), Color::rgb(0xFFD54A));
+}
+
 void paintIcon(const RecipeInput& in, Canvas& c) {
-  std::string kind = in.choice("kind", {"spinner", "finger", "arrow", "lock", "horn", "banker", "question", "glowframe",
-                                        "rays", "light", "subsidy", "reward"});
+  using Painter = void (*)(Canvas&, const IconGeometry&, const RecipeInput&);
+  static const std::map<std::string, Painter> painters = {
+      {"spinner", drawSpinner}, {"finger", drawFinger},       {"arrow", drawArrow},     {"lock", drawLock},
+      {"horn", drawHorn},       {"banker", drawBanker},       {"question", drawQuestion}, {"glowframe", drawGlowFrame},
+      {"rays", drawRays},       {"light", drawLight},         {"subsidy", drawSubsidy}, {"reward", drawRewardGift}};
+  std::vector<std::string> kinds;
+  for (const auto& entry : painters) kinds.push_back(entry.first);
+  std::string kind = in.choice("kind", kinds);
   if (!in.error().empty()) return;
   float w = float(c.width()), h = float(c.height());
-  Point p{w / 2, h / 2};
-  float r = std::min(w, h) / 2;
-  if (kind == "spinner") {
-    // Twelve dots growing brighter round the circle; rotation makes them chase.
-    for (int i = 0; i < 12; ++i) {
-      float a = float(M_PI) * 2 * i / 12;
-      Point d{p.x + std::cos(a) * r * 0.72f, p.y + std::sin(a) * r * 0.72f};
-      c.fill(circle(d, r * (0.06f + 0.008f * i)), Color::rgb(0xFFD54A, uint8_t(60 + 16 * i)));
-    }
-    c.fill(ring(p, r * 0.4f, r * 0.06f), Color::rgb(0xFFFFFF, 120));
-  } else if (kind == "finger") {
-    Color skin = Color::rgb(0xFFE2C8);
-    Color edge = Color::rgb(0x8A5A3A);
-    Shape finger = capsule({w * 0.42f, h * 0.1f}, {w * 0.42f, h * 0.55f}, w * 0.11f);
-    Shape palm = roundedRect({w * 0.3f, h * 0.45f, w * 0.52f, h * 0.45f}, w * 0.16f);
-    Shape hand = unite(finger, palm);
-    for (float k : {0.55f, 0.67f, 0.78f}) hand = unite(hand, capsule({w * k, h * 0.45f}, {w * k, h * 0.55f}, w * 0.085f));
-    c.glow(hand, Color::rgb(0, 90), 3);
-    c.fill(hand, skin);
-    c.fill(outline(hand, 1.6f), edge);
-    c.fill(ring({w * 0.42f, h * 0.12f}, w * 0.2f, 2), Color::rgb(0xFFFFFF, 150));
-  } else if (kind == "arrow") {
-    Shape chevron = polygon({{w * 0.2f, h * 0.1f}, {w * 0.85f, h * 0.5f}, {w * 0.2f, h * 0.9f}, {w * 0.2f, h * 0.65f},
-                             {w * 0.5f, h * 0.5f}, {w * 0.2f, h * 0.35f}});
-    c.glow(chevron, Color::rgb(0xFFE45C), 3, 0.7f);
-    c.fill(chevron, verticalGradient(0, h, Color::rgb(0xFFF3A0), Color::rgb(0xF0A91E)));
-  } else if (kind == "lock") {
-    c.glow(circle(p, r * 0.9f), Color::rgb(0xFFD54A), r * 0.15f, 0.5f);
-    c.fill(circle(p, r * 0.88f), radialGradient({p.x - r * 0.3f, p.y - r * 0.3f}, r * 1.4f, Color::rgb(0xFFE58A), Color::rgb(0xB0701A)));
-    c.fill(ring({p.x, p.y - r * 0.15f}, r * 0.28f, r * 0.1f), Color::rgb(0x5A3010));
-    c.fill(roundedRect({p.x - r * 0.42f, p.y - r * 0.1f, r * 0.84f, r * 0.6f}, r * 0.1f), Color::rgb(0x5A3010));
-    c.fill(circle({p.x, p.y + r * 0.15f}, r * 0.08f), Color::rgb(0xFFE58A));
-    c.fill(roundedRect({p.x - r * 0.03f, p.y + r * 0.15f, r * 0.06f, r * 0.2f}, 1), Color::rgb(0xFFE58A));
-  } else if (kind == "horn") {
-    c.fill(polygon({{w * 0.12f, h * 0.38f}, {w * 0.38f, h * 0.38f}, {w * 0.82f, h * 0.12f}, {w * 0.82f, h * 0.88f},
-                    {w * 0.38f, h * 0.62f}, {w * 0.12f, h * 0.62f}}),
-           verticalGradient(0, h, Color::rgb(0xFFE58A), Color::rgb(0xE09A18)));
-    c.fill(ellipse({w * 0.82f, h * 0.5f}, w * 0.06f, h * 0.38f), Color::rgb(0xB0701A));
-  } else if (kind == "banker") {
-    c.glow(circle(p, r * 0.9f), Color::rgb(0, 100), 2);
-    c.fill(circle(p, r * 0.9f), radialGradient({p.x - r * 0.3f, p.y - r * 0.3f}, r * 1.4f, Color::rgb(0xFF6A50), Color::rgb(0x9A140E)));
-    c.fill(ring(p, r * 0.78f, 1.5f), Color::rgb(0xFFE58A));
-    in.text().drawCentered(c, "庄", p.x, p.y, titleStyle(int(r * 1.1f), p.y - r * 0.5f, p.y + r * 0.5f));
-  } else if (kind == "question") {
-    c.fill(circle(p, r * 0.9f), radialGradient({p.x - r * 0.3f, p.y - r * 0.3f}, r * 1.4f, Color::rgb(0xFFE58A), Color::rgb(0xE0702A)));
-    c.fill(ring(p, r * 0.9f, 2), Color::rgb(0x7A3A08));
-    in.text().drawCentered(c, "?", p.x, p.y, titleStyle(int(r * 1.3f), p.y - r * 0.6f, p.y + r * 0.6f));
-  } else if (kind == "glowframe") {
-    Rect frame{r * 0.08f, r * 0.06f, w - r * 0.16f, h - r * 0.12f};
-    c.glow(outline(roundedRect(frame, 8), 2), Color::rgb(0xFFF08A), std::min(w, h) * 0.06f);
-    c.fill(outline(roundedRect(frame, 8), 2.5f), Color::rgb(0xFFF6C0));
-  } else if (kind == "rays" || kind == "light") {
-    int beams = kind == "rays" ? 16 : 9;
-    for (int i = 0; i < beams; ++i) {
-      float a0 = kind == "rays" ? float(M_PI) * 2 * i / beams : float(M_PI) * (0.15f + 0.7f * i / (beams - 1)) + float(M_PI);
-      float spread = kind == "rays" ? float(M_PI) / beams * 0.5f : 0.06f;
-      Point tip1{p.x + std::cos(a0 - spread) * r, p.y + std::sin(a0 - spread) * r};
-      Point tip2{p.x + std::cos(a0 + spread) * r, p.y + std::sin(a0 + spread) * r};
-      Point origin = kind == "rays" ? p : Point{p.x, h};
-      if (kind == "light") {
-        tip1 = {p.x + std::cos(a0 - spread) * h, h + std::sin(a0 - spread) * h};
-        tip2 = {p.x + std::cos(a0 + spread) * h, h + std::sin(a0 + spread) * h};
-      }
-      c.fill(polygon({origin, tip1, tip2}), radialGradient(origin, kind == "rays" ? r : h, Color::rgb(0xFFF6B0, 200), Color::rgb(0xFFD54A, 0)));
-    }
-    c.glow(circle(kind == "rays" ? p : Point{p.x, h}, r * 0.25f), Color::rgb(0xFFFBE0), r * 0.3f, 0.8f);
-  } else if (kind == "subsidy") {
-    drawCoin(c, {w * 0.35f, h * 0.55f}, r * 0.45f);
-    drawCoin(c, {w * 0.6f, h * 0.45f}, r * 0.45f);
-    c.fill(roundedRect({w * 0.62f, h * 0.62f, w * 0.3f, h * 0.3f}, 4), Color::rgb(0xE0402A));
-    in.text().drawCentered(c, "补", w * 0.77f, h * 0.77f, titleStyle(int(h * 0.26f), h * 0.62f, h * 0.92f));
-  } else {
-    // The lobby's reward button: a gift with a glow.
-    c.glow(circle(p, r * 0.8f), Color::rgb(0xFFD54A), r * 0.2f, 0.6f);
-    Rect box{p.x - r * 0.6f, p.y - r * 0.2f, r * 1.2f, r * 0.8f};
-    c.fill(roundedRect(box, 4), verticalGradient(box.y, box.y + box.h, Color::rgb(0xFF6A50), Color::rgb(0xB0201A)));
-    c.fill(roundedRect({p.x - r * 0.7f, p.y - r * 0.45f, r * 1.4f, r * 0.3f}, 4), Color::rgb(0xFF7A5A));
-    c.fill(roundedRect({p.x - r * 0.1f, p.y - r * 0.45f, r * 0.2f, r * 1.05f}, 2), Color::rgb(0xFFD54A));
-    c.fill(ellipse({p.x - r * 0.28f, p.y - r * 0.55f}, r * 0.26f, r * 0.14f), Color::rgb(0xFFD54A));
-    c.fill(ellipse({p.x + r * 0.28f, p.y - r * 0.55f}, r * 0.26f, r * 0.14f), Color::rgb(0xFFD54A));
-  }
+  painters.at(kind)(c, {w, h, std::min(w, h) / 2, {w / 2, h / 2}}, in);
 }
 
 }  // namespace

@@ -10,11 +10,8 @@ const Color cardRed = Color::rgb(0xC41E24);
 const Color cardBlack = Color::rgb(0x1C1A17);
 const Color cream = Color::rgb(0xFBF4DE);
 const Color creamShade = Color::rgb(0xE9D7AE);
-const Color gold = Color::rgb(0xFFD54A);
-const Color goldDark = Color::rgb(0xB7791F);
 const Color ink = Color::rgb(0x3B2412);
 const Color wood = Color::rgb(0x7A4A24);
-const Color feltGreen = Color::rgb(0x1F6B3A);
 
 Color named(const std::string& name, bool& ok) {
   static const std::map<std::string, uint32_t> colors = {

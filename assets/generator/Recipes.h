@@ -58,7 +58,7 @@ void addEffectRecipes(std::map<std::string, Recipe>& into);
 // Shared palette and drawing steps used by several families.
 namespace palette {
 Color named(const std::string& name, bool& ok);
-extern const Color cardRed, cardBlack, cream, creamShade, gold, goldDark, ink, wood, feltGreen;
+extern const Color cardRed, cardBlack, cream, creamShade, ink, wood;
 }  // namespace palette
 
 // Card pictures for illustrations; style is hand, table or out as in the card recipe.

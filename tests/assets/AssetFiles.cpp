@@ -215,27 +215,45 @@ bool readWav(const fs::path& file, Wav& out, std::string& why) {
   return false;
 }
 
-RunResult runGenerator(const fs::path& lists, const fs::path& output) {
+namespace {
+
+std::string readAndRemove(const fs::path& file) {
+  std::ifstream in(file);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::error_code ec;
+  fs::remove(file, ec);
+  return text;
+}
+
+}  // namespace
+
+RunResult runGenerator(const fs::path& lists, const fs::path& output, const std::string& searchPath) {
   RunResult result;
+  fs::path printed = output.parent_path() / (output.filename().string() + ".stdout");
   fs::path errors = output.parent_path() / (output.filename().string() + ".stderr");
   std::vector<std::string> args = {ZIPAI_ASSET_GENERATOR, "--lists", lists.string(), "--output", output.string()};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> environment;
+  for (char** e = environ; *e; ++e)
+    if (searchPath.empty() || std::string(*e).rfind("PATH=", 0) != 0) environment.push_back(*e);
+  if (!searchPath.empty()) environment.push_back("PATH=" + searchPath);
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, printed.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = 0;
-  if (posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
     int status = 0;
     if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   }
   posix_spawn_file_actions_destroy(&actions);
-  std::ifstream in(errors);
-  result.errorOutput.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  std::error_code ec;
-  fs::remove(errors, ec);
+  result.output = readAndRemove(printed);
+  result.errorOutput = readAndRemove(errors);
   return result;
 }
 

@@ -67,9 +67,11 @@ bool readWav(const fs::path& file, Wav& out, std::string& why);
 
 struct RunResult {
   int exitCode = -1;
-  std::string errorOutput;
+  std::string output;       // what it printed
+  std::string errorOutput;  // what it complained of
 };
-RunResult runGenerator(const fs::path& lists, const fs::path& output);
+// Runs the generator; `searchPath`, when given, replaces PATH for it (to hide programs).
+RunResult runGenerator(const fs::path& lists, const fs::path& output, const std::string& searchPath = "");
 
 // A fresh empty folder under the system's temporary folder, removed by the destructor.
 class TemporaryFolder {

@@ -315,6 +315,22 @@ TEST(Generator, TwoRunsWriteTheSameBytes) {
   }
 }
 
+// Without the speech synthesiser the voices are synthesised instead, and still valid.
+TEST(Generator, WithoutTheSpeechSynthesiserVoicesAreSynthesised) {
+  TemporaryFolder folder;
+  RunResult r = runGenerator(listFolder(), folder.path() / "out", (folder.path() / "no-programs").string());
+  ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
+  EXPECT_NE(r.output.find("synthesised voices"), std::string::npos) << r.output;
+  for (const char* voice : {"music/n_peng.wav", "music/v12_1.wav", "music/2_voice0.wav"}) {
+    Wav wav;
+    std::string why;
+    ASSERT_TRUE(readWav(folder.path() / "out" / voice, wav, why)) << voice << ": " << why;
+    int loudest = 0;
+    for (int16_t s : wav.samples) loudest = std::max(loudest, std::abs(int(s)));
+    EXPECT_GT(loudest, 3000) << voice;
+  }
+}
+
 // A broken list is refused with the line at fault, and what an earlier run wrote stays as it was.
 TEST(Generator, RefusesABrokenListAndKeepsTheEarlierOutput) {
   struct Case {

@@ -6,6 +6,7 @@
 #include "SessionFixture.h"
 #include "core/GameServer.h"
 #include "core/GlobalUserData.h"
+#include "core/Notifications.h"
 #include "foundation/MD5.h"
 #include "server/common/GbText.h"
 #include "tests/net/Loopback.h"
@@ -175,6 +176,18 @@ TEST_F(RequestRecords, ConnectingReplacesWhateverConnectionIsOpen) {
     EXPECT_EQ(dispatch().loginState(), LOGIN_STATE_LOGIN);
     EXPECT_FALSE(dispatch().gameSock().isConectServer());
     EXPECT_TRUE(loopback::readable(game->socket(), 1000));
+}
+
+TEST_F(RequestRecords, LostLoginConnectionIsReported) {
+    m_notices.watch(notice::MSG_UI_ANS_NETWORKSHUT);
+    auto peer = openLogin();
+    ASSERT_EQ(dispatch().sendGetConfigPacket(), 1);
+    peer->closeNow();
+    ASSERT_TRUE(stepUntil([&] { return m_notices.count(notice::MSG_UI_ANS_NETWORKSHUT) == 1; }));
+    EXPECT_FALSE(dispatch().loginSock().isConectServer());
+    step(5);  // the login connection is not reopened behind the screens' back
+    EXPECT_EQ(m_notices.count(notice::MSG_UI_ANS_NETWORKSHUT), 1);
+    EXPECT_FALSE(dispatch().loginSock().isConectServer());
 }
 
 TEST_F(RequestRecords, GameConnectWithoutAListedServerFails) {

@@ -11,7 +11,9 @@
 #include "engine/Sprite.h"
 #include "msgDispatch/MsgDispatch.h"
 #include "ui/HallLayer.h"
+#include "tests/net/Loopback.h"
 #include "ui/KFDialogBox.h"
+#include "ui/MatchError.h"
 #include "ui/PromptBox.h"
 
 namespace {
@@ -172,4 +174,49 @@ TEST_F(PromptBoxTest, ServiceDialogBlocksTheScreenUntilClosed)
     EXPECT_EQ(dialog->getParent(), scene) << "closing hides; the next opening removes it";
     tapNode(under);
     EXPECT_EQ(presses, 1);
+}
+
+namespace {
+
+std::uint32_t queueAnswer(const wire::PeerPacket& packet)
+{
+    const std::uint8_t* at = packet.payload.data() + 36;
+    return at[0] | (at[1] << 8) | (at[2] << 16) | (static_cast<std::uint32_t>(at[3]) << 24);
+}
+
+}  // namespace
+
+TEST_F(PromptBoxTest, MatchQuestionSendsEachAnswerToTheGameServer)
+{
+    loopback::Listener listener;
+    MsgDispatch& dispatch = *EntityMgr::instance()->getMsgDispatch();
+    ASSERT_EQ(dispatch.gameSock().connectGameServer("127.0.0.1", listener.port()), 1);
+    dispatch.setLoginState(LOGIN_STATE_GAME);
+    loopback::Peer server(listener.accept());
+
+    int presses = 0;
+    auto* tableButton = engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName("cha1.png"), nullptr,
+                                                       [&presses](engine::Ref*) { ++presses; });
+    engine::Menu* table = engine::Menu::create({tableButton});
+    table->setPosition(0, 0);
+    tableButton->setPosition(30, 30);
+    scene->addChild(table);
+
+    // Cancel comes first and answers 1; confirm answers 2.
+    for (std::uint32_t answer : {1u, 2u}) {
+        MatchError* question = MatchError::MatchErrorWith();
+        ASSERT_NE(question, nullptr);
+        scene->addChild(question, 101);
+        tapNode(tableButton);
+        tapNode(itemsUnder(question).at(answer - 1));
+        EXPECT_EQ(question->getParent(), nullptr);
+        const std::vector<wire::PeerPacket> packets = server.receive(1);
+        ASSERT_EQ(packets.size(), 1u);
+        EXPECT_EQ(packets[0].command.wMainCmdID, 2);
+        EXPECT_EQ(packets[0].command.wSubCmdID, 401);
+        ASSERT_EQ(packets[0].payload.size(), 40u);
+        EXPECT_EQ(queueAnswer(packets[0]), answer);
+        stepFrames(1);
+    }
+    EXPECT_EQ(presses, 2) << "the table under the question stays usable";
 }

@@ -30,8 +30,15 @@
 #include "engine/Scene.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/UserSettings.h"
+#include "foundation/ConfigMgr.h"
 
 namespace uitest {
+
+inline std::string text(const char* key)
+{
+    const char* found = ConfigMgr::instance()->text(key);
+    return found ? found : "";
+}
 
 constexpr float kFrame = 1.0f / 30;
 

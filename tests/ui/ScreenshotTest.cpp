@@ -1,0 +1,121 @@
+// What a person sees: the loading screen, the start screen, the login dialog with typed text
+// and the registration dialog drawn offscreen and written as PNG files into the build tree
+// (screenshots/), each checked to be a real picture rather than an empty frame.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+
+#include "StartScreenFixture.h"
+#include "app/LoadingLayer.h"
+#include "core/GlobalUnits.h"
+#include "engine/FileUtils.h"
+#include "engine/SdlRenderer.h"
+#include "ui/QMEditBox.h"
+
+namespace {
+
+const std::string kFolder = std::string(ZIPAI_ASSET_DIR) + "/../screenshots";
+
+class ScreenshotTest : public uitest::StartScreenFixture {
+protected:
+    void SetUp() override
+    {
+        pointAtNoServer();
+        EntityMgr::instance()->m_strVersion = "1.0.3";
+        std::strcpy(g_GlobalUnits.m_szNoticeText, "欢迎来到字牌世界，祝您游戏愉快！");
+        StartScreenFixture::SetUp();
+        renderer = engine::SdlRenderer::createOffscreen(854, 480);
+        ASSERT_NE(renderer, nullptr);
+        ASSERT_TRUE(engine::FileUtils::createDirectories(kFolder));
+    }
+    void TearDown() override
+    {
+        g_GlobalUnits.m_szNoticeText[0] = 0;
+        StartScreenFixture::TearDown();
+    }
+
+    // Draws the running scene, writes it, and counts the distinct colours inside `area`
+    // (design points, y up).
+    std::size_t shoot(const std::string& name, const engine::Rect& area)
+    {
+        director().drawScene(*renderer);
+        EXPECT_TRUE(renderer->saveScreenshot(kFolder + "/" + name + ".png"));
+        std::set<std::uint32_t> colours;
+        const int top = 480 - static_cast<int>(area.origin.y + area.size.height);
+        for (int y = top; y < top + static_cast<int>(area.size.height); ++y)
+            for (int x = static_cast<int>(area.origin.x); x < static_cast<int>(area.origin.x + area.size.width); ++x) {
+                const engine::Color4B pixel = renderer->readPixel(x, y);
+                colours.insert(pixel.r << 16 | pixel.g << 8 | pixel.b);
+            }
+        return colours.size();
+    }
+
+    static const engine::Rect kWholeScreen;
+    std::unique_ptr<engine::SdlRenderer> renderer;
+};
+
+const engine::Rect ScreenshotTest::kWholeScreen(0, 0, 854, 480);
+
+constexpr std::size_t kPictureColours = 100;
+
+TEST_F(ScreenshotTest, LoadingScreen)
+{
+    engine::Scene* loading = LoadingLayer::scene();
+    director().replaceScene(loading);
+    stepFrames(3);
+    ASSERT_EQ(director().getRunningScene(), loading);
+    EXPECT_GT(shoot("loading", kWholeScreen), kPictureColours);
+    // The spinner, under the middle of the screen.
+    EXPECT_GT(shoot("loading", engine::Rect(380, 125, 94, 94)), 20u);
+    ASSERT_TRUE(stepUntil([&] { return director().getRunningScene() != loading; }, 20000));
+}
+
+TEST_F(ScreenshotTest, StartScreen)
+{
+    EXPECT_GT(shoot("start", kWholeScreen), kPictureColours);
+    // The quick start button.
+    EXPECT_GT(shoot("start", engine::Rect(532, 290, 200, 60)), 20u);
+}
+
+TEST_F(ScreenshotTest, LoginDialogWithTypedText)
+{
+    UserLoginDialog* login = openLoginDialog();
+    ASSERT_NE(login, nullptr);
+    typeInto(login, 0, "player01");
+    typeInto(login, 1, "secret01");
+    login->passwordBox()->detachWithIME();
+    EXPECT_EQ(login->passwordBox()->getString(), "********");
+    EXPECT_GT(shoot("login-dialog", kWholeScreen), kPictureColours);
+    // The dialog's frame, with its fields and buttons.
+    EXPECT_GT(shoot("login-dialog", engine::Rect(140, 90, 570, 300)), kPictureColours);
+}
+
+TEST_F(ScreenshotTest, RegistrationDialog)
+{
+    UserLoginDialog* login = openLoginDialog();
+    ASSERT_NE(login, nullptr);
+    press(login, "mianfeizhuce1.png");
+    UserLoginDialog* registration = dialog(StartLayer::kRegisterDialog);
+    ASSERT_NE(registration, nullptr);
+    typeInto(registration, 0, "newplayer");
+    EXPECT_GT(shoot("registration-dialog", kWholeScreen), kPictureColours);
+    EXPECT_GT(shoot("registration-dialog", engine::Rect(140, 90, 570, 300)), kPictureColours);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScreenshotTest, ServiceDialogAndConnectionPrompt)
+{
+    press(start, "lianxikefu1.png");
+    stepFrames(kPopInFrames);
+    EXPECT_GT(shoot("service-dialog", engine::Rect(140, 90, 570, 300)), kPictureColours);
+    pressBack();
+    engine::NotificationCenter::instance().postNotification(notice::MSG_UI_ANS_NETWORKSHUT);
+    stepFrames(1);
+    EXPECT_GT(shoot("connection-prompt", engine::Rect(140, 90, 570, 300)), kPictureColours);
+}
+
+}  // namespace
