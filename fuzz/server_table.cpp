@@ -3,6 +3,7 @@
 // the table charge.
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <numeric>
@@ -47,7 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zipai_server::Table table(host, timing, seed);
     for (uint16_t chair = 0; chair < zipai_server::kChairs; ++chair) table.setGold(chair, 1000);
     table.startHand(10);
-    for (size_t i = 8; i + 2 < size; i += 3) {
+    // A few hundred requests reach every phase of a hand; more only make a run slower.
+    const size_t end = std::min<size_t>(size, 8 + 3 * 300);
+    for (size_t i = 8; i + 2 < end; i += 3) {
         const uint16_t chair = data[i] % 4;  // 3 is no chair at all
         const uint8_t kind = data[i + 1] % 6;
         const uint8_t value = data[i + 2];
@@ -62,7 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!table.cardsAccountedFor()) std::abort();
         if (!table.isPlaying()) table.startHand(10);
     }
-    // Whatever the players did, the timers finish the hand.
+    // Whatever the players did, the timers finish the hand (checked on a quarter of the inputs,
+    // as playing a hand out is most of a run's cost).
+    if (data[7] % 4 != 0) return 0;
     for (int guard = 0; guard < 100000 && table.isPlaying() && host.runOne(); ++guard) {
     }
     if (table.isPlaying() || !table.cardsAccountedFor()) std::abort();

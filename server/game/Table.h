@@ -19,7 +19,9 @@
 //    that card), his pao on his own peng; anyone's pao on three in the hand or on his wei, and
 //    on his peng when the card came from the stock; then peng (two in the hand) before chi
 //    (the next chair after the player, or the drawer and the next chair for a stock card).
-//    A forced move waits only for the players who may win on the card.
+//    A forced move waits only for the players who may win on the card. A chou wei does not
+//    grow into a ti or pao (the client upgrades only a plain wei or a peng in place).
+//  - The banker whose 21 dealt cards already win is offered the win before he plays.
 //  - Every offered chair answers (or times out, which passes); the highest answer wins.
 //  - Settlement: tun = (hu xi - 15) / 3 + 1, one more when self-drawn; the win number is tun
 //    times the sum of the hu-flag multipliers (1 when none); each loser pays win number x cell
