@@ -123,7 +123,7 @@ bool RoomFrame::OnSocketGameLogin(const CMD_Command& command, const std::uint8_t
             if (m_bQueueFlag.exchange(false)) sendQueuePacket(protocol::QUEUE_JOIN);
             if (!m_pMeUserItem) return false;
             // Already seated, for instance after a reconnection: the server restores the table.
-            if (m_wMeChairID != INVALID_CHAIR) startClientGame();
+            if (m_wMeChairID != protocol::INVALID_CHAIR) startClientGame();
             return true;
         default: return true;
     }
@@ -216,18 +216,18 @@ void RoomFrame::applyUserStatus(const protocol::CMD_GR_UserStatus& status) {
         return;
     }
     const tagUserData before = *user->getUserData();
-    const std::uint16_t mine = m_pMeUserItem ? m_pMeUserItem->getTableID() : INVALID_TABLE;
+    const std::uint16_t mine = m_pMeUserItem ? m_pMeUserItem->getTableID() : protocol::INVALID_TABLE;
     const bool me = isMe(status.dwUserID);
 
     // Leaving the player's table: the table still finds the user at his old seat while it
     // hides him.
-    if (mine != INVALID_TABLE && before.wTableID == mine && status.wTableID != mine) {
+    if (mine != protocol::INVALID_TABLE && before.wTableID == mine && status.wTableID != mine) {
         user->setUserStatus(userStatus(before.wTableID, before.wChairID, status.cbUserStatus));
         updateMeTable(status.dwUserID);
         if (me) engine::log("玩家再来一局");
     }
     user->setUserStatus(userStatus(status.wTableID, status.wChairID, status.cbUserStatus));
-    if (mine != INVALID_TABLE && status.wTableID == mine && !me) {
+    if (mine != protocol::INVALID_TABLE && status.wTableID == mine && !me) {
         if (status.cbUserStatus == before.cbUserStatus)
             engine::log("状态重复");
         else
@@ -244,7 +244,7 @@ void RoomFrame::applyUserStatus(const protocol::CMD_GR_UserStatus& status) {
         const bool moved = status.wTableID != m_wMeTableID || status.wChairID != m_wMeChairID;
         m_wMeTableID = status.wTableID;
         m_wMeChairID = status.wChairID;
-        if (status.wTableID != INVALID_TABLE && moved) {
+        if (status.wTableID != protocol::INVALID_TABLE && moved) {
             engine::log("第一次启动游戏开始！");
             startClientGame();
         } else {
@@ -463,7 +463,7 @@ bool RoomFrame::OnFrameMessage(std::uint16_t subCmdId, const std::uint8_t* paylo
             engine::log("debug --------------start game2--------------------");
             if (!m_pMeUserItem) return false;
             const std::uint16_t table = m_pMeUserItem->getTableID();
-            if (table != INVALID_TABLE) {
+            if (table != protocol::INVALID_TABLE) {
                 for (std::uint32_t userId : searchUser(table))
                     if (!isMe(userId)) updateMeTable(userId);
             }

@@ -149,7 +149,7 @@ TEST_F(GameRoad, SeatedPlayerPlaysAWholeHandToTheGameEnd) {
     // The queue went out on the login finish, the seating started the handshake, and the
     // scene came after the game status.
     EXPECT_FALSE(room().queueFlag());
-    EXPECT_NE(room().getMeTableID(), ::INVALID_TABLE);
+    EXPECT_NE(room().getMeTableID(), protocol::INVALID_TABLE);
     EXPECT_LT(room().getMeChairID(), 3u);
     ASSERT_EQ(scenes.size(), 1u);
     EXPECT_EQ(scenes[0].first, GS_FREE);

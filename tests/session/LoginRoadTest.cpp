@@ -94,7 +94,7 @@ TEST_F(LoginRoad, AccountLoginBuildsThePlayerAndRemembersTheAccount) {
     EXPECT_EQ(me->getUserID(), userId);
     EXPECT_STREQ(me->getUserName(), "玩家甲");
     EXPECT_EQ(me->getUserData()->lGold, 64000);
-    EXPECT_EQ(me->getTableID(), INVALID_TABLE);
+    EXPECT_EQ(me->getTableID(), protocol::INVALID_TABLE);
 
     // The finish hangs up; the lobby's tables arrived before it.
     EXPECT_EQ(dispatch().loginState(), LOGIN_STATE_NONE);
