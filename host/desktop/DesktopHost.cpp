@@ -186,12 +186,18 @@ void DesktopHost::loop()
         // Offscreen frames are the game's own clock: screenshots of a run are repeatable.
         const double delta = m_options.offscreen ? director.getAnimationInterval() : realSeconds;
         if (director.step(static_cast<float>(delta))) {
-            drawFrame(delta);
-            if (m_frameLimit && m_framesDrawn >= *m_frameLimit) break;
+            m_pay.advance(delta);
+            ++m_framesDrawn;
+            const bool last = m_frameLimit && m_framesDrawn >= *m_frameLimit;
+            drawFrame(m_screenshotFolder && (last || m_framesDrawn % m_options.screenshotEvery == 0));
+            if (last) break;
         }
         m_pacer.waitForNextFrame();
     }
-    if (m_screenshotFolder && m_framesDrawn > 0 && m_framesDrawn % m_options.screenshotEvery != 0) takeScreenshot();
+    // Ended by a close, a signal or the game: the frame shown last is drawn once more for its
+    // screenshot, unless it already has one.
+    const bool shotTaken = !m_screenshots.empty() && m_screenshots.back() == screenshotPath(m_framesDrawn);
+    if (m_screenshotFolder && m_framesDrawn > 0 && !shotTaken) drawFrame(true);
 }
 
 void DesktopHost::onHostEvent(HostEvent event)
@@ -244,21 +250,25 @@ void DesktopHost::recoverSurface()
     if (runningApplication()) onRendererInit(static_cast<int>(size.width), static_cast<int>(size.height));
 }
 
-void DesktopHost::drawFrame(double realSeconds)
+void DesktopHost::drawFrame(bool withScreenshot)
 {
     engine::Renderer& renderer = m_census ? static_cast<engine::Renderer&>(*m_census) : m_surface->renderer();
-    m_pay.advance(realSeconds);
     renderer.beginFrame(engine::Color4B(0, 0, 0, 255));
     if (engine::Scene* scene = engine::Director::instance().getRunningScene()) scene->visit(renderer);
     m_pay.draw(renderer);
+    // Read before the frame is shown: after a window's present its back buffer is undefined.
+    if (withScreenshot) takeScreenshot();
     renderer.endFrame();
-    ++m_framesDrawn;
-    if (m_screenshotFolder && m_framesDrawn % m_options.screenshotEvery == 0) takeScreenshot();
+}
+
+std::string DesktopHost::screenshotPath(unsigned frame) const
+{
+    return m_screenshotFolder ? *m_screenshotFolder + screenshotName(frame) : std::string();
 }
 
 void DesktopHost::takeScreenshot()
 {
-    const std::string path = *m_screenshotFolder + screenshotName(m_framesDrawn);
+    const std::string path = screenshotPath(m_framesDrawn);
     if (m_surface->saveScreenshot(path)) m_screenshots.push_back(path);
 }
 

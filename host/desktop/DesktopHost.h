@@ -52,7 +52,9 @@ private:
     void loop();
     void onHostEvent(HostEvent event);
     void recoverSurface();
-    void drawFrame(double realSeconds);
+    // Draws the running scene and what the host shows over it, and presents it.
+    void drawFrame(bool withScreenshot);
+    std::string screenshotPath(unsigned frame) const;
     void takeScreenshot();
     void reportBenchMemory() const;
     void shutDown();
