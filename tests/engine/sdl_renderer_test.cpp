@@ -1,7 +1,9 @@
 #include "DirectorFixture.h"
 #include "TempDir.h"
 
+#include "engine/ActionCamera.h"
 #include "engine/ActionInterval.h"
+#include "engine/LabelTTF.h"
 #include "engine/Layer.h"
 #include "engine/SdlRenderer.h"
 #include "engine/Sprite.h"
@@ -248,6 +250,56 @@ struct TransitionPixelCase {
     int framesIn;  // of a 1 s transition at 30 frames a second
     std::vector<std::pair<Vec2, Color4B>> expected;
 };
+
+TEST_F(SdlRendererTest, ALabelPaintsInsideItsBoxAndNowhereElse)
+{
+    Scene* scene = colourScene(kBlack);
+    LabelTTF* label = LabelTTF::create("快速开始 Quick", "HelveticaNeue-Bold", 32, Size(300, 80),
+                                       TextHAlignment::Center, TextVAlignment::Center);
+    ASSERT_NE(label, nullptr);
+    label->setColor(Color3B(255, 255, 255));
+    label->setPosition(427, 240);
+    scene->addChild(label);
+    director().runWithScene(scene);
+    director().drawScene(*renderer);
+
+    int inside = 0;
+    int outside = 0;
+    for (int y = 150; y < 330; y += 2) {
+        for (int x = 227; x < 627; x += 2) {
+            const bool inBox = x >= 277 && x < 577 && y >= 200 && y < 280;
+            const Color4B pixel = at(static_cast<float>(x), static_cast<float>(y));
+            if (pixel.r > 128) ++(inBox ? inside : outside);
+        }
+    }
+    EXPECT_GT(inside, 200);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST_F(SdlRendererTest, AnOrbitingCardTurnsEdgeOnAndBack)
+{
+    Scene* scene = colourScene(kBlack);
+    LayerColor* card = LayerColor::create(kRed, 100, 140);
+    card->ignoreAnchorPointForPosition(false);
+    card->setAnchorPoint(Vec2(0.5f, 0.5f));
+    card->setPosition(427, 240);
+    scene->addChild(card);
+    director().runWithScene(scene);
+    // A half turn around the vertical axis over one second.
+    card->runAction(OrbitCamera::create(1.0f, 1, 0, 0, 180, 0, 0));
+
+    auto widthOnScreen = [&] {
+        director().drawScene(*renderer);
+        int width = 0;
+        for (int x = 370; x < 484; ++x) width += at(static_cast<float>(x), 240).r > 128 ? 1 : 0;
+        return width;
+    };
+    EXPECT_NEAR(widthOnScreen(), 100, 3);
+    stepFrames(15);
+    EXPECT_LE(widthOnScreen(), 4);
+    stepFrames(15);
+    EXPECT_NEAR(widthOnScreen(), 100, 3);
+}
 
 TEST_F(SdlRendererTest, TransitionsDrawBothScenesAsTheirLookSays)
 {
