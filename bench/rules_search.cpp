@@ -22,9 +22,10 @@ namespace {
 
 using Counts = std::array<uint8_t, CARD_INDEX_COUNT>;
 
-// The hardest hand found for the exhaustive walk (by hill climbing over 21-card hands): small
-// one to five and big one to five twice each and a small six, no kan, so nothing is taken out
-// before the analysis and all 21 cards enter it.
+// The hardest hand for the exhaustive walk: small one to five and big one to five twice each
+// and a small six. With no kan nothing is taken out first, all 21 cards enter the analysis,
+// and its 33 candidates are the most that any 21-card hand of at most two of a kind gives
+// (every such hand was counted), so the walk tries C(33, 7) = 4,272,048 choices.
 constexpr Counts kWorstHand = {2, 2, 2, 2, 2, 1, 0, 0, 0, 0, 2, 2, 2, 2, 2, 0, 0, 0, 0, 0};
 
 struct Deal {

@@ -7,6 +7,7 @@
 // within reach. Nothing is connected: every answer the handlers send is refused by the framer.
 
 #include <fcntl.h>
+#include <ftw.h>
 #include <sanitizer/common_interface_defs.h>
 #include <unistd.h>
 
@@ -36,6 +37,12 @@ constexpr std::uint16_t kTable = 5;
 
 int g_realStderr = -1;
 int g_devNull = -1;
+char g_settingsFolder[] = "/dev/shm/zipai-fuzz-session-XXXXXX";
+
+void removeSettingsFolder() {
+    nftw(g_settingsFolder, [](const char* path, const struct stat*, int, struct FTW*) { return remove(path); }, 8,
+         FTW_DEPTH | FTW_PHYS);
+}
 
 class QuietStderr {
 public:
@@ -131,11 +138,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_devNull = open("/dev/null", O_WRONLY);
     __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(g_realStderr)));
     // The finish of a login writes the saved account; keep that in a private memory folder.
-    char folder[] = "/dev/shm/zipai-fuzz-session-XXXXXX";
-    char fallback[] = "/tmp/zipai-fuzz-session-XXXXXX";
-    const char* made = mkdtemp(folder);
-    if (!made) made = mkdtemp(fallback);
-    if (made) engine::UserSettings::instance().open(made);
+    if (mkdtemp(g_settingsFolder)) {
+        engine::UserSettings::instance().open(g_settingsFolder);
+        std::atexit(removeSettingsFolder);
+    }
     return 0;
 }
 

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <string>
 #include <thread>
 
 #include "engine/Layer.h"

@@ -83,7 +83,8 @@ int Login::BindingPhone(std::uint32_t userId, const std::string& phone) {
 
 void Login::onSocketLogin(const GBEventArg& arg) {
     if (dispatch().loginState() != LOGIN_STATE_LOGIN) return;
-    onEventLoginRead(arg.message.command, arg.message.payload, arg.message.payloadSize);
+    onEventLoginRead(arg.message.command, arg.message.payload,
+                     std::min<std::size_t>(arg.message.payloadSize, GBEventMessageView::kCapacity));
 }
 
 int Login::onEventLoginRead(const CMD_Command& command, const std::uint8_t* payload, std::size_t size) {

@@ -1,5 +1,6 @@
 #include "entity/RoomFrame.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/EntityMgr.h"
@@ -24,6 +25,12 @@ constexpr std::size_t kFixedRecordSize = 129;
 constexpr std::size_t kMinCellScoreSize = 17;
 constexpr std::uint16_t kLevelNoticeReached = 6;
 constexpr std::uint16_t kLevelNoticeGameEnd = 7;
+// Room configuration and table information: checked, logged, never kept.
+constexpr std::uint16_t kSubRoomConfig = 100;
+constexpr std::uint16_t kSubRoomColumns = 103;
+constexpr std::uint16_t kSubRoomConfigDone = 104;
+constexpr std::uint16_t kSubTableInfo = 100;
+constexpr std::uint16_t kSubTableStatus = 101;
 constexpr std::size_t kMinInfoSize = 16;
 constexpr std::size_t kMinStartSignalSize = 35;
 constexpr std::uint16_t kSystemTypeGlobalOnly = 4;
@@ -74,7 +81,8 @@ RoomFrame::RoomFrame() { GBEvent::instance()->regist(GBEVENT_ROOM_MSG, this, &Ro
 RoomFrame::~RoomFrame() { GBEvent::instance()->unregist(GBEVENT_ROOM_MSG, this, &RoomFrame::onRoomMsg); }
 
 void RoomFrame::onRoomMsg(const GBEventArg& arg) {
-    OnEventTcpGameRead(arg.message.command, arg.message.payload, arg.message.payloadSize);
+    OnEventTcpGameRead(arg.message.command, arg.message.payload,
+                       std::min<std::size_t>(arg.message.payloadSize, GBEventMessageView::kCapacity));
 }
 
 bool RoomFrame::OnEventTcpGameRead(const CMD_Command& command, const std::uint8_t* payload, std::size_t size) {
@@ -123,7 +131,7 @@ bool RoomFrame::OnSocketGameLogin(const CMD_Command& command, const std::uint8_t
             if (m_bQueueFlag.exchange(false)) sendQueuePacket(protocol::QUEUE_JOIN);
             if (!m_pMeUserItem) return false;
             // Already seated, for instance after a reconnection: the server restores the table.
-            if (m_wMeChairID != protocol::INVALID_CHAIR) startClientGame();
+            if (m_wMeChairID != USER_NO_CHAIR) startClientGame();
             return true;
         default: return true;
     }
@@ -216,18 +224,18 @@ void RoomFrame::applyUserStatus(const protocol::CMD_GR_UserStatus& status) {
         return;
     }
     const tagUserData before = *user->getUserData();
-    const std::uint16_t mine = m_pMeUserItem ? m_pMeUserItem->getTableID() : protocol::INVALID_TABLE;
+    const std::uint16_t mine = m_pMeUserItem ? m_pMeUserItem->getTableID() : USER_NOT_AT_TABLE;
     const bool me = isMe(status.dwUserID);
 
     // Leaving the player's table: the table still finds the user at his old seat while it
     // hides him.
-    if (mine != protocol::INVALID_TABLE && before.wTableID == mine && status.wTableID != mine) {
+    if (mine != USER_NOT_AT_TABLE && before.wTableID == mine && status.wTableID != mine) {
         user->setUserStatus(userStatus(before.wTableID, before.wChairID, status.cbUserStatus));
         updateMeTable(status.dwUserID);
         if (me) engine::log("玩家再来一局");
     }
     user->setUserStatus(userStatus(status.wTableID, status.wChairID, status.cbUserStatus));
-    if (mine != protocol::INVALID_TABLE && status.wTableID == mine && !me) {
+    if (mine != USER_NOT_AT_TABLE && status.wTableID == mine && !me) {
         if (status.cbUserStatus == before.cbUserStatus)
             engine::log("状态重复");
         else
@@ -244,7 +252,7 @@ void RoomFrame::applyUserStatus(const protocol::CMD_GR_UserStatus& status) {
         const bool moved = status.wTableID != m_wMeTableID || status.wChairID != m_wMeChairID;
         m_wMeTableID = status.wTableID;
         m_wMeChairID = status.wChairID;
-        if (status.wTableID != protocol::INVALID_TABLE && moved) {
+        if (status.wTableID != USER_NOT_AT_TABLE && moved) {
             engine::log("第一次启动游戏开始！");
             startClientGame();
         } else {
@@ -348,22 +356,23 @@ bool RoomFrame::OnSocketSubDayGold(const std::uint8_t* payload, std::size_t size
 
 bool RoomFrame::OnSocketGameInfo(const CMD_Command& command, const std::uint8_t*, std::size_t size) {
     switch (command.wSubCmdID) {
-        case 100: return size >= kMinInfoSize;
-        case 103: engine::log("列表解释！ \r\n"); return true;
-        case 104: engine::log("配置完成！ \r\n"); return true;
+        case kSubRoomConfig: return size >= kMinInfoSize;
+        case kSubRoomColumns: engine::log("列表解释！ \r\n"); return true;
+        case kSubRoomConfigDone: engine::log("配置完成！ \r\n"); return true;
         default: return true;
     }
 }
 
 bool RoomFrame::OnSocketGameStatus(const CMD_Command& command, const std::uint8_t* payload, std::size_t size) {
     switch (command.wSubCmdID) {
-        case 100: {
+        case kSubTableInfo: {
+            // A count of 16-bit words, then the words.
             if (size < 2) return false;
             protocol::ByteReader reader(payload, size);
             const std::size_t count = reader.u16();
             return size == (count + 1) * 2;
         }
-        case 101: engine::log("table status! file(%s) line(%d)", __FILE__, __LINE__); return true;
+        case kSubTableStatus: engine::log("table status! file(%s) line(%d)", __FILE__, __LINE__); return true;
         default: return true;
     }
 }
@@ -463,7 +472,7 @@ bool RoomFrame::OnFrameMessage(std::uint16_t subCmdId, const std::uint8_t* paylo
             engine::log("debug --------------start game2--------------------");
             if (!m_pMeUserItem) return false;
             const std::uint16_t table = m_pMeUserItem->getTableID();
-            if (table != protocol::INVALID_TABLE) {
+            if (table != USER_NOT_AT_TABLE) {
                 for (std::uint32_t userId : searchUser(table))
                     if (!isMe(userId)) updateMeTable(userId);
             }

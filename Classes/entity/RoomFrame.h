@@ -93,8 +93,8 @@ private:
     // Holds the player's item while it is not in the user map (before the server announced
     // him, or after he left the room).
     std::unique_ptr<IUserItem> m_pDetachedMeItem;
-    std::uint32_t m_wMeChairID = protocol::INVALID_CHAIR;
-    std::uint32_t m_wMeTableID = protocol::INVALID_TABLE;
+    std::uint32_t m_wMeChairID = USER_NO_CHAIR;
+    std::uint32_t m_wMeTableID = USER_NOT_AT_TABLE;
     std::map<std::uint32_t, std::unique_ptr<IUserItem>> m_UserMap;
     std::uint8_t m_cbGameStatus = 0;
     std::atomic<bool> m_bQueueFlag{false};

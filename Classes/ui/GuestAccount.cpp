@@ -1,6 +1,7 @@
 #include "ui/GuestAccount.h"
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {

@@ -260,6 +260,9 @@ void StartLayer::update(float)
     engine::MainThreadQueue::instance().runPending();
     if (m_nNetState != 2) return;
     m_nNetState = 1;
+    // A connection lost while the spinner waits for a reply would leave the prompt under the
+    // spinner's touch barrier, where its button cannot be reached.
+    notifications().postNotification(notice::MSG_UI_DISMASS_WAITTING);
     const engine::Size window = engine::Director::instance().getWinSize();
     if (PromptBox* prompt = PromptBox::PromptBoxWith(engine::Vec2(window.width * 0.5f, window.height * 0.5f),
                                                      PromptBox::kNetworkFailure))

@@ -236,6 +236,53 @@ TEST_F(TableTest, SelfDrawnWinSettlesWithTheTableCharge) {
     EXPECT_EQ(table->banker(), 1);  // the winner deals next
 }
 
+TEST_F(TableTest, SettlementCountsTunAndTheHuFlagMultipliers) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> hand;
+        uint8_t drawn;
+        uint16_t flags;
+        uint16_t fan;
+        uint16_t tun;
+    };
+    const Case cases[] = {
+        // 21 hu xi and six red cards: three tun, one more for drawing it himself, no multiplier.
+        {"plain",
+         {0x1A, 0x1A, 0x1A, 0x19, 0x19, 0x19, 0x11, 0x12, 0x13, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09,
+          0x14, 0x15},
+         0x16, HU_FLAG_SELF_DRAWN, 0, 4},
+        // Six big kans and a big peng: 39 hu xi, 21 big cards and no red one (x9 and x6).
+        {"all big, no red",
+         {0x11, 0x11, 0x11, 0x13, 0x13, 0x13, 0x14, 0x14, 0x14, 0x15, 0x15, 0x15, 0x16, 0x16, 0x16, 0x18, 0x18, 0x18,
+          0x19, 0x19},
+         0x19, HU_FLAG_SELF_DRAWN | HU_FLAG_BIG | HU_FLAG_NO_RED, 15, 10},
+    };
+    for (const auto& c : cases) {
+        host = FakeTableHost{};
+        table = std::make_unique<Table>(host, timing, 7);
+        for (uint16_t chair = 0; chair < 3; ++chair) table->setGold(chair, 100000);
+        // Every small ten is placed, so no other chair can take the one the banker plays.
+        deal(DeckBuilder().hand(0, {0x0A}).firstCard(0x0A).hand(1, c.hand).stock({c.drawn, 0x0A, 0x0A}));
+        ASSERT_TRUE(table->onOutCard(0, 0x0A)) << c.name;
+        passOffers(1);
+        auto offer = lastOffer(1);
+        if (offer && offer->cbActionCard == 0x0A) table->onOperate(1, CMD_C_OperateCard{});
+        passOffers(1);
+        offer = lastOffer(1);
+        ASSERT_TRUE(offer && offer->cbActionCard == c.drawn && (offer->cbOperateCode & OPERATE_HU)) << c.name;
+        ASSERT_TRUE(table->onOperate(1, CMD_C_OperateCard{0, OPERATE_HU, 0, 0})) << c.name;
+        ASSERT_EQ(host.ended.size(), 1u) << c.name;
+        const CMD_S_GameEnd& end = host.ended[0].end;
+        EXPECT_EQ(end.wHuFlags, c.flags) << c.name;
+        EXPECT_EQ(end.wFanCount, c.fan) << c.name;
+        EXPECT_EQ(end.wTunCount, c.tun) << c.name;
+        const int32_t owed = 10 * c.tun * std::max<int32_t>(c.fan, 1);
+        EXPECT_EQ(end.lGameScore[0], -owed - 5) << c.name;
+        EXPECT_EQ(end.lGameScore[1], 2 * owed - 5) << c.name;
+        expectScoresAddUp(host.ended[0]);
+    }
+}
+
 TEST_F(TableTest, PlayersWhoNeverActAreAutoPlayedToADrawnHand) {
     deal(DeckBuilder());
     host.run(*table);

@@ -149,7 +149,7 @@ TEST_F(GameRoad, SeatedPlayerPlaysAWholeHandToTheGameEnd) {
     // The queue went out on the login finish, the seating started the handshake, and the
     // scene came after the game status.
     EXPECT_FALSE(room().queueFlag());
-    EXPECT_NE(room().getMeTableID(), protocol::INVALID_TABLE);
+    EXPECT_NE(room().getMeTableID(), USER_NOT_AT_TABLE);
     EXPECT_LT(room().getMeChairID(), 3u);
     ASSERT_EQ(scenes.size(), 1u);
     EXPECT_EQ(scenes[0].first, GS_FREE);
@@ -170,6 +170,7 @@ TEST_F(GameRoad, SeatedPlayerPlaysAWholeHandToTheGameEnd) {
     EXPECT_EQ(room().getMeUserItem()->getUserData()->lGold, expected);
     EXPECT_EQ(record()->lGold, expected);
     EXPECT_EQ(record()->dwGamesPerGiftBox, 1u);
+    expectNoSecretLogged("scripted-pw");
 }
 
 TEST_F(GameRoad, LostGameConnectionReconnectsAndTheServerRestoresTheTable) {
@@ -190,6 +191,7 @@ TEST_F(GameRoad, LostGameConnectionReconnectsAndTheServerRestoresTheTable) {
     EXPECT_GE(m_log.count("m_pISocketStrem network reconnect success..."), 1u);
 
     EXPECT_TRUE(playHand());
+    expectNoSecretLogged("scripted-pw");
 }
 
 }  // namespace

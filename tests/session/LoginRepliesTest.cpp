@@ -91,8 +91,8 @@ TEST_F(LoginReplies, LogonSuccessFillsTheRecordFromItsOffsets) {
     EXPECT_STREQ(me.szName, "张三");
     EXPECT_STREQ(me.szTableText, "described-table");
     EXPECT_EQ(me.dwUserValue1, 0u);
-    EXPECT_EQ(me.wTableID, protocol::INVALID_TABLE);
-    EXPECT_EQ(me.wChairID, protocol::INVALID_CHAIR);
+    EXPECT_EQ(me.wTableID, USER_NOT_AT_TABLE);
+    EXPECT_EQ(me.wChairID, USER_NO_CHAIR);
 }
 
 TEST_F(LoginReplies, DescribedFieldsOverTheirLimitOrWithoutEndMarkAreHandled) {

@@ -1,6 +1,7 @@
 // The whole road from the start screen's connect to the lobby, against the project's own
 // login server over loopback, with the frames stepped by the test.
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -12,18 +13,11 @@
 #include "core/SettingsKeys.h"
 #include "core/StoredSettings.h"
 #include "entity/SessionConnect.h"
-#include "foundation/MD5.h"
 #include "server/common/Credentials.h"
 #include "tests/net/Loopback.h"
 
 namespace sessiontest {
 namespace {
-
-std::string digest(const std::string& password) {
-    char text[CMD5Encrypt::DIGEST_TEXT_SIZE] = {};
-    CMD5Encrypt::EncryptData(password.c_str(), text);
-    return text;
-}
 
 std::string fileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -58,13 +52,6 @@ protected:
         return stepUntil([&] { return m_notices.count(name) > 0; });
     }
 
-    void expectNoSecretLogged(const std::string& password) {
-        for (const std::string& line : m_log.lines()) {
-            EXPECT_EQ(line.find(password), std::string::npos) << line;
-            EXPECT_EQ(line.find(digest(password)), std::string::npos) << line;
-        }
-    }
-
     LocalLoginServer server;
 };
 
@@ -94,7 +81,7 @@ TEST_F(LoginRoad, AccountLoginBuildsThePlayerAndRemembersTheAccount) {
     EXPECT_EQ(me->getUserID(), userId);
     EXPECT_STREQ(me->getUserName(), "玩家甲");
     EXPECT_EQ(me->getUserData()->lGold, 64000);
-    EXPECT_EQ(me->getTableID(), protocol::INVALID_TABLE);
+    EXPECT_EQ(me->getTableID(), USER_NOT_AT_TABLE);
 
     // The finish hangs up; the lobby's tables arrived before it.
     EXPECT_EQ(dispatch().loginState(), LOGIN_STATE_NONE);
@@ -197,6 +184,28 @@ TEST_F(LoginRoad, ConfigurationAndNoticeKeepTheConnectionOpen) {
     EXPECT_EQ(g_GlobalUnits.m_dwFreeRewardValue, static_cast<uint32_t>(config.economy.phoneBindReward));
     for (int i = 0; i < 4; ++i) EXPECT_EQ(g_GlobalUnits.m_dwCouponPrice[i], config.economy.couponPrices[i]);
     EXPECT_EQ(dispatch().loginState(), LOGIN_STATE_LOGIN);
+}
+
+// The loading screen leaves the login connection open; the quick start's worker replaces it
+// while the main thread keeps pumping it every frame.
+TEST_F(LoginRoad, WorkerReplacesTheConnectionTheMainThreadIsPumping) {
+    createAccount("busy-player", "pumped");
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        m_notices.clear();
+        ASSERT_EQ(dispatch().connectLoginServer(), 1);
+        ASSERT_EQ(dispatch().sendGetConfigPacket(), 1);
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            session_connect::logInAccount("busy-player", "pumped", false);
+            done = true;
+        });
+        while (!done) step();
+        worker.join();
+        ASSERT_TRUE(posted(notice::MSG_UI_ANS_LOGINFINISH));
+        EXPECT_EQ(m_notices.count(notice::MSG_UI_ANS_NETWORKSHUT), 0);
+        EXPECT_EQ(record()->lGold, 64000);
+    }
 }
 
 TEST_F(LoginRoad, FailedConnectIsReportedOnTheMainThread) {

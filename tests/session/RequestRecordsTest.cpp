@@ -7,18 +7,11 @@
 #include "core/GameServer.h"
 #include "core/GlobalUserData.h"
 #include "core/Notifications.h"
-#include "foundation/MD5.h"
 #include "server/common/GbText.h"
 #include "tests/net/Loopback.h"
 
 namespace sessiontest {
 namespace {
-
-std::string digest(const std::string& password) {
-    char text[CMD5Encrypt::DIGEST_TEXT_SIZE] = {};
-    CMD5Encrypt::EncryptData(password.c_str(), text);
-    return text;
-}
 
 // A payload written at explicit offsets, zero everywhere else.
 class Expected {

@@ -22,6 +22,7 @@
 #include "engine/UserSettings.h"
 #include "entity/Login.h"
 #include "entity/RoomFrame.h"
+#include "foundation/MD5.h"
 #include "msgDispatch/MsgDispatch.h"
 #include "tests/engine/TempDir.h"
 
@@ -68,6 +69,13 @@ private:
     std::vector<std::string> m_order;
     std::map<std::string, std::vector<std::function<void(engine::Ref*)>>> m_watchers;
 };
+
+// The digest text a password travels as.
+inline std::string digest(const std::string& password) {
+    char text[CMD5Encrypt::DIGEST_TEXT_SIZE] = {};
+    CMD5Encrypt::EncryptData(password.c_str(), text);
+    return text;
+}
 
 class SessionTest : public testing::Test {
 protected:
@@ -139,6 +147,15 @@ protected:
     }
     bool fromGameServer(std::uint16_t mainCmdId, std::uint16_t subCmdId, const Bytes& payload) {
         return room().OnEventTcpGameRead(CMD_Command{mainCmdId, subCmdId}, payload.data(), payload.size());
+    }
+
+    // Neither the password nor its digest may show in any line the engine logged.
+    void expectNoSecretLogged(const std::string& password) {
+        const std::string digestText = digest(password);
+        for (const std::string& line : m_log.lines()) {
+            EXPECT_EQ(line.find(password), std::string::npos) << line;
+            EXPECT_EQ(line.find(digestText), std::string::npos) << line;
+        }
     }
 
     enginetest::TempDir m_settingsDir;

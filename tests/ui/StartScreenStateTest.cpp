@@ -48,6 +48,9 @@ TEST_F(StartScreenStateTest, BackKeyClosesTheTopmostDialog)
     // Login dialog, registration over it, its failure prompt; back peels them one by one.
     UserLoginDialog* login = openLoginDialog();
     ASSERT_NE(login, nullptr);
+    // The dialog covers quick start: a tap there reaches nothing under the dialog.
+    tap(button(start, "kuaisukaishi1.png")->convertToWorldSpaceAR(engine::Vec2()) - engine::Vec2(70, 20));
+    EXPECT_FALSE(waiting());
     press(login, "mianfeizhuce1.png");
     ASSERT_NE(dialog(StartLayer::kRegisterDialog), nullptr);
     tagRegBuffer refusal;
@@ -133,6 +136,18 @@ TEST_F(StartScreenStateTest, QuickStartWithNoServerShowsTheConnectionPrompt)
     // The prompt is above everything: nothing else can be pressed, its button ends the program.
     press(start, "zhanghaodenglu1.png");
     EXPECT_EQ(start->getChildByTag(StartLayer::kLoginDialog), nullptr);
+    for (engine::Node* child : start->getChildren())
+        if (auto* prompt = dynamic_cast<PromptBox*>(child)) tapNode(itemsUnder(prompt).at(0));
+    EXPECT_TRUE(director().hasEnded());
+}
+
+TEST_F(StartScreenStateTest, ConnectionLostWhileWaitingLeavesThePromptReachable)
+{
+    engine::NotificationCenter::instance().postNotification(notice::MSG_UI_SHOW_WAITTING);
+    engine::NotificationCenter::instance().postNotification(notice::MSG_UI_ANS_NETWORKSHUT);
+    stepFrames(1);
+    ASSERT_EQ(networkPrompts(), 1u);
+    EXPECT_FALSE(waiting());
     for (engine::Node* child : start->getChildren())
         if (auto* prompt = dynamic_cast<PromptBox*>(child)) tapNode(itemsUnder(prompt).at(0));
     EXPECT_TRUE(director().hasEnded());
