@@ -295,7 +295,9 @@ void DesktopHost::reportBenchMemory() const
 void DesktopHost::shutDown()
 {
     m_servers.stop();
-    engine::UserSettings::instance().flush();
+    // Without a data folder the settings were never opened; asking for them now would open
+    // them somewhere else.
+    if (!m_dataFolder.empty()) engine::UserSettings::instance().flush();
     engine::AudioEngine::instance().setBackend(nullptr);
     // The scenes go while the renderer that holds their uploads still exists.
     if (m_surface) engine::Director::instance().reset();

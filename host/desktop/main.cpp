@@ -1,4 +1,5 @@
 // zipai: the game on a desktop, standing in for the phone's host application.
+#include <SDL.h>
 #include <signal.h>
 
 #include <iostream>
@@ -26,6 +27,12 @@ int main(int argc, char** argv)
     // A peer closing its socket must not kill the game mid-send.
     signal(SIGPIPE, SIG_IGN);
     desktop::QuitSignal::install();
-    desktop::DesktopHost host(parsed.options, std::cout);
-    return host.run();
+    int exitCode = 0;
+    {
+        desktop::DesktopHost host(parsed.options, std::cout);
+        exitCode = host.run();
+    }
+    // Everything SDL opened for the window (its session-bus link among them) is closed.
+    SDL_Quit();
+    return exitCode;
 }
