@@ -4,7 +4,8 @@
 // over the whole target by exact fit.
 //
 // A texture's pixels are uploaded once, the first time it is drawn, and the upload is kept on
-// the texture until its pixels change or either of them goes away.
+// the texture until its pixels change, the surface is lost, or either of them goes away. Each
+// upload is listed here too, so whichever of the two goes first frees it exactly once.
 
 #include "engine/Renderer.h"
 
@@ -49,6 +50,8 @@ public:
     Color4B readPixel(int x, int y) const;
     // Writes what has been drawn as a PNG file; false (with a log line) when it cannot.
     bool saveScreenshot(const std::string& path) const;
+    // Textures uploaded and not yet freed.
+    std::size_t uploadCount() const { return m_uploads.size(); }
 
 private:
     struct Upload;

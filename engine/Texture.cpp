@@ -31,14 +31,11 @@ void Texture::setBackendHandle(void* handle, HandleRelease release)
 
 void Texture::releaseBackendHandle()
 {
-    if (m_handle && m_release) m_release(m_handle);
-    forgetBackendHandle();
-}
-
-void Texture::forgetBackendHandle()
-{
+    void* handle = m_handle;
+    HandleRelease release = std::move(m_release);
     m_handle = nullptr;
     m_release = nullptr;
+    if (handle && release) release(handle);
 }
 
 }  // namespace engine

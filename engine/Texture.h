@@ -1,7 +1,7 @@
 #pragma once
 // Pixels ready for drawing. The texture keeps its RGBA pixels, so a renderer can upload them
-// whenever it needs to: it stores its own handle here, and when the drawing surface is
-// recreated the old handles are forgotten (they died with the surface) and uploaded anew.
+// whenever it needs to. A renderer stores its own handle here; the handle's release function
+// frees the upload, and knows by itself whether the renderer it belongs to is still there.
 
 #include "engine/Ref.h"
 
@@ -32,8 +32,6 @@ public:
     void setBackendHandle(void* handle, HandleRelease release);
     // Frees the handle through its release function now.
     void releaseBackendHandle();
-    // The surface that owned the handle is gone: drop it without calling the release.
-    void forgetBackendHandle();
 
 private:
     int m_width = 0;

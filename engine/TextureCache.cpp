@@ -139,7 +139,10 @@ std::size_t TextureCache::size() const
 void TextureCache::reloadAll()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    for (auto& entry : m_textures) entry.second->forgetBackendHandle();
+    // Each handle's release knows whether its renderer is still there: a renderer that went
+    // with the surface leaves only the record to free, one that survived frees its upload too,
+    // so the next draw uploads once instead of beside the old copy.
+    for (auto& entry : m_textures) entry.second->releaseBackendHandle();
 }
 
 }  // namespace engine

@@ -39,7 +39,7 @@ public:
     void removeAll();
     std::size_t size() const;
 
-    // The drawing surface was recreated: every renderer handle is stale.
+    // The drawing surface was lost: every cached texture's upload is released.
     void reloadAll();
 
 private:

@@ -83,7 +83,7 @@ TEST(LaunchTest, FirstSurfaceLaunchesTheGameAndLaterSurfacesOnlyAnnounceTheForeg
     texture->release();
     onRendererInit(640, 360);
     EXPECT_EQ(texture->backendHandle(), nullptr) << "the dead surface's upload is forgotten";
-    EXPECT_EQ(handlesFreed, 0) << "a handle of a lost surface cannot be freed";
+    EXPECT_EQ(handlesFreed, 1) << "the upload's record is freed once; its release knows whether its surface lives";
     engine::TextureCache::instance().removeTextureForKey("launch-test.png");
     onRendererInit(640, 360);
     EXPECT_EQ(runningApplication(), application) << "no second application object";

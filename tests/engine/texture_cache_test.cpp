@@ -128,7 +128,7 @@ TEST_F(TextureCacheTest, DecodedImageIsCachedUnderItsKeyAndOutlivesTheImage)
     EXPECT_EQ(cache.textureForKey("sheet.png"), nullptr);
 }
 
-TEST_F(TextureCacheTest, RecreatedSurfaceForgetsHandlesWhileRemovalReleasesThem)
+TEST_F(TextureCacheTest, SurfaceLossReleasesEachHandleOnceAndRemovalReleasesIt)
 {
     Image image;
     Texture* a = cache.addImage(&gradient(image), "a");
@@ -139,11 +139,13 @@ TEST_F(TextureCacheTest, RecreatedSurfaceForgetsHandlesWhileRemovalReleasesThem)
 
     cache.reloadAll();
     EXPECT_EQ(a->backendHandle(), nullptr);
-    EXPECT_EQ(released, 0);
+    EXPECT_EQ(released, 2) << "the handles' records are freed, not dropped";
+    cache.reloadAll();
+    EXPECT_EQ(released, 2) << "a released handle is not released again";
 
     b->setBackendHandle(&released, [&](void*) { ++released; });
     cache.removeTextureForKey("b");
-    EXPECT_EQ(released, 1);
+    EXPECT_EQ(released, 3);
 }
 
 }  // namespace

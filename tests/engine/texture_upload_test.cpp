@@ -1,0 +1,113 @@
+#include "TempDir.h"
+
+#include "engine/FileUtils.h"
+#include "engine/Image.h"
+#include "engine/SdlRenderer.h"
+#include "engine/Texture.h"
+#include "engine/TextureCache.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+using enginetest::TempDir;
+
+namespace {
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 36;
+
+// A 4 x 4 picture of one colour; 4 pixels across because the software renderer samples
+// pictures of two pixels or fewer wrongly.
+Image& plain(Image& image, unsigned char red, unsigned char green, unsigned char blue, int side = 4)
+{
+    std::vector<unsigned char> pixels;
+    for (int i = 0; i < side * side; ++i) pixels.insert(pixels.end(), {red, green, blue, 255});
+    image.initWithRGBA(side, side, pixels);
+    return image;
+}
+
+class TextureUploadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_savedRoot = FileUtils::instance().resourceRoot();
+        FileUtils::instance().setResourceRoot(assets.path());
+        cache.removeAll();
+        renderer = SdlRenderer::createOffscreen(kWidth, kHeight);
+        ASSERT_NE(renderer, nullptr);
+    }
+    void TearDown() override
+    {
+        cache.removeAll();
+        renderer.reset();
+        FileUtils::instance().setResourceRoot(m_savedRoot);
+    }
+
+    void savePicture(const std::string& name, unsigned char red, unsigned char green, unsigned char blue, int side = 4)
+    {
+        Image image;
+        ASSERT_TRUE(plain(image, red, green, blue, side).saveToPNG(assets.file(name)));
+    }
+
+    // Draws `texture` over the whole frame and says what colour the middle came out.
+    Color4B drawn(const Texture* texture)
+    {
+        TexturedQuad quad;
+        quad.texture = texture;
+        quad.sourceRect = Rect(0, 0, static_cast<float>(texture->pixelsWide()), static_cast<float>(texture->pixelsHigh()));
+        quad.size = Size(854, 480);
+        quad.transform = AffineTransform::identity();
+        renderer->beginFrame(Color4B(0, 0, 0, 255));
+        renderer->drawQuad(quad);
+        renderer->endFrame();
+        return renderer->readPixel(kWidth / 2, kHeight / 2);
+    }
+
+    TempDir assets;
+    TextureCache& cache = TextureCache::instance();
+    std::unique_ptr<SdlRenderer> renderer;
+    std::string m_savedRoot;
+};
+
+void expectColour(const Color4B& actual, unsigned char red, unsigned char green, unsigned char blue)
+{
+    EXPECT_NEAR(actual.r, red, 2);
+    EXPECT_NEAR(actual.g, green, 2);
+    EXPECT_NEAR(actual.b, blue, 2);
+}
+
+TEST_F(TextureUploadTest, SurfaceLossesNeitherLeakNorDuplicateUploads)
+{
+    savePicture("table.png", 200, 0, 0);
+    Image raw;
+    Texture* fromFile = cache.addImage("table.png");
+    Texture* fromPixels = cache.addImage(&plain(raw, 0, 0, 200), "label line");
+    ASSERT_NE(fromFile, nullptr);
+    ASSERT_NE(fromPixels, nullptr);
+    auto drawBoth = [&] {
+        expectColour(drawn(fromFile), 200, 0, 0);
+        expectColour(drawn(fromPixels), 0, 0, 200);
+    };
+    drawBoth();
+    ASSERT_EQ(renderer->uploadCount(), 2u);
+
+    // The host's hook may run while the same renderer lives on...
+    for (int reset = 0; reset < 5; ++reset) {
+        cache.reloadAll();
+        EXPECT_EQ(renderer->uploadCount(), 0u);
+        drawBoth();
+        EXPECT_EQ(renderer->uploadCount(), cache.size()) << "reset " << reset;
+    }
+    // ...or after the renderer was made anew (the sanitizer's leak check sees lost records).
+    for (int reset = 0; reset < 5; ++reset) {
+        renderer = SdlRenderer::createOffscreen(kWidth, kHeight);
+        ASSERT_NE(renderer, nullptr);
+        cache.reloadAll();
+        drawBoth();
+        EXPECT_EQ(renderer->uploadCount(), cache.size()) << "new renderer " << reset;
+    }
+    cache.removeTextureForKey("label line");
+    EXPECT_EQ(renderer->uploadCount(), 1u) << "a texture that dies frees its upload";
+}
+
+}  // namespace
