@@ -50,6 +50,18 @@ bool Image::initWithImageData(const unsigned char* data, std::size_t size)
 bool Image::initWithSurface(SDL_Surface* surface)
 {
     if (!surface) return false;
+    // Straight into the pixel vector where SDL can: a converted surface in between would be
+    // one more copy of the picture alive while sheets are decoded.
+    if (surface->w > 0 && surface->h > 0 && !SDL_ISPIXELFORMAT_INDEXED(surface->format->format)) {
+        const std::size_t rowBytes = static_cast<std::size_t>(surface->w) * 4;
+        std::vector<unsigned char> pixels(rowBytes * static_cast<std::size_t>(surface->h));
+        SDL_LockSurface(surface);
+        const bool converted = SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels,
+                                                 surface->pitch, SDL_PIXELFORMAT_RGBA32, pixels.data(),
+                                                 static_cast<int>(rowBytes)) == 0;
+        SDL_UnlockSurface(surface);
+        if (converted) return initWithRGBA(surface->w, surface->h, std::move(pixels));
+    }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
     if (!rgba) return false;
     const int width = rgba->w, height = rgba->h;

@@ -183,7 +183,7 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture)
     if (auto* upload = static_cast<Upload*>(cached.backendHandle()); upload && upload->owner == this) {
         return upload->texture;
     }
-    if (texture.pixelsWide() <= 0 || texture.pixelsHigh() <= 0) return nullptr;
+    if (texture.pixelsWide() <= 0 || texture.pixelsHigh() <= 0 || !cached.ensurePixels()) return nullptr;
     SDL_Texture* uploaded = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                               texture.pixelsWide(), texture.pixelsHigh());
     if (!uploaded) {
@@ -193,6 +193,7 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture)
     }
     SDL_UpdateTexture(uploaded, nullptr, texture.pixels().data(), texture.pixelsWide() * 4);
     SDL_SetTextureBlendMode(uploaded, SDL_BLENDMODE_BLEND);
+    cached.releasePixelsAfterUpload();
     auto* upload = new Upload{this, uploaded};
     m_uploads.push_back(upload);
     cached.setBackendHandle(upload, [](void* handle) {
@@ -373,6 +374,15 @@ Color4B SdlRenderer::readPixel(int x, int y) const
 
 bool SdlRenderer::saveScreenshot(const std::string& path) const
 {
+    // Offscreen, what has been drawn already lies in memory as RGBA: saving it directly spares
+    // a read-back copy the size of the frame (it would count on top of the target at every
+    // screenshot).
+    if (m_surface && m_canvasDepth == 0) {
+        SDL_RenderFlush(m_renderer);
+        if (IMG_SavePNG(m_surface, path.c_str()) == 0) return true;
+        log("SdlRenderer: cannot write the screenshot %s: %s", path.c_str(), SDL_GetError());
+        return false;
+    }
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, m_width, m_height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!shot) {
         log("SdlRenderer: screenshot failed: %s", SDL_GetError());

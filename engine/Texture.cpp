@@ -1,10 +1,22 @@
 #include "engine/Texture.h"
 
 #include "engine/Image.h"
+#include "engine/Log.h"
 
 namespace engine {
 
 Texture::~Texture() { releaseBackendHandle(); }
+
+bool Texture::initWithImageFile(const std::string& fileName)
+{
+    Image image;
+    if (!image.initWithImageFile(fileName)) return false;
+    const int width = image.width();
+    const int height = image.height();
+    if (!initWithRGBA(width, height, image.takePixels())) return false;
+    m_sourceFile = fileName;
+    return true;
+}
 
 bool Texture::initWithImage(const Image& image)
 {
@@ -18,8 +30,38 @@ bool Texture::initWithRGBA(int width, int height, std::vector<unsigned char> pix
     m_width = width;
     m_height = height;
     m_pixels = std::move(pixels);
+    m_sourceFile.clear();
     ++m_revision;
     return true;
+}
+
+bool Texture::ensurePixels()
+{
+    if (!m_pixels.empty()) return true;
+    if (m_sourceFile.empty()) return false;
+    Image image;
+    bool same = image.initWithImageFile(m_sourceFile);
+    // Sprite frames hold rectangles in the old picture's pixels: another size would cut them wrong.
+    if (same && (image.width() != m_width || image.height() != m_height)) {
+        log("Texture: \"%s\" is now %d x %d instead of %d x %d", m_sourceFile.c_str(), image.width(), image.height(),
+            m_width, m_height);
+        same = false;
+    }
+    if (!same) {
+        // Not retried on every frame: the texture stays undrawn from now on.
+        log("Texture: \"%s\" cannot be decoded again; it is no longer drawn", m_sourceFile.c_str());
+        m_sourceFile.clear();
+        return false;
+    }
+    m_pixels = image.takePixels();
+    return true;
+}
+
+void Texture::releasePixelsAfterUpload()
+{
+    if (m_sourceFile.empty()) return;
+    m_pixels.clear();
+    m_pixels.shrink_to_fit();
 }
 
 void Texture::setBackendHandle(void* handle, HandleRelease release)

@@ -1,11 +1,16 @@
 #pragma once
-// Pixels ready for drawing. The texture keeps its RGBA pixels, so a renderer can upload them
-// whenever it needs to. A renderer stores its own handle here; the handle's release function
-// frees the upload, and knows by itself whether the renderer it belongs to is still there.
+// Pixels ready for drawing. A renderer uploads them the first time it draws the texture and
+// stores its own handle here; the handle's release function frees the upload, and knows by
+// itself whether the renderer it belongs to is still there.
+//
+// A texture decoded from a file need not keep its pixels once they are uploaded: the renderer
+// holds them then, and after a surface loss they are decoded again from the file. A texture
+// made from raw pixels has nothing to come back to and keeps them.
 
 #include "engine/Ref.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -18,14 +23,30 @@ public:
 
     ~Texture() override;
 
+    // Decodes `fileName` (found through FileUtils) and remembers it as the pixels' source.
+    bool initWithImageFile(const std::string& fileName);
     bool initWithImage(const Image& image);
     bool initWithRGBA(int width, int height, std::vector<unsigned char> pixels);
+    // The pixels are those of `fileName`, so they may be dropped after upload and decoded
+    // from it again.
+    void setSourceFile(const std::string& fileName) { m_sourceFile = fileName; }
+    const std::string& sourceFile() const { return m_sourceFile; }
 
     int pixelsWide() const { return m_width; }
     int pixelsHigh() const { return m_height; }
+    // Empty while the pixels live only in the renderer (see releasePixelsAfterUpload).
     const std::vector<unsigned char>& pixels() const { return m_pixels; }
+    // What the decoded picture takes, whether or not the pixels are held right now.
+    std::size_t decodedBytes() const { return static_cast<std::size_t>(m_width) * m_height * 4; }
     // Grows whenever the pixels are replaced, so a renderer can tell a stale upload.
     unsigned revision() const { return m_revision; }
+
+    // Makes the pixels available for an upload, decoding the source file again when they were
+    // dropped; false (logged) when the file can no longer be decoded to the same size.
+    bool ensurePixels();
+    // Called by a renderer once it holds its own copy: drops the pixels when they can be
+    // decoded again.
+    void releasePixelsAfterUpload();
 
     void* backendHandle() const { return m_handle; }
     // The renderer's handle and how to free it; replaces (and frees) any previous one.
@@ -37,6 +58,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     std::vector<unsigned char> m_pixels;
+    std::string m_sourceFile;
     unsigned m_revision = 0;
     void* m_handle = nullptr;
     HandleRelease m_release;

@@ -1,5 +1,6 @@
 #include "engine/TextureCache.h"
 
+#include "engine/FileUtils.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/Texture.h"
@@ -24,10 +25,11 @@ Texture* TextureCache::addImage(const std::string& fileName)
 {
     if (Texture* cached = textureForKey(fileName)) return cached;
     // Decoding happens outside the lock: another thread may read the cache meanwhile.
-    Image image;
-    if (!image.initWithImageFile(fileName)) return nullptr;
     auto* texture = new Texture();
-    texture->initWithImage(image);
+    if (!texture->initWithImageFile(fileName)) {
+        texture->release();
+        return nullptr;
+    }
     std::lock_guard<std::mutex> lock(m_mutex);
     Texture*& slot = m_textures[fileName];
     // Another thread may have cached the same file meanwhile; the first one stays, so a
@@ -45,6 +47,9 @@ Texture* TextureCache::addImage(const Image* image, const std::string& key)
     }
     auto* texture = new Texture();
     texture->initWithImage(*image);
+    // The loading screen decodes sheets elsewhere and registers them under their file names:
+    // such pixels can come back from the file, so they need not stay after upload.
+    if (FileUtils::instance().isFileExist(key)) texture->setSourceFile(key);
     std::lock_guard<std::mutex> lock(m_mutex);
     storeLocked(texture, key);
     texture->release();

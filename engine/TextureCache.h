@@ -39,7 +39,8 @@ public:
     void removeAll();
     std::size_t size() const;
 
-    // The drawing surface was lost: every cached texture's upload is released.
+    // The drawing surface was lost: every cached texture's upload is released, and textures
+    // whose pixels were dropped are decoded again from their files when next drawn.
     void reloadAll();
 
 private:

@@ -1,6 +1,9 @@
 // zipai: the game on a desktop, standing in for the phone's host application.
 #include <SDL.h>
 #include <signal.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <iostream>
 #include <string>
@@ -24,6 +27,13 @@ int main(int argc, char** argv)
         std::cout << desktop::usageText(program);
         return 0;
     }
+#if defined(__GLIBC__)
+    // Decoded pictures are large and short-lived: their pixels are freed once the renderer
+    // holds its copy. By default the allocator raises its mmap threshold after the first such
+    // free, and later pictures then come from the heap, whose freed middle stays resident.
+    // A fixed threshold keeps every picture buffer in its own mapping, given back when freed.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     // A peer closing its socket must not kill the game mid-send.
     signal(SIGPIPE, SIG_IGN);
     desktop::QuitSignal::install();

@@ -76,7 +76,40 @@ void expectColour(const Color4B& actual, unsigned char red, unsigned char green,
     EXPECT_NEAR(actual.b, blue, 2);
 }
 
-TEST_F(TextureUploadTest, SurfaceLossesNeitherLeakNorDuplicateUploads)
+TEST_F(TextureUploadTest, OnlyPixelsThatCanBeDecodedAgainAreDroppedAfterUpload)
+{
+    savePicture("cards.png", 0, 200, 0);
+    savePicture("sheet.png", 200, 200, 0);
+    Image decodedElsewhere;
+    ASSERT_TRUE(decodedElsewhere.initWithImageFile("sheet.png"));
+    Image raw;
+    plain(raw, 0, 0, 200);
+    auto* unregistered = new Texture();
+    ASSERT_TRUE(unregistered->initWithImage(raw));
+
+    const struct {
+        const char* what;
+        Texture* texture;
+        bool dropped;
+    } cases[] = {
+        {"decoded by the cache", cache.addImage("cards.png"), true},
+        {"decoded elsewhere, keyed by its file name", cache.addImage(&decodedElsewhere, "sheet.png"), true},
+        {"decoded elsewhere, keyed by no file", cache.addImage(&decodedElsewhere, "sheet copy"), false},
+        {"raw pixels under a made-up key", cache.addImage(&raw, "rendered line"), false},
+        {"raw pixels outside the cache", unregistered, false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.texture, nullptr) << c.what;
+        const Color4B first = drawn(c.texture);
+        EXPECT_EQ(c.texture->pixels().empty(), c.dropped) << c.what;
+        EXPECT_EQ(c.texture->decodedBytes(), 4u * 4u * 4u) << c.what << ": its size is still known";
+        cache.reloadAll();
+        expectColour(drawn(c.texture), first.r, first.g, first.b);
+    }
+    unregistered->release();
+}
+
+TEST_F(TextureUploadTest, SurfaceLossesNeitherLeakNorDuplicateUploadsAndDroppedPixelsComeBack)
 {
     savePicture("table.png", 200, 0, 0);
     Image raw;
@@ -97,6 +130,7 @@ TEST_F(TextureUploadTest, SurfaceLossesNeitherLeakNorDuplicateUploads)
         EXPECT_EQ(renderer->uploadCount(), 0u);
         drawBoth();
         EXPECT_EQ(renderer->uploadCount(), cache.size()) << "reset " << reset;
+        EXPECT_TRUE(fromFile->pixels().empty());
     }
     // ...or after the renderer was made anew (the sanitizer's leak check sees lost records).
     for (int reset = 0; reset < 5; ++reset) {
@@ -108,6 +142,31 @@ TEST_F(TextureUploadTest, SurfaceLossesNeitherLeakNorDuplicateUploads)
     }
     cache.removeTextureForKey("label line");
     EXPECT_EQ(renderer->uploadCount(), 1u) << "a texture that dies frees its upload";
+}
+
+TEST_F(TextureUploadTest, APictureThatCannotComeBackIsNoLongerDrawnAndNothingBreaks)
+{
+    const struct {
+        const char* what;
+        bool replaceWithOtherSize;
+    } cases[] = {
+        {"file removed", false},
+        {"file now another size", true},
+    };
+    for (const auto& c : cases) {
+        savePicture("gone.png", 200, 0, 0);
+        Texture* texture = cache.addImage("gone.png");
+        ASSERT_NE(texture, nullptr) << c.what;
+        expectColour(drawn(texture), 200, 0, 0);
+        ASSERT_EQ(std::remove(assets.file("gone.png").c_str()), 0);
+        if (c.replaceWithOtherSize) savePicture("gone.png", 0, 200, 0, 8);
+        cache.reloadAll();
+        expectColour(drawn(texture), 0, 0, 0);
+        expectColour(drawn(texture), 0, 0, 0);
+        EXPECT_EQ(renderer->uploadCount(), 0u) << c.what;
+        EXPECT_EQ(texture->pixelsWide(), 4) << c.what << ": frames cut from it stay valid";
+        cache.removeAll();
+    }
 }
 
 }  // namespace
