@@ -88,6 +88,13 @@ std::vector<std::string> FileUtils::searchPaths() const
     return m_searchPaths;
 }
 
+std::string FileUtils::besideFile(const std::string& file, const std::string& name)
+{
+    const std::size_t slash = file.rfind('/');
+    if (slash == std::string::npos || name.empty() || name.front() == '/') return name;
+    return file.substr(0, slash + 1) + name;
+}
+
 bool FileUtils::isSafeRelativeName(const std::string& name)
 {
     if (name.empty() || name.front() == '/') return false;

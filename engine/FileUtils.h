@@ -41,6 +41,10 @@ public:
     // For tests and hosts: an explicit data folder (created on demand like the default one).
     void setWritablePath(const std::string& path);
 
+    // `name` as a file in the folder holding `file` ("fx/glow.plist", "dot.png" -> "fx/dot.png"):
+    // files that name others (particle descriptions, sheets) mean them beside themselves.
+    // `name` unchanged when it is absolute or `file` lies in no folder.
+    static std::string besideFile(const std::string& file, const std::string& name);
     // True when `name` is relative and none of its components is "..".
     static bool isSafeRelativeName(const std::string& name);
     // Creates `path` and its missing parents; true when it exists as a folder afterwards.

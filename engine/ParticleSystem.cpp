@@ -1,5 +1,6 @@
 #include "engine/ParticleSystem.h"
 
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/PlistReader.h"
 #include "engine/SpriteFrame.h"
@@ -91,6 +92,11 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile)
         log("ParticleSystem: refused \"%s\": %s", plistFile.c_str(), problem.c_str());
         return nullptr;
     }
+    // Effects are made with their picture beside them; only when there is none there does the
+    // name go through the search paths and the sprite frames.
+    const std::string beside = FileUtils::besideFile(plistFile, description.textureFileName);
+    if (beside != description.textureFileName && FileUtils::instance().isFileExist(beside))
+        description.textureFileName = beside;
     return createWithDescription(description);
 }
 

@@ -6,7 +6,8 @@
 // (degrees, 0 = right, counter-clockwise), speed(+Variance), gravityx, gravityy,
 // sourcePositionVariancex/y, startParticleSize(+Variance), finishParticleSize (-1: the start
 // size), startColorRed/Green/Blue/Alpha and finishColorRed/Green/Blue/Alpha (0..1), and
-// textureFileName (a sprite frame name or a picture file). A description that misses a key or
+// textureFileName (a picture beside the property list, else a sprite frame name or a picture
+// file found through the search paths). A description that misses a key or
 // holds an impossible value is refused whole with a log line.
 //
 // The system steps with the scheduler (so with the director's explicit clock) and draws its

@@ -6,6 +6,9 @@
 #include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/ParticleSystem.h"
+#include "engine/SpriteFrame.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/Texture.h"
 #include "engine/TextureCache.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +167,46 @@ TEST_F(ParticleTest, FreeParticlesStayWhereEmittedAndDrawAdditively)
     const Rect placed = enginetest::RenderRecorder::placed(quad);
     EXPECT_NEAR(placed.getMidX(), 100, 0.01);
     EXPECT_NEAR(placed.getMidY(), 100, 0.01);
+}
+
+TEST_F(ParticleTest, ThePictureIsLookedForBesideTheDescriptionFirstThenThroughTheUsualSearch)
+{
+    ASSERT_TRUE(FileUtils::createDirectories(assets.file("fx/deep")));
+    // Told apart by their widths.
+    auto picture = [&](const std::string& name, int side) {
+        Image image;
+        ASSERT_TRUE(image.initWithRGBA(side, side, std::vector<unsigned char>(side * side * 4, 255)));
+        ASSERT_TRUE(image.saveToPNG(assets.file(name)));
+    };
+    picture("dot.png", 6);
+    picture("fx/dot.png", 8);
+    picture("fx/deep/ring.png", 12);
+    auto* starTexture = new Texture();
+    ASSERT_TRUE(starTexture->initWithRGBA(10, 10, std::vector<unsigned char>(400, 255)));
+    SpriteFrameCache::instance().addSpriteFrame(SpriteFrame::createWithTexture(starTexture), "star.png");
+    starTexture->release();
+
+    const struct {
+        const char* plist;
+        const char* texture;
+        int width;  // 0: no picture, drawn as squares
+    } cases[] = {
+        {"fx/glow.plist", "dot.png", 8},          // beside wins over the root's picture
+        {"glow.plist", "dot.png", 6},             // no folder: the root
+        {"fx/other.plist", "spark.png", 4},       // nothing beside: the search paths
+        {"fx/stars.plist", "star.png", 10},       // nothing beside: a sprite frame
+        {"fx/rings.plist", "deep/ring.png", 12},  // a folder below the description's
+        {"fx/dots.plist", "../dot.png", 0},       // climbing out is refused both ways
+        {"fx/none.plist", "absent.png", 0},
+    };
+    for (const auto& c : cases) {
+        assets.write(c.plist, description({{"textureFileName", std::string("<string>") + c.texture + "</string>"}}));
+        ParticleSystem* system = ParticleSystem::create(c.plist);
+        ASSERT_NE(system, nullptr) << c.plist;
+        const SpriteFrame* frame = system->getFrame();
+        EXPECT_EQ(frame ? frame->texture()->pixelsWide() : 0, c.width) << c.plist << " naming " << c.texture;
+    }
+    SpriteFrameCache::instance().removeSpriteFrameByName("star.png");
 }
 
 TEST_F(ParticleTest, BadDescriptionsAreRefusedWithALogLine)
