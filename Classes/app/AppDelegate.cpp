@@ -7,6 +7,7 @@
 #include "engine/Director.h"
 #include "engine/Layer.h"
 #include "engine/Log.h"
+#include "engine/MainThreadQueue.h"
 #include "engine/Scene.h"
 #include "entity/RoomFrame.h"
 #include "entity/UserItem.h"
@@ -18,6 +19,9 @@ bool AppDelegate::applicationDidFinishLaunching()
     engine::Director& director = engine::Director::instance();
     director.setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::ExactFit);
     director.setAnimationInterval(kFrameInterval);
+    // Connect workers hand their news to the screens through this queue, drained at the start
+    // of every frame.
+    engine::MainThreadQueue::instance().attachToDirector();
 
     EntityMgr* entities = EntityMgr::instance();
     entities->init();

@@ -12,7 +12,6 @@
 #include "engine/Director.h"
 #include "engine/LabelTTF.h"
 #include "engine/Log.h"
-#include "engine/MainThreadQueue.h"
 #include "engine/Menu.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Sprite.h"
@@ -255,9 +254,6 @@ void StartLayer::showWaittingLayer(engine::Ref*)
 
 void StartLayer::update(float)
 {
-    // News the connect workers handed over reaches the screens at the latest here, even
-    // where the frame-start hook of the queue is not installed.
-    engine::MainThreadQueue::instance().runPending();
     if (m_nNetState != 2) return;
     m_nNetState = 1;
     // A connection lost while the spinner waits for a reply would leave the prompt under the

@@ -170,9 +170,6 @@ void DesktopHost::launch()
     } else {
         onRendererInit(static_cast<int>(size.width), static_cast<int>(size.height));
     }
-    // The game's worker threads hand their results over through this queue; nothing in the
-    // launch attaches it to the frames.
-    engine::MainThreadQueue::instance().attachToDirector();
 }
 
 void DesktopHost::loop()

@@ -109,4 +109,9 @@ TEST(LaunchTest, FirstSurfaceLaunchesTheGameAndLaterSurfacesOnlyAnnounceTheForeg
     EXPECT_EQ(audio.callsOf("resumeBackgroundMusic").size(), 1u);
     EXPECT_EQ(audio.callsOf("resumeAllEffects").size(), 1u);
     EXPECT_TRUE(director.stepFrame());
+
+    // As the host does when it stops: the first scene goes, and with it the loading screen,
+    // which waits for its decoding worker. A worker left running would touch the engine's
+    // statics while the process tears them down.
+    director.reset();
 }
