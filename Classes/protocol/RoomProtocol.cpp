@@ -37,22 +37,6 @@ bool CMD_GR_LogonUserID::decode(const uint8_t* data, size_t size, CMD_GR_LogonUs
     return r.ok();
 }
 
-// ---- CMD_GR_LogonError
-std::vector<uint8_t> CMD_GR_LogonError::encode() const {
-    ByteWriter w(kSize);
-    w.i32(lErrorCode);
-    w.terminatedText(szErrorDescribe, kTextField);
-    return w.take();
-}
-
-bool CMD_GR_LogonError::decode(const uint8_t* data, size_t size, CMD_GR_LogonError& out) {
-    if (size < 4) return false;
-    ByteReader r(data, size);
-    out.lErrorCode = r.i32();
-    out.szErrorDescribe = r.text(r.remaining());
-    return r.ok();
-}
-
 // ---- CMD_GR_UserQueue
 static_assert(36 + 4 == CMD_GR_UserQueue::kSize);
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "protocol/ByteStream.h"
+#include "protocol/LoginProtocol.h"
 
 namespace protocol {
 
@@ -100,14 +101,8 @@ struct CMD_GR_LogonUserID {
     static bool decode(const uint8_t* data, size_t size, CMD_GR_LogonUserID& out);
 };
 
-// 1/101: error code, then a GBK text (128, terminated).
-struct CMD_GR_LogonError {
-    static constexpr size_t kSize = 132;
-    int32_t lErrorCode = 0;
-    std::string szErrorDescribe;
-    std::vector<uint8_t> encode() const;
-    static bool decode(const uint8_t* data, size_t size, CMD_GR_LogonError& out);
-};
+// 1/101: the game server refuses a login with the login server's error record.
+using CMD_GR_LogonError = CMD_GP_LogonError;
 
 // 2/401, 40 bytes. 36: the answer.
 struct CMD_GR_UserQueue {
