@@ -61,6 +61,38 @@ void mergeKeys(const DecompositionSearch::CoverPattern& weaves, const Decomposit
   }
 }
 
+// Only the 1-2-3 run and the 2-7-10 of a colour score, and each takes one 2 of that colour.
+// Checked over every key so that a scoring form added later cannot slip past the ceiling.
+constexpr bool onlyOneTwoThreeAndTwoSevenTenScore() {
+  for (uint8_t key = 0; key < CANDIDATE_KEYS; ++key) {
+    const CandidateShape& shape = candidateShape(key);
+    if (!shape.exists || shape.huXi == 0) continue;
+    const uint8_t value = indexValue(shape.lowestIndex);
+    const CandidateForm form = candidateForm(key);
+    if (!(value == 1 && form == FORM_RUN) && !(value == 2 && form == FORM_TWO_SEVEN_TEN)) return false;
+  }
+  return true;
+}
+static_assert(onlyOneTwoThreeAndTwoSevenTenScore(), "the hu xi ceiling assumes the scoring weaves");
+
+// The most hu xi that any split of these cards could score: per colour, no more scoring
+// weaves than there are 2s, nor than 1-3 pairs plus 7-10 pairs. Lets the search skip a cover
+// whose finish cannot reach the best found, without ever skipping one that could tie it.
+uint8_t huXiCeiling(PackedCounts left) {
+  uint8_t ceiling = 0;
+  for (uint8_t colour : {uint8_t{0}, uint8_t{10}}) {
+    auto held = [&](uint8_t value) { return packedCount(left, static_cast<uint8_t>(colour + value - 1)); };
+    const uint8_t twos = held(2);
+    if (twos == 0) continue;
+    const uint8_t scoring =
+        std::min<uint8_t>(twos, static_cast<uint8_t>(std::min(held(1), held(3)) + std::min(held(7), held(10))));
+    const uint8_t each = std::max(candidateShape(candidateKey(colour, FORM_RUN)).huXi,
+                                  candidateShape(candidateKey(static_cast<uint8_t>(colour + 1), FORM_TWO_SEVEN_TEN)).huXi);
+    ceiling = static_cast<uint8_t>(ceiling + scoring * each);
+  }
+  return ceiling;
+}
+
 // Remembered best finishes, per thread, told apart from older searches by a generation.
 struct MemoEntry {
   PackedCounts left;
@@ -97,6 +129,20 @@ struct CoverPatterns {
     for (uint8_t lowest = 0; lowest < CARD_INDEX_COUNT; ++lowest) {
       DecompositionSearch::CoverPattern pattern{};
       collect(lowest, 0, 0, pattern);
+      for (uint8_t covered = 0; covered <= MAX_CARD_COPIES; ++covered) {
+        sortByHuXi(patterns[lowest][covered], count[lowest][covered]);
+      }
+    }
+  }
+
+  // Highest hu xi first, so that the best finish is found early and bounds out the rest. The
+  // order of covers does not change the result: every cover that could tie is still compared.
+  static constexpr void sortByHuXi(DecompositionSearch::CoverPattern* list, uint8_t size) {
+    for (uint8_t i = 1; i < size; ++i) {
+      const DecompositionSearch::CoverPattern moving = list[i];
+      uint8_t position = i;
+      for (; position > 0 && list[position - 1].huXi < moving.huXi; --position) list[position] = list[position - 1];
+      list[position] = moving;
     }
   }
 
@@ -205,6 +251,8 @@ bool DecompositionSearch::bestFinish(PackedCounts left, bool eyeTaken, KeySet& b
   KeySet rest{};
   KeySet candidate{};
   auto consider = [&](const Cover& cover) {
+    const CoverPattern& weaves = *cover.weaves;
+    if (best.found && weaves.huXi + huXiCeiling(cover.left) < best.huXi) return;
     // Looked up before the call: many finishes are reached more than once.
     const bool eyeAfter = eyeTaken || cover.tookEye;
     const MemoEntry& remembered = t_memo[memoSlot(cover.left, eyeAfter)];
@@ -215,7 +263,6 @@ bool DecompositionSearch::bestFinish(PackedCounts left, bool eyeTaken, KeySet& b
       bestFinish(cover.left, eyeAfter, rest);
     }
     if (!rest.found) return;
-    const CoverPattern& weaves = *cover.weaves;
     const uint8_t huXi = static_cast<uint8_t>(weaves.huXi + rest.huXi);
     if (best.found && huXi < best.huXi) return;
     candidate.found = true;

@@ -10,7 +10,9 @@
 // them). That order does not change when the same keys are added to both sets, so the best
 // way to finish a partly covered hand depends only on the cards left, which the search
 // remembers. It covers the lowest card still held at each step, so it only visits splits
-// that use every card.
+// that use every card, and it skips a cover when even the most hu xi the cards left could
+// score falls short of the best found; a cover that could tie is never skipped, since the
+// ranking decides ties.
 
 #include <cstdint>
 #include <vector>

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "rules/CandidateWeaves.h"
 #include "rules/GameLogic.h"
 #include "rules/HuCardJudge.h"
 #include "tests/rules/HandFixtures.h"
@@ -159,6 +160,60 @@ TEST_P(RandomHandEquivalence, FastSearchMatchesTheExhaustiveWalk) {
   }
   EXPECT_EQ(failures, 0u);
   std::printf("[   INFO   ] %zu random hands of %zu cards compared\n", hands, handSize);
+}
+
+// Dealt hands of many cards rarely split at all, while the search skips covers by the hu xi
+// they could still reach, which only hands with many high-scoring splits that tie can catch
+// out. These hands are put together from weaves of the scoring cards (1, 2, 3, 7 and 10 of
+// both colours), with an eye half of the time, so that they always split, many ways.
+TEST(DecompositionEquivalence, HandsBuiltFromScoringCards) {
+  auto scoringValue = [](uint8_t index) {
+    const uint8_t value = indexValue(index);
+    return value <= 3 || value == 7 || value == 10;
+  };
+  // One weave in six comes from the few that score: drawn more often, they crowd the other weaves
+  // on the same cards out of the hand, and splits that tie grow rare.
+  std::vector<uint8_t> scoringKeys;
+  std::vector<uint8_t> otherKeys;
+  for (uint8_t key = 0; key < rules::CANDIDATE_KEYS; ++key) {
+    const rules::CandidateShape& shape = rules::candidateShape(key);
+    if (shape.exists && std::all_of(std::begin(shape.cardIndices), std::end(shape.cardIndices), scoringValue)) {
+      (shape.huXi > 0 ? scoringKeys : otherKeys).push_back(key);
+    }
+  }
+  auto drawWeave = [&](std::mt19937& random) -> const uint8_t* {
+    const std::vector<uint8_t>& keys = random() % 6 == 0 ? scoringKeys : otherKeys;
+    return rules::candidateShape(keys[random() % keys.size()]).cardIndices;
+  };
+  std::mt19937 random(2710);
+  const size_t hands = longRunSetting() != nullptr ? randomHandsPerSize() / 10 : 1000;
+  size_t failures = 0;
+  for (size_t hand = 0; hand < hands && failures < 5; ++hand) {
+    Counts counts{};
+    auto addIfItFits = [&](std::initializer_list<uint8_t> indices) {
+      Counts grown = counts;
+      for (uint8_t index : indices) {
+        if (++grown[index] > MAX_CARD_COPIES) return;
+      }
+      counts = grown;
+    };
+    const size_t weaves = 1 + random() % MAX_WEAVES;
+    for (size_t weave = 0; weave < weaves; ++weave) {
+      const uint8_t* cards = drawWeave(random);
+      addIfItFits({cards[0], cards[1], cards[2]});
+    }
+    if (random() % 2 == 0) {
+      const uint8_t eye = drawWeave(random)[random() % 3];
+      addIfItFits({eye, eye});
+    }
+    const auto analysis = analysisMatches(counts);
+    const auto win = huCardInfoMatches(counts, 0, MIN_HU_XI);
+    if (!analysis || !win) {
+      ++failures;
+      ADD_FAILURE() << (analysis ? win.message() : analysis.message());
+    }
+  }
+  EXPECT_EQ(failures, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySize, RandomHandEquivalence, ::testing::Range<size_t>(1, MAX_HAND_CARDS + 1),
