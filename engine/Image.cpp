@@ -9,7 +9,6 @@
 
 #include <cstring>
 #include <mutex>
-#include <optional>
 
 namespace engine {
 namespace {
@@ -20,15 +19,16 @@ void initDecoders()
     std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
 }
 
-// A PNG file's bytes read through FileUtils, its header already parsed.
+// A PNG file found through FileUtils, its header already parsed. It is read from the file
+// as it decodes: a sheet's compressed bytes held whole would add to the first frame's peak.
 class PngReader {
 public:
     explicit PngReader(const std::string& name)
     {
         m_image.version = PNG_IMAGE_VERSION;
-        m_bytes = FileUtils::instance().readBytes(name);
-        if (!m_bytes || m_bytes->size() < 8 || png_sig_cmp(m_bytes->data(), 0, 8) != 0) return;
-        m_open = png_image_begin_read_from_memory(&m_image, m_bytes->data(), m_bytes->size()) != 0;
+        const std::string path = FileUtils::instance().fullPathForFilename(name);
+        if (path.empty()) return;
+        m_open = png_image_begin_read_from_file(&m_image, path.c_str()) != 0;
         m_image.format = PNG_FORMAT_RGBA;
     }
     ~PngReader() { png_image_free(&m_image); }
@@ -45,7 +45,6 @@ public:
     const char* error() const { return m_image.message; }
 
 private:
-    std::optional<std::vector<unsigned char>> m_bytes;
     png_image m_image{};
     bool m_open = false;
 };
