@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <png.h>
 
 #include <cstring>
 #include <mutex>
@@ -18,7 +19,60 @@ void initDecoders()
     std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
 }
 
+// A PNG file found through FileUtils, its header already parsed. It is read from the file
+// as it decodes: a sheet's compressed bytes held whole would add to the first frame's peak.
+class PngReader {
+public:
+    explicit PngReader(const std::string& name)
+    {
+        m_image.version = PNG_IMAGE_VERSION;
+        const std::string path = FileUtils::instance().fullPathForFilename(name);
+        if (path.empty()) return;
+        m_open = png_image_begin_read_from_file(&m_image, path.c_str()) != 0;
+        m_image.format = PNG_FORMAT_RGBA;
+    }
+    ~PngReader() { png_image_free(&m_image); }
+    PngReader(const PngReader&) = delete;
+    PngReader& operator=(const PngReader&) = delete;
+
+    bool isOpen() const { return m_open && m_image.width > 0 && m_image.height > 0; }
+    int width() const { return static_cast<int>(m_image.width); }
+    int height() const { return static_cast<int>(m_image.height); }
+    bool finish(unsigned char* rows, int pitch)
+    {
+        return png_image_finish_read(&m_image, nullptr, rows, pitch, nullptr) != 0;
+    }
+    const char* error() const { return m_image.message; }
+
+private:
+    png_image m_image{};
+    bool m_open = false;
+};
+
 }  // namespace
+
+bool Image::readStreamableSize(const std::string& name, int& width, int& height)
+{
+    PngReader reader(name);
+    if (!reader.isOpen()) return false;
+    width = reader.width();
+    height = reader.height();
+    return true;
+}
+
+bool Image::decodeStreamable(const std::string& name, int width, int height, unsigned char* rows, int pitch)
+{
+    PngReader reader(name);
+    if (!reader.isOpen() || reader.width() != width || reader.height() != height) {
+        log("Image: \"%s\" is not a %d x %d PNG picture", name.c_str(), width, height);
+        return false;
+    }
+    if (!reader.finish(rows, pitch)) {
+        log("Image: \"%s\" cannot be decoded: %s", name.c_str(), reader.error());
+        return false;
+    }
+    return true;
+}
 
 bool Image::initWithImageFile(const std::string& name)
 {

@@ -23,6 +23,14 @@ public:
 
     bool saveToPNG(const std::string& path) const;
 
+    // PNG files can be decoded straight into memory the caller already holds (a renderer's
+    // own texture pixels), so no second whole copy of a large sheet is ever alive. This reads
+    // just the size; false when the file is no PNG (then use initWithImageFile).
+    static bool readStreamableSize(const std::string& name, int& width, int& height);
+    // Decodes such a file into `rows` (RGBA, `pitch` bytes from one row to the next); false
+    // (logged) when it cannot, or when the picture is no longer `width` × `height`.
+    static bool decodeStreamable(const std::string& name, int width, int height, unsigned char* rows, int pitch);
+
     int width() const { return m_width; }
     int height() const { return m_height; }
     const std::vector<unsigned char>& pixels() const { return m_pixels; }

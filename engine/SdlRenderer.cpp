@@ -90,6 +90,8 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window)
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, SDL_Window* window)
     : m_renderer(renderer), m_surface(surface), m_window(window)
 {
+    SDL_RendererInfo info{};
+    m_locksInPlace = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     updateTargetSize();
 }
 
@@ -183,17 +185,10 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture)
     if (auto* upload = static_cast<Upload*>(cached.backendHandle()); upload && upload->owner == this) {
         return upload->texture;
     }
-    if (texture.pixelsWide() <= 0 || texture.pixelsHigh() <= 0 || !cached.ensurePixels()) return nullptr;
-    SDL_Texture* uploaded = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                              texture.pixelsWide(), texture.pixelsHigh());
-    if (!uploaded) {
-        log("SdlRenderer: cannot upload a %d x %d texture: %s", texture.pixelsWide(), texture.pixelsHigh(),
-            SDL_GetError());
-        return nullptr;
-    }
-    SDL_UpdateTexture(uploaded, nullptr, texture.pixels().data(), texture.pixelsWide() * 4);
+    if (texture.pixelsWide() <= 0 || texture.pixelsHigh() <= 0 || !texture.hasPixelSource()) return nullptr;
+    SDL_Texture* uploaded = uploadPixels(cached);
+    if (!uploaded) return nullptr;
     SDL_SetTextureBlendMode(uploaded, SDL_BLENDMODE_BLEND);
-    cached.releasePixelsAfterUpload();
     auto* upload = new Upload{this, uploaded};
     m_uploads.push_back(upload);
     cached.setBackendHandle(upload, [](void* handle) {
@@ -201,6 +196,40 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture)
         if (gone->owner) gone->owner->forget(gone);
         delete gone;
     });
+    return uploaded;
+}
+
+SDL_Texture* SdlRenderer::uploadPixels(Texture& texture)
+{
+    const int width = texture.pixelsWide(), height = texture.pixelsHigh();
+    // The software renderer's lock hands out the texture's own pixels, so the picture is
+    // decoded (or copied) straight into them: the first frame's uploads never hold a large
+    // sheet twice. Other renderers keep a second copy for good beside a streaming texture;
+    // they get a static one, filled from a buffer that lives only while it is uploaded.
+    SDL_Texture* uploaded = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32,
+                                              m_locksInPlace ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
+                                              width, height);
+    if (!uploaded) {
+        log("SdlRenderer: cannot upload a %d x %d texture: %s", width, height, SDL_GetError());
+        return nullptr;
+    }
+    bool filled = false;
+    if (m_locksInPlace) {
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(uploaded, nullptr, &pixels, &pitch) == 0) {
+            filled = texture.decodeInto(static_cast<unsigned char*>(pixels), pitch);
+            SDL_UnlockTexture(uploaded);
+        }
+    } else {
+        std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 4);
+        filled = texture.decodeInto(pixels.data(), width * 4) &&
+                 SDL_UpdateTexture(uploaded, nullptr, pixels.data(), width * 4) == 0;
+    }
+    if (!filled) {
+        SDL_DestroyTexture(uploaded);
+        return nullptr;
+    }
     return uploaded;
 }
 

@@ -59,6 +59,8 @@ private:
     SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, SDL_Window* window);
 
     SDL_Texture* textureFor(const Texture& texture);
+    // A new SDL texture holding the picture; null (logged) when it cannot be had.
+    SDL_Texture* uploadPixels(Texture& texture);
     void forget(Upload* upload);
     void copyQuad(const TexturedQuad& quad, SDL_Texture* texture);
     void drawQuadGeometry(const TexturedQuad& quad, SDL_Texture* texture);
@@ -77,6 +79,7 @@ private:
     std::vector<SDL_Texture*> m_canvases;
     std::size_t m_canvasDepth = 0;
     std::vector<Upload*> m_uploads;
+    bool m_locksInPlace = false;  // a streaming texture's lock gives its own pixels (software)
 };
 
 }  // namespace engine

@@ -3,16 +3,30 @@
 #include "engine/Image.h"
 #include "engine/Log.h"
 
+#include <cstring>
+
 namespace engine {
 
 Texture::~Texture() { releaseBackendHandle(); }
 
 bool Texture::initWithImageFile(const std::string& fileName)
 {
+    int width = 0, height = 0;
+    if (Image::readStreamableSize(fileName, width, height)) {
+        releaseBackendHandle();
+        m_width = width;
+        m_height = height;
+        m_pixels.clear();
+        m_pixels.shrink_to_fit();
+        m_sourceFile = fileName;
+        m_streamsFromFile = true;
+        ++m_revision;
+        return true;
+    }
     Image image;
     if (!image.initWithImageFile(fileName)) return false;
-    const int width = image.width();
-    const int height = image.height();
+    width = image.width();
+    height = image.height();
     if (!initWithRGBA(width, height, image.takePixels())) return false;
     m_sourceFile = fileName;
     return true;
@@ -31,6 +45,7 @@ bool Texture::initWithRGBA(int width, int height, std::vector<unsigned char> pix
     m_height = height;
     m_pixels = std::move(pixels);
     m_sourceFile.clear();
+    m_streamsFromFile = false;
     ++m_revision;
     return true;
 }
@@ -48,12 +63,32 @@ bool Texture::ensurePixels()
         same = false;
     }
     if (!same) {
-        // Not retried on every frame: the texture stays undrawn from now on.
-        log("Texture: \"%s\" cannot be decoded again; it is no longer drawn", m_sourceFile.c_str());
-        m_sourceFile.clear();
+        giveUpSourceFile();
         return false;
     }
     m_pixels = image.takePixels();
+    return true;
+}
+
+void Texture::giveUpSourceFile()
+{
+    // Not retried on every frame: the texture stays undrawn from now on.
+    log("Texture: \"%s\" cannot be decoded (any more); it is not drawn", m_sourceFile.c_str());
+    m_sourceFile.clear();
+}
+
+bool Texture::decodeInto(unsigned char* rows, int pitch)
+{
+    if (m_pixels.empty() && m_streamsFromFile && !m_sourceFile.empty()) {
+        if (Image::decodeStreamable(m_sourceFile, m_width, m_height, rows, pitch)) return true;
+        giveUpSourceFile();
+        return false;
+    }
+    if (!ensurePixels()) return false;
+    const std::size_t rowBytes = static_cast<std::size_t>(m_width) * 4;
+    for (int y = 0; y < m_height; ++y)
+        std::memcpy(rows + static_cast<std::size_t>(pitch) * y, m_pixels.data() + rowBytes * y, rowBytes);
+    releasePixelsAfterUpload();
     return true;
 }
 

@@ -5,7 +5,9 @@
 //
 // A texture decoded from a file need not keep its pixels once they are uploaded: the renderer
 // holds them then, and after a surface loss they are decoded again from the file. A texture
-// made from raw pixels has nothing to come back to and keeps them.
+// made from raw pixels has nothing to come back to and keeps them. A PNG file is not even
+// decoded before the first upload: only its size is read, and the upload decodes it straight
+// into the renderer's memory (see decodeInto), so a large sheet never exists twice at once.
 
 #include "engine/Ref.h"
 
@@ -29,24 +31,36 @@ public:
     bool initWithRGBA(int width, int height, std::vector<unsigned char> pixels);
     // The pixels are those of `fileName`, so they may be dropped after upload and decoded
     // from it again.
-    void setSourceFile(const std::string& fileName) { m_sourceFile = fileName; }
+    void setSourceFile(const std::string& fileName)
+    {
+        m_sourceFile = fileName;
+        m_streamsFromFile = false;
+    }
     const std::string& sourceFile() const { return m_sourceFile; }
 
     int pixelsWide() const { return m_width; }
     int pixelsHigh() const { return m_height; }
-    // Empty while the pixels live only in the renderer (see releasePixelsAfterUpload).
+    // Empty while the pixels live only in the renderer (see releasePixelsAfterUpload), and
+    // for a PNG file until its first upload.
     const std::vector<unsigned char>& pixels() const { return m_pixels; }
     // What the decoded picture takes, whether or not the pixels are held right now.
     std::size_t decodedBytes() const { return static_cast<std::size_t>(m_width) * m_height * 4; }
     // Grows whenever the pixels are replaced, so a renderer can tell a stale upload.
     unsigned revision() const { return m_revision; }
 
+    // False once neither pixels nor a file to decode them from are left: nothing to upload.
+    bool hasPixelSource() const { return !m_pixels.empty() || !m_sourceFile.empty(); }
     // Makes the pixels available for an upload, decoding the source file again when they were
     // dropped; false (logged) when the file can no longer be decoded to the same size.
     bool ensurePixels();
     // Called by a renderer once it holds its own copy: drops the pixels when they can be
     // decoded again.
     void releasePixelsAfterUpload();
+    // Writes the picture into `rows` (RGBA, `pitch` bytes apart), decoding the source file
+    // there when it can be streamed and the pixels are not held; afterwards the pixels are
+    // dropped as after any upload. False (logged) when the picture cannot be had; the texture
+    // is not drawn from then on.
+    bool decodeInto(unsigned char* rows, int pitch);
 
     void* backendHandle() const { return m_handle; }
     // The renderer's handle and how to free it; replaces (and frees) any previous one.
@@ -55,10 +69,13 @@ public:
     void releaseBackendHandle();
 
 private:
+    void giveUpSourceFile();
+
     int m_width = 0;
     int m_height = 0;
     std::vector<unsigned char> m_pixels;
     std::string m_sourceFile;
+    bool m_streamsFromFile = false;  // the source file is a PNG, decoded only into uploads
     unsigned m_revision = 0;
     void* m_handle = nullptr;
     HandleRelease m_release;
