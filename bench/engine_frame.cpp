@@ -45,7 +45,9 @@ Scene* busyScene(int cards)
         card->setScale(0.8f);
         auto* there = MoveBy::create(0.5f, Vec2(30, 10));
         card->runAction(RepeatForever::create(Sequence::create(there, there->reverse())));
-        if (i % 4 == 0) card->runAction(RepeatForever::create(Sequence::create(FadeTo::create(0.4f, 60), FadeTo::create(0.4f, 255))));
+        if (i % 4 == 0)
+            card->runAction(
+                RepeatForever::create(Sequence::create(FadeTo::create(0.4f, 60), FadeTo::create(0.4f, 255))));
         if (i % 10 == 0) card->schedule([card](float) { card->setRotation(card->getRotation() + 1); }, "tick", 0.1f);
         scene->addChild(card, i % 5);
     }

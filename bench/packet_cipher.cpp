@@ -26,7 +26,8 @@ std::atomic<std::size_t> g_allocations{0};
 // The replacement pair is malloc/free underneath; the compiler cannot see that they match.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-void* operator new(std::size_t size) {
+void* operator new(std::size_t size)
+{
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* memory = std::malloc(size ? size : 1)) return memory;
     throw std::bad_alloc();
@@ -39,7 +40,8 @@ namespace {
 // Payload sizes: empty, small records, a typical table message, the largest packet.
 constexpr int PAYLOAD_SIZES[] = {0, 76, 504, static_cast<int>(packet::MAX_PAYLOAD)};
 
-std::vector<std::uint8_t> payloadOf(std::size_t size) {
+std::vector<std::uint8_t> payloadOf(std::size_t size)
+{
     std::vector<std::uint8_t> payload(size);
     for (std::size_t i = 0; i < size; ++i) payload[i] = static_cast<std::uint8_t>(i * 31 + 7);
     return payload;
@@ -49,7 +51,8 @@ std::vector<std::uint8_t> payloadOf(std::size_t size) {
 class AllocationMeter {
 public:
     explicit AllocationMeter(benchmark::State& state) : m_state(state), m_start(g_allocations.load()) {}
-    ~AllocationMeter() {
+    ~AllocationMeter()
+    {
         const double packets = static_cast<double>(m_state.iterations());
         m_state.counters["allocs/packet"] = packets > 0 ? double(g_allocations.load() - m_start) / packets : 0.0;
     }
@@ -62,7 +65,8 @@ private:
 // Times `perPacket` (which handles one packet and returns its size on the wire) and reports
 // bytes per second and allocations per packet.
 template <class PerPacket>
-void measurePerPacket(benchmark::State& state, PerPacket&& perPacket) {
+void measurePerPacket(benchmark::State& state, PerPacket&& perPacket)
+{
     std::size_t size = 0;
     {
         AllocationMeter meter(state);
@@ -71,11 +75,13 @@ void measurePerPacket(benchmark::State& state, PerPacket&& perPacket) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 
-std::vector<std::uint8_t> payloadArg(const benchmark::State& state) {
+std::vector<std::uint8_t> payloadArg(const benchmark::State& state)
+{
     return payloadOf(static_cast<std::size_t>(state.range(0)));
 }
 
-void BM_Memcpy(benchmark::State& state) {
+void BM_Memcpy(benchmark::State& state)
+{
     const auto source = payloadOf(packet::HEADER_SIZE + static_cast<std::size_t>(state.range(0)));
     PacketBuffer target;
     measurePerPacket(state, [&] {
@@ -88,7 +94,8 @@ void BM_Memcpy(benchmark::State& state) {
 
 // One packet from plain bytes on one end to plain bytes on the other: the sender's scramble
 // and the receiver's unscramble with its check, chains in step.
-void BM_EncodeDecode(benchmark::State& state) {
+void BM_EncodeDecode(benchmark::State& state)
+{
     const auto payload = payloadArg(state);
     std::uint8_t sendRound = 0, recvRound = 0;
     std::uint32_t sendKey = packet_cipher::firstPacketKey(), recvKey = sendKey;
@@ -103,7 +110,8 @@ void BM_EncodeDecode(benchmark::State& state) {
 }
 
 // The client's send path up to the socket: lay out and scramble (sendData minus the send).
-void BM_ClientSend(benchmark::State& state) {
+void BM_ClientSend(benchmark::State& state)
+{
     const auto payload = payloadArg(state);
     ClientSock client(ClientSock::Server::Game);
     PacketBuffer buffer;
@@ -117,7 +125,8 @@ void BM_ClientSend(benchmark::State& state) {
 
 // The client's receive path for bytes a server framed: reassembly and unscrambling. The
 // server's framing is inside the loop, since the chains must stay in step.
-void BM_ClientReceive(benchmark::State& state) {
+void BM_ClientReceive(benchmark::State& state)
+{
     const auto payload = payloadArg(state);
     ClientSock client(ClientSock::Server::Game);
     PacketBuffer first;
@@ -147,7 +156,8 @@ BENCHMARK(BM_ClientReceive)->ArgsProduct({{PAYLOAD_SIZES[0], PAYLOAD_SIZES[1], P
 // Keeps the console output and collects the per-packet times for the ratio lines.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const std::string name = run.benchmark_name();
@@ -159,7 +169,8 @@ public:
         }
     }
 
-    void printRatios() const {
+    void printRatios() const
+    {
         std::printf("\n");
         for (const char* family : {"BM_EncodeDecode", "BM_ClientSend", "BM_ClientReceive"}) {
             const auto cipher = m_nanoseconds.find(family);
@@ -181,7 +192,8 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;

@@ -10,8 +10,8 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/Director.h"
-#include "engine/SdlRenderer.h"
 #include "engine/Scene.h"
+#include "engine/SdlRenderer.h"
 #include "host/desktop/BusyScene.h"
 #include "host/desktop/TextureCensus.h"
 
@@ -24,8 +24,9 @@ constexpr int kHeight = 480;
 void reportCostOverBudget(benchmark::State& state)
 {
     // An inverted rate: elapsed seconds / (frames × budget).
-    state.counters["frame_cost_over_budget"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kFrameBudget, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["frame_cost_over_budget"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kFrameBudget,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 bool startBusyScene(benchmark::State& state)

@@ -29,102 +29,113 @@ using Counts = std::array<uint8_t, CARD_INDEX_COUNT>;
 constexpr Counts kWorstHand = {2, 2, 2, 2, 2, 1, 0, 0, 0, 0, 2, 2, 2, 2, 2, 0, 0, 0, 0, 0};
 
 struct Deal {
-  Counts counts;
-  uint8_t currentCard;
+    Counts counts;
+    uint8_t currentCard;
 };
 
 // Hands of `handCards` cards dealt from the shuffled deck; the next card of the deck is the
 // current card when `withCurrentCard` is set.
-std::vector<Deal> dealHands(size_t count, size_t handCards, bool withCurrentCard, uint32_t seed) {
-  std::mt19937 random(seed);
-  std::vector<Deal> deals;
-  for (size_t i = 0; i < count; ++i) {
-    uint8_t deck[DECK_CARD_COUNT];
-    std::memcpy(deck, CGameLogic::m_cbCardDataArray, DECK_CARD_COUNT);
-    std::shuffle(deck, deck + DECK_CARD_COUNT, random);
-    Deal deal{};
-    for (size_t card = 0; card < handCards; ++card) ++deal.counts[cardToIndex(deck[card])];
-    deal.currentCard = withCurrentCard ? deck[handCards] : 0;
-    deals.push_back(deal);
-  }
-  return deals;
+std::vector<Deal> dealHands(size_t count, size_t handCards, bool withCurrentCard, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::vector<Deal> deals;
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t deck[DECK_CARD_COUNT];
+        std::memcpy(deck, CGameLogic::m_cbCardDataArray, DECK_CARD_COUNT);
+        std::shuffle(deck, deck + DECK_CARD_COUNT, random);
+        Deal deal{};
+        for (size_t card = 0; card < handCards; ++card) ++deal.counts[cardToIndex(deck[card])];
+        deal.currentCard = withCurrentCard ? deck[handCards] : 0;
+        deals.push_back(deal);
+    }
+    return deals;
 }
 
-const std::vector<Deal>& fullHands() {
-  static const std::vector<Deal> deals = dealHands(2000, 21, false, 21);
-  return deals;
+const std::vector<Deal>& fullHands()
+{
+    static const std::vector<Deal> deals = dealHands(2000, 21, false, 21);
+    return deals;
 }
 
-const std::vector<Deal>& handsWithCurrentCard() {
-  static const std::vector<Deal> deals = dealHands(2000, 20, true, 20);
-  return deals;
+const std::vector<Deal>& handsWithCurrentCard()
+{
+    static const std::vector<Deal> deals = dealHands(2000, 20, true, 20);
+    return deals;
 }
 
 const CGameLogic logic;
 
-bool fastHu(const Deal& deal) {
-  tagHuCardInfo info;
-  return logic.GetHuCardInfo(deal.counts.data(), deal.currentCard, 0, info);
+bool fastHu(const Deal& deal)
+{
+    tagHuCardInfo info;
+    return logic.GetHuCardInfo(deal.counts.data(), deal.currentCard, 0, info);
 }
 
-bool exhaustiveHu(const Deal& deal) {
-  tagHuCardInfo info;
-  return rules::judgeHuCard(deal.counts.data(), deal.currentCard, 0, info, &reference::bestDecompositionExhaustive);
+bool exhaustiveHu(const Deal& deal)
+{
+    tagHuCardInfo info;
+    return rules::judgeHuCard(deal.counts.data(), deal.currentCard, 0, info, &reference::bestDecompositionExhaustive);
 }
 
 template <bool (*Judge)(const Deal&)>
-void cycleHands(benchmark::State& state, const std::vector<Deal>& deals) {
-  size_t next = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(Judge(deals[next]));
-    next = next + 1 == deals.size() ? 0 : next + 1;
-  }
-  state.SetItemsProcessed(state.iterations());
+void cycleHands(benchmark::State& state, const std::vector<Deal>& deals)
+{
+    size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Judge(deals[next]));
+        next = next + 1 == deals.size() ? 0 : next + 1;
+    }
+    state.SetItemsProcessed(state.iterations());
 }
 
-void WorstHand_Fast(benchmark::State& state) {
-  const Deal deal{kWorstHand, 0};
-  for (auto _ : state) benchmark::DoNotOptimize(fastHu(deal));
+void WorstHand_Fast(benchmark::State& state)
+{
+    const Deal deal{kWorstHand, 0};
+    for (auto _ : state) benchmark::DoNotOptimize(fastHu(deal));
 }
-void WorstHand_Exhaustive(benchmark::State& state) {
-  const Deal deal{kWorstHand, 0};
-  for (auto _ : state) benchmark::DoNotOptimize(exhaustiveHu(deal));
-  const reference::WalkSize walk = reference::exhaustiveWalkSize(kWorstHand.data());
-  state.counters["candidates"] = static_cast<double>(walk.candidates);
-  state.counters["choices"] = static_cast<double>(walk.choices);
+void WorstHand_Exhaustive(benchmark::State& state)
+{
+    const Deal deal{kWorstHand, 0};
+    for (auto _ : state) benchmark::DoNotOptimize(exhaustiveHu(deal));
+    const reference::WalkSize walk = reference::exhaustiveWalkSize(kWorstHand.data());
+    state.counters["candidates"] = static_cast<double>(walk.candidates);
+    state.counters["choices"] = static_cast<double>(walk.choices);
 }
 void Random21_Fast(benchmark::State& state) { cycleHands<fastHu>(state, fullHands()); }
 void Random21_Exhaustive(benchmark::State& state) { cycleHands<exhaustiveHu>(state, fullHands()); }
 void Random20PlusCurrent_Fast(benchmark::State& state) { cycleHands<fastHu>(state, handsWithCurrentCard()); }
-void Random20PlusCurrent_Exhaustive(benchmark::State& state) {
-  cycleHands<exhaustiveHu>(state, handsWithCurrentCard());
+void Random20PlusCurrent_Exhaustive(benchmark::State& state)
+{
+    cycleHands<exhaustiveHu>(state, handsWithCurrentCard());
 }
 
 // The cheapest thing a call on a hand could do: copy its count array.
-void Floor_CopyCounts(benchmark::State& state) {
-  const std::vector<Deal>& deals = handsWithCurrentCard();
-  size_t next = 0;
-  Counts copy;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(deals[next].counts.data());
-    std::memcpy(copy.data(), deals[next].counts.data(), CARD_INDEX_COUNT);
-    benchmark::DoNotOptimize(copy.data());
-    benchmark::ClobberMemory();
-    next = next + 1 == deals.size() ? 0 : next + 1;
-  }
-  state.SetItemsProcessed(state.iterations());
+void Floor_CopyCounts(benchmark::State& state)
+{
+    const std::vector<Deal>& deals = handsWithCurrentCard();
+    size_t next = 0;
+    Counts copy;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(deals[next].counts.data());
+        std::memcpy(copy.data(), deals[next].counts.data(), CARD_INDEX_COUNT);
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+        next = next + 1 == deals.size() ? 0 : next + 1;
+    }
+    state.SetItemsProcessed(state.iterations());
 }
 
-void Calls_GetActionChiCard(benchmark::State& state) {
-  const std::vector<Deal>& deals = handsWithCurrentCard();
-  size_t next = 0;
-  for (auto _ : state) {
-    tagChiCardInfo options[MAX_CHI_OPTIONS] = {};
-    benchmark::DoNotOptimize(logic.GetActionChiCard(deals[next].counts.data(), deals[next].currentCard, options));
-    benchmark::ClobberMemory();
-    next = next + 1 == deals.size() ? 0 : next + 1;
-  }
-  state.SetItemsProcessed(state.iterations());
+void Calls_GetActionChiCard(benchmark::State& state)
+{
+    const std::vector<Deal>& deals = handsWithCurrentCard();
+    size_t next = 0;
+    for (auto _ : state) {
+        tagChiCardInfo options[MAX_CHI_OPTIONS] = {};
+        benchmark::DoNotOptimize(logic.GetActionChiCard(deals[next].counts.data(), deals[next].currentCard, options));
+        benchmark::ClobberMemory();
+        next = next + 1 == deals.size() ? 0 : next + 1;
+    }
+    state.SetItemsProcessed(state.iterations());
 }
 
 void Calls_GetHuCardInfo(benchmark::State& state) { cycleHands<fastHu>(state, handsWithCurrentCard()); }
@@ -141,51 +152,55 @@ BENCHMARK(Calls_GetHuCardInfo)->Unit(benchmark::kNanosecond);
 
 // Keeps every run's real time per iteration, in seconds, for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      seconds[run.benchmark_name()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            seconds[run.benchmark_name()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        }
+        ConsoleReporter::ReportRuns(runs);
     }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> seconds;
+    std::map<std::string, double> seconds;
 };
 
 void printRatio(const SummaryReporter& reporter, const char* label, const std::string& slow, const std::string& fast,
-                double target) {
-  const auto slowRun = reporter.seconds.find(slow);
-  const auto fastRun = reporter.seconds.find(fast);
-  if (slowRun == reporter.seconds.end() || fastRun == reporter.seconds.end() || fastRun->second <= 0) return;
-  const double ratio = slowRun->second / fastRun->second;
-  std::printf("  %-46s %14.1f x", label, ratio);
-  if (target > 0) std::printf("   (target %.0f x: %s)", target, ratio >= target ? "met" : "NOT met");
-  std::printf("\n");
+                double target)
+{
+    const auto slowRun = reporter.seconds.find(slow);
+    const auto fastRun = reporter.seconds.find(fast);
+    if (slowRun == reporter.seconds.end() || fastRun == reporter.seconds.end() || fastRun->second <= 0) return;
+    const double ratio = slowRun->second / fastRun->second;
+    std::printf("  %-46s %14.1f x", label, ratio);
+    if (target > 0) std::printf("   (target %.0f x: %s)", target, ratio >= target ? "met" : "NOT met");
+    std::printf("\n");
 }
 
-void printCallsPerSecond(const SummaryReporter& reporter, const char* label, const std::string& name) {
-  const auto run = reporter.seconds.find(name);
-  const auto floor = reporter.seconds.find("Floor_CopyCounts");
-  if (run == reporter.seconds.end() || floor == reporter.seconds.end() || run->second <= 0) return;
-  std::printf("  %-46s %14.0f calls/s   %8.1f x the 20-byte copy floor\n", label, 1.0 / run->second,
-              run->second / floor->second);
+void printCallsPerSecond(const SummaryReporter& reporter, const char* label, const std::string& name)
+{
+    const auto run = reporter.seconds.find(name);
+    const auto floor = reporter.seconds.find("Floor_CopyCounts");
+    if (run == reporter.seconds.end() || floor == reporter.seconds.end() || run->second <= 0) return;
+    std::printf("  %-46s %14.0f calls/s   %8.1f x the 20-byte copy floor\n", label, 1.0 / run->second,
+                run->second / floor->second);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  SummaryReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const reference::WalkSize walk = reference::exhaustiveWalkSize(kWorstHand.data());
-  std::printf("\nRules search summary (worst hand: %zu candidates, %llu choices of 7)\n", walk.candidates,
-              walk.choices);
-  printRatio(reporter, "worst hand: exhaustive / fast", "WorstHand_Exhaustive", "WorstHand_Fast", 100000);
-  printRatio(reporter, "random 21-card hands: exhaustive / fast", "Random21_Exhaustive", "Random21_Fast", 1000);
-  printRatio(reporter, "random 20 cards + current: exhaustive / fast", "Random20PlusCurrent_Exhaustive",
-             "Random20PlusCurrent_Fast", 1000);
-  printCallsPerSecond(reporter, "GetActionChiCard", "Calls_GetActionChiCard");
-  printCallsPerSecond(reporter, "GetHuCardInfo", "Calls_GetHuCardInfo");
-  benchmark::Shutdown();
-  return 0;
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const reference::WalkSize walk = reference::exhaustiveWalkSize(kWorstHand.data());
+    std::printf("\nRules search summary (worst hand: %zu candidates, %llu choices of 7)\n", walk.candidates,
+                walk.choices);
+    printRatio(reporter, "worst hand: exhaustive / fast", "WorstHand_Exhaustive", "WorstHand_Fast", 100000);
+    printRatio(reporter, "random 21-card hands: exhaustive / fast", "Random21_Exhaustive", "Random21_Fast", 1000);
+    printRatio(reporter, "random 20 cards + current: exhaustive / fast", "Random20PlusCurrent_Exhaustive",
+               "Random20PlusCurrent_Fast", 1000);
+    printCallsPerSecond(reporter, "GetActionChiCard", "Calls_GetActionChiCard");
+    printCallsPerSecond(reporter, "GetHuCardInfo", "Calls_GetHuCardInfo");
+    benchmark::Shutdown();
+    return 0;
 }

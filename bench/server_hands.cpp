@@ -13,14 +13,16 @@ namespace {
 class InlineHost : public zipai_server::TableHost {
 public:
     void sendToChair(uint16_t, uint16_t, const std::vector<uint8_t>& payload) override { bytes += payload.size(); }
-    uint64_t schedule(std::chrono::milliseconds, std::function<void()> task) override {
+    uint64_t schedule(std::chrono::milliseconds, std::function<void()> task) override
+    {
         tasks.emplace(++last, std::move(task));
         return last;
     }
     void cancel(uint64_t timer) override { tasks.erase(timer); }
     void handEnded(const zipai_server::HandSummary&) override { ++hands; }
 
-    void runAll() {
+    void runAll()
+    {
         while (!tasks.empty()) {
             auto task = std::move(tasks.begin()->second);
             tasks.erase(tasks.begin());
@@ -34,7 +36,8 @@ public:
     size_t bytes = 0;
 };
 
-void BM_BotHands(benchmark::State& state) {
+void BM_BotHands(benchmark::State& state)
+{
     zipai_server::TableTiming timing;
     timing.botDelay = std::chrono::milliseconds(0);
     InlineHost host;
@@ -50,7 +53,8 @@ void BM_BotHands(benchmark::State& state) {
         host.runAll();
     }
     auto elapsed = std::chrono::steady_clock::now() - start;
-    state.counters["hands_per_second"] = benchmark::Counter(static_cast<double>(host.hands), benchmark::Counter::kIsRate);
+    state.counters["hands_per_second"] =
+        benchmark::Counter(static_cast<double>(host.hands), benchmark::Counter::kIsRate);
     state.counters["rules_time_ratio"] =
         static_cast<double>(zipai_server::rules::timeSpent().count()) / static_cast<double>(elapsed.count());
     state.counters["bytes_per_hand"] = static_cast<double>(host.bytes) / static_cast<double>(host.hands);

@@ -23,7 +23,8 @@ using namespace zipai_server;
 constexpr double kLatencyBudgetMs = 100.0;
 std::map<int64_t, EventLoop::TimerLag> g_results;
 
-void raiseDescriptorLimit() {
+void raiseDescriptorLimit()
+{
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
         limit.rlim_cur = limit.rlim_max;
@@ -31,7 +32,8 @@ void raiseDescriptorLimit() {
     }
 }
 
-bool seat(ScriptedClient& client, uint16_t port, uint32_t userId, const std::string& digest) {
+bool seat(ScriptedClient& client, uint16_t port, uint32_t userId, const std::string& digest)
+{
     if (!client.connect(port)) return false;
     client.send(MDM_GR_LOGON, SUB_GR_LOGON_USERID, CMD_GR_LogonUserID{userId, digest}.encode());
     if (!client.waitFor(MDM_GR_LOGON, SUB_GR_LOGON_FINISH)) return false;
@@ -43,13 +45,15 @@ bool seat(ScriptedClient& client, uint16_t port, uint32_t userId, const std::str
 }
 
 // The client's part between hands, and the deal pause answered at once.
-void react(ScriptedClient& client, const Packet& p) {
+void react(ScriptedClient& client, const Packet& p)
+{
     if (p.main == MDM_GF_GAME && p.sub == SUB_S_GAME_END) client.send(MDM_GF_FRAME, SUB_GF_NEXT_HAND);
     if (p.main == MDM_GF_FRAME && p.sub == SUB_GF_START_SIGNAL) client.send(MDM_GF_FRAME, SUB_GF_USER_READY);
     if (p.main == MDM_GF_GAME && p.sub == SUB_S_PREFETCH) client.send(MDM_GF_GAME, SUB_C_PREFETCH_DONE);
 }
 
-void BM_ConcurrentTables(benchmark::State& state) {
+void BM_ConcurrentTables(benchmark::State& state)
+{
     const size_t tables = static_cast<size_t>(state.range(0));
     ServerHostOptions options;
     options.config.seed = 99;
@@ -124,7 +128,8 @@ BENCHMARK(BM_ConcurrentTables)
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     raiseDescriptorLimit();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -26,10 +26,7 @@ void ActionInterval::startWithTarget(Node* target)
     m_elapsed = 0;
 }
 
-bool ActionInterval::isDone() const
-{
-    return m_elapsed + Scheduler::kTimeTolerance >= getDuration();
-}
+bool ActionInterval::isDone() const { return m_elapsed + Scheduler::kTimeTolerance >= getDuration(); }
 
 double ActionInterval::progress() const
 {

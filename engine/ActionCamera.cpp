@@ -14,8 +14,8 @@ float advance(float start, float delta, double progress)
 
 }  // namespace
 
-OrbitCamera::OrbitCamera(float duration, float radius, float deltaRadius, float angleZ, float deltaAngleZ,
-                         float angleX, float deltaAngleX)
+OrbitCamera::OrbitCamera(float duration, float radius, float deltaRadius, float angleZ, float deltaAngleZ, float angleX,
+                         float deltaAngleX)
     : ActionInterval(duration),
       m_radius(radius),
       m_deltaRadius(deltaRadius),

@@ -53,11 +53,17 @@ ActionInterval* ActionEase::reversedInner() const { return dynamic_cast<ActionIn
 
 // --- polynomial ---
 
-EaseIn* EaseIn::create(ActionInterval* action, float rate) { return action ? autoreleased(new EaseIn(action, rate)) : nullptr; }
+EaseIn* EaseIn::create(ActionInterval* action, float rate)
+{
+    return action ? autoreleased(new EaseIn(action, rate)) : nullptr;
+}
 double EaseIn::ease(double p) const { return std::pow(p, m_rate); }
 FiniteTimeAction* EaseIn::reverse() const { return reversedEase<EaseIn>(*this, 1 / m_rate); }
 
-EaseOut* EaseOut::create(ActionInterval* action, float rate) { return action ? autoreleased(new EaseOut(action, rate)) : nullptr; }
+EaseOut* EaseOut::create(ActionInterval* action, float rate)
+{
+    return action ? autoreleased(new EaseOut(action, rate)) : nullptr;
+}
 double EaseOut::ease(double p) const { return std::pow(p, 1.0 / m_rate); }
 FiniteTimeAction* EaseOut::reverse() const { return reversedEase<EaseOut>(*this, 1 / m_rate); }
 
@@ -75,11 +81,17 @@ FiniteTimeAction* EaseInOut::reverse() const { return reversedEase<EaseInOut>(*t
 
 // --- back ---
 
-EaseBackIn* EaseBackIn::create(ActionInterval* action) { return action ? autoreleased(new EaseBackIn(action)) : nullptr; }
+EaseBackIn* EaseBackIn::create(ActionInterval* action)
+{
+    return action ? autoreleased(new EaseBackIn(action)) : nullptr;
+}
 double EaseBackIn::ease(double p) const { return p * p * ((kBackOvershoot + 1) * p - kBackOvershoot); }
 FiniteTimeAction* EaseBackIn::reverse() const { return reversedEase<EaseBackOut>(*this); }
 
-EaseBackOut* EaseBackOut::create(ActionInterval* action) { return action ? autoreleased(new EaseBackOut(action)) : nullptr; }
+EaseBackOut* EaseBackOut::create(ActionInterval* action)
+{
+    return action ? autoreleased(new EaseBackOut(action)) : nullptr;
+}
 double EaseBackOut::ease(double p) const
 {
     const double q = p - 1;
@@ -103,11 +115,17 @@ FiniteTimeAction* EaseBackInOut::reverse() const { return reversedEase<EaseBackI
 
 // --- sine ---
 
-EaseSineIn* EaseSineIn::create(ActionInterval* action) { return action ? autoreleased(new EaseSineIn(action)) : nullptr; }
+EaseSineIn* EaseSineIn::create(ActionInterval* action)
+{
+    return action ? autoreleased(new EaseSineIn(action)) : nullptr;
+}
 double EaseSineIn::ease(double p) const { return 1 - std::cos(p * kPi / 2); }
 FiniteTimeAction* EaseSineIn::reverse() const { return reversedEase<EaseSineOut>(*this); }
 
-EaseSineOut* EaseSineOut::create(ActionInterval* action) { return action ? autoreleased(new EaseSineOut(action)) : nullptr; }
+EaseSineOut* EaseSineOut::create(ActionInterval* action)
+{
+    return action ? autoreleased(new EaseSineOut(action)) : nullptr;
+}
 double EaseSineOut::ease(double p) const { return std::sin(p * kPi / 2); }
 FiniteTimeAction* EaseSineOut::reverse() const { return reversedEase<EaseSineIn>(*this); }
 
@@ -125,20 +143,14 @@ EaseExponentialIn* EaseExponentialIn::create(ActionInterval* action)
     return action ? autoreleased(new EaseExponentialIn(action)) : nullptr;
 }
 double EaseExponentialIn::ease(double p) const { return std::pow(2.0, 10 * (p - 1)); }
-FiniteTimeAction* EaseExponentialIn::reverse() const
-{
-    return reversedEase<EaseExponentialOut>(*this);
-}
+FiniteTimeAction* EaseExponentialIn::reverse() const { return reversedEase<EaseExponentialOut>(*this); }
 
 EaseExponentialOut* EaseExponentialOut::create(ActionInterval* action)
 {
     return action ? autoreleased(new EaseExponentialOut(action)) : nullptr;
 }
 double EaseExponentialOut::ease(double p) const { return 1 - std::pow(2.0, -10 * p); }
-FiniteTimeAction* EaseExponentialOut::reverse() const
-{
-    return reversedEase<EaseExponentialIn>(*this);
-}
+FiniteTimeAction* EaseExponentialOut::reverse() const { return reversedEase<EaseExponentialIn>(*this); }
 
 // --- elastic and bounce ---
 
@@ -153,7 +165,10 @@ double EaseElasticOut::ease(double p) const
     return std::pow(2.0, -10 * p) * std::sin((p - shift) * 2 * kPi / m_period) + 1;
 }
 
-EaseBounceOut* EaseBounceOut::create(ActionInterval* action) { return action ? autoreleased(new EaseBounceOut(action)) : nullptr; }
+EaseBounceOut* EaseBounceOut::create(ActionInterval* action)
+{
+    return action ? autoreleased(new EaseBounceOut(action)) : nullptr;
+}
 double EaseBounceOut::ease(double p) const
 {
     constexpr double k = 7.5625;

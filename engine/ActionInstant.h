@@ -72,9 +72,7 @@ protected:
     template <class T>
     void keepAlive(T* object)
     {
-        if constexpr (std::is_base_of_v<Ref, T>) {
-            assignRetained(m_keptAlive, static_cast<Ref*>(object));
-        }
+        if constexpr (std::is_base_of_v<Ref, T>) { assignRetained(m_keptAlive, static_cast<Ref*>(object)); }
     }
 
 private:
@@ -130,7 +128,9 @@ public:
     void update(double progress) override;
 
 private:
-    CallFuncND(std::function<void(Node*, void*)> callback, void* data) : m_callback(std::move(callback)), m_data(data) {}
+    CallFuncND(std::function<void(Node*, void*)> callback, void* data) : m_callback(std::move(callback)), m_data(data)
+    {
+    }
     std::function<void(Node*, void*)> m_callback;
     void* m_data;
 };

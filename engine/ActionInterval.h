@@ -49,7 +49,9 @@ public:
 
 protected:
     JumpBy(float duration, const Vec2& delta, float height, unsigned jumps)
-        : ActionInterval(duration), m_delta(delta), m_height(height), m_jumps(jumps) {}
+        : ActionInterval(duration), m_delta(delta), m_height(height), m_jumps(jumps)
+    {
+    }
     virtual Vec2 destination(const Vec2& start) const { return start + m_delta; }
 
 private:
@@ -67,7 +69,9 @@ public:
 
 protected:
     JumpTo(float duration, const Vec2& position, float height, unsigned jumps)
-        : JumpBy(duration, Vec2(), height, jumps), m_position(position) {}
+        : JumpBy(duration, Vec2(), height, jumps), m_position(position)
+    {
+    }
     Vec2 destination(const Vec2&) const override { return m_position; }
 
 private:
@@ -84,7 +88,11 @@ public:
 protected:
     ScaleTo(float duration, float scaleX, float scaleY) : ActionInterval(duration), m_x(scaleX), m_y(scaleY) {}
     // The end scale for a start scale; ScaleBy multiplies.
-    virtual float endScale(float start, float factor) const { (void)start; return factor; }
+    virtual float endScale(float start, float factor) const
+    {
+        (void)start;
+        return factor;
+    }
     float m_x;
     float m_y;
 

@@ -24,15 +24,15 @@ namespace engine {
 
 struct AudioCall {
     std::string operation;  // the method's name, e.g. "playEffect"
-    std::string name;       // the sound as asked, empty where none applies
+    std::string name;  // the sound as asked, empty where none applies
     bool loop = false;
-    unsigned id = 0;        // effect id returned or addressed
+    unsigned id = 0;  // effect id returned or addressed
     float volume = 0.0f;
 
     bool operator==(const AudioCall& other) const
     {
         return operation == other.operation && name == other.name && loop == other.loop && id == other.id &&
-               volume == other.volume;
+            volume == other.volume;
     }
 };
 

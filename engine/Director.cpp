@@ -151,22 +151,20 @@ void Director::switchScene()
     }
 
     switch (change) {
-    case SceneChange::Replace:
-        if (old) {
+        case SceneChange::Replace:
+            if (old) {
+                m_sceneStack.pop_back();
+                // Freed with the frame's pool, after the new scene has entered.
+                old->autorelease();
+            }
+            m_sceneStack.push_back(next);  // takes the reference held as m_nextScene
+            break;
+        case SceneChange::Push: m_sceneStack.push_back(next); break;
+        case SceneChange::Pop:
             m_sceneStack.pop_back();
-            // Freed with the frame's pool, after the new scene has entered.
-            old->autorelease();
-        }
-        m_sceneStack.push_back(next);  // takes the reference held as m_nextScene
-        break;
-    case SceneChange::Push:
-        m_sceneStack.push_back(next);
-        break;
-    case SceneChange::Pop:
-        m_sceneStack.pop_back();
-        if (old) old->autorelease();
-        next->release();  // already held by the stack
-        break;
+            if (old) old->autorelease();
+            next->release();  // already held by the stack
+            break;
     }
 
     if (!nextAlreadyEntered) {

@@ -153,19 +153,18 @@ private:
 
     void insert(const EntryPtr& entry, bool newestFirst)
     {
-        auto position = newestFirst
-                            ? std::lower_bound(m_entries.begin(), m_entries.end(), entry->priority,
-                                               [](const EntryPtr& e, int p) { return e->priority < p; })
-                            : std::upper_bound(m_entries.begin(), m_entries.end(), entry->priority,
-                                               [](int p, const EntryPtr& e) { return p < e->priority; });
+        auto position = newestFirst ? std::lower_bound(m_entries.begin(), m_entries.end(), entry->priority,
+                                                       [](const EntryPtr& e, int p) { return e->priority < p; })
+                                    : std::upper_bound(m_entries.begin(), m_entries.end(), entry->priority,
+                                                       [](int p, const EntryPtr& e) { return p < e->priority; });
         m_entries.insert(position, entry);
     }
 
     void settle()
     {
-        m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
-                                       [](const EntryPtr& e) { return e->removed; }),
-                        m_entries.end());
+        m_entries.erase(
+            std::remove_if(m_entries.begin(), m_entries.end(), [](const EntryPtr& e) { return e->removed; }),
+            m_entries.end());
         std::vector<Pending> pending;
         pending.swap(m_pending);
         for (auto& item : pending) {

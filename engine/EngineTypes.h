@@ -25,8 +25,18 @@ struct Vec2 {
     constexpr Vec2 operator-() const { return {-x, -y}; }
     constexpr Vec2 operator*(float factor) const { return {x * factor, y * factor}; }
     constexpr Vec2 operator/(float divisor) const { return {x / divisor, y / divisor}; }
-    Vec2& operator+=(const Vec2& other) { x += other.x; y += other.y; return *this; }
-    Vec2& operator-=(const Vec2& other) { x -= other.x; y -= other.y; return *this; }
+    Vec2& operator+=(const Vec2& other)
+    {
+        x += other.x;
+        y += other.y;
+        return *this;
+    }
+    Vec2& operator-=(const Vec2& other)
+    {
+        x -= other.x;
+        y -= other.y;
+        return *this;
+    }
     constexpr bool operator==(const Vec2& other) const { return x == other.x && y == other.y; }
     constexpr bool operator!=(const Vec2& other) const { return !(*this == other); }
 
@@ -44,10 +54,7 @@ struct Size {
     constexpr Size(float widthValue, float heightValue) : width(widthValue), height(heightValue) {}
 
     constexpr Size operator*(float factor) const { return {width * factor, height * factor}; }
-    constexpr bool operator==(const Size& other) const
-    {
-        return width == other.width && height == other.height;
-    }
+    constexpr bool operator==(const Size& other) const { return width == other.width && height == other.height; }
     constexpr bool operator!=(const Size& other) const { return !(*this == other); }
 };
 
@@ -69,18 +76,14 @@ struct Rect {
     // Edges count as inside, so a touch on the border of a button still hits it.
     constexpr bool containsPoint(const Vec2& point) const
     {
-        return point.x >= getMinX() && point.x <= getMaxX() && point.y >= getMinY() &&
-               point.y <= getMaxY();
+        return point.x >= getMinX() && point.x <= getMaxX() && point.y >= getMinY() && point.y <= getMaxY();
     }
     constexpr bool intersectsRect(const Rect& other) const
     {
-        return !(getMaxX() < other.getMinX() || other.getMaxX() < getMinX() ||
-                 getMaxY() < other.getMinY() || other.getMaxY() < getMinY());
+        return !(getMaxX() < other.getMinX() || other.getMaxX() < getMinX() || getMaxY() < other.getMinY() ||
+                 other.getMaxY() < getMinY());
     }
-    constexpr bool operator==(const Rect& other) const
-    {
-        return origin == other.origin && size == other.size;
-    }
+    constexpr bool operator==(const Rect& other) const { return origin == other.origin && size == other.size; }
     constexpr bool operator!=(const Rect& other) const { return !(*this == other); }
 };
 
@@ -91,10 +94,7 @@ struct Color3B {
 
     constexpr Color3B() = default;
     constexpr Color3B(std::uint8_t red, std::uint8_t green, std::uint8_t blue) : r(red), g(green), b(blue) {}
-    constexpr bool operator==(const Color3B& other) const
-    {
-        return r == other.r && g == other.g && b == other.b;
-    }
+    constexpr bool operator==(const Color3B& other) const { return r == other.r && g == other.g && b == other.b; }
     constexpr bool operator!=(const Color3B& other) const { return !(*this == other); }
 
     static constexpr Color3B white() { return {255, 255, 255}; }
@@ -109,7 +109,9 @@ struct Color4B {
 
     constexpr Color4B() = default;
     constexpr Color4B(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t alpha)
-        : r(red), g(green), b(blue), a(alpha) {}
+        : r(red), g(green), b(blue), a(alpha)
+    {
+    }
     constexpr Color4B(const Color3B& rgb, std::uint8_t alpha) : r(rgb.r), g(rgb.g), b(rgb.b), a(alpha) {}
     constexpr Color3B rgb() const { return {r, g, b}; }
     constexpr bool operator==(const Color4B& other) const
@@ -130,10 +132,7 @@ struct AffineTransform {
     // Clockwise by `degrees` in a y-up space, the way node rotation turns.
     static AffineTransform rotationClockwise(float degrees);
 
-    Vec2 apply(const Vec2& point) const
-    {
-        return {a * point.x + c * point.y + tx, b * point.x + d * point.y + ty};
-    }
+    Vec2 apply(const Vec2& point) const { return {a * point.x + c * point.y + tx, b * point.x + d * point.y + ty}; }
     // The axis-aligned box around the transformed corners of `rect`.
     Rect apply(const Rect& rect) const;
 
@@ -161,10 +160,8 @@ inline AffineTransform AffineTransform::rotationClockwise(float degrees)
 
 inline Rect AffineTransform::apply(const Rect& rect) const
 {
-    const Vec2 corners[4] = {apply(Vec2(rect.getMinX(), rect.getMinY())),
-                             apply(Vec2(rect.getMaxX(), rect.getMinY())),
-                             apply(Vec2(rect.getMinX(), rect.getMaxY())),
-                             apply(Vec2(rect.getMaxX(), rect.getMaxY()))};
+    const Vec2 corners[4] = {apply(Vec2(rect.getMinX(), rect.getMinY())), apply(Vec2(rect.getMaxX(), rect.getMinY())),
+                             apply(Vec2(rect.getMinX(), rect.getMaxY())), apply(Vec2(rect.getMaxX(), rect.getMaxY()))};
     float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
     for (const Vec2& corner : corners) {
         minX = std::min(minX, corner.x);
@@ -177,7 +174,7 @@ inline Rect AffineTransform::apply(const Rect& rect) const
 
 inline AffineTransform AffineTransform::concat(const AffineTransform& t) const
 {
-    return {a * t.a + b * t.c, a * t.b + b * t.d, c * t.a + d * t.c,
+    return {a * t.a + b * t.c, a * t.b + b * t.d,          c * t.a + d * t.c,
             c * t.b + d * t.d, tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty};
 }
 
@@ -185,8 +182,8 @@ inline AffineTransform AffineTransform::inverted() const
 {
     if (!isInvertible()) return identity();
     const float inverse = 1.0f / determinant();
-    return {inverse * d, -inverse * b, -inverse * c, inverse * a,
-            inverse * (c * ty - d * tx), inverse * (b * tx - a * ty)};
+    return {
+        inverse * d, -inverse * b, -inverse * c, inverse * a, inverse * (c * ty - d * tx), inverse * (b * tx - a * ty)};
 }
 
 }  // namespace engine

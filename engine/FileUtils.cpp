@@ -2,12 +2,12 @@
 
 #include "engine/Log.h"
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <sys/stat.h>
 
 namespace engine {
 namespace {

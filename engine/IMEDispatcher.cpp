@@ -122,9 +122,8 @@ void IMEDispatcher::openKeyboard()
     }
     if (m_keyboardShown) return;
     const Rect shown = playedKeyboardRect();
-    IMEKeyboardNotificationInfo info{Rect(shown.origin.x, shown.origin.y - shown.size.height, shown.size.width,
-                                          shown.size.height),
-                                     shown, 0.25f};
+    IMEKeyboardNotificationInfo info{
+        Rect(shown.origin.x, shown.origin.y - shown.size.height, shown.size.width, shown.size.height), shown, 0.25f};
     dispatchKeyboardWillShow(info);
     dispatchKeyboardDidShow(info);
 }
@@ -137,10 +136,8 @@ void IMEDispatcher::closeKeyboard()
     }
     if (!m_keyboardShown) return;
     const Rect shown = playedKeyboardRect();
-    IMEKeyboardNotificationInfo info{shown,
-                                     Rect(shown.origin.x, shown.origin.y - shown.size.height, shown.size.width,
-                                          shown.size.height),
-                                     0.25f};
+    IMEKeyboardNotificationInfo info{
+        shown, Rect(shown.origin.x, shown.origin.y - shown.size.height, shown.size.width, shown.size.height), 0.25f};
     dispatchKeyboardWillHide(info);
     dispatchKeyboardDidHide(info);
 }

@@ -21,7 +21,7 @@ namespace engine {
 
 struct IMEKeyboardNotificationInfo {
     Rect begin;  // where the keyboard starts its move
-    Rect end;    // where it ends
+    Rect end;  // where it ends
     float duration = 0;
 };
 

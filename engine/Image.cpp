@@ -110,9 +110,9 @@ bool Image::initWithSurface(SDL_Surface* surface)
         const std::size_t rowBytes = static_cast<std::size_t>(surface->w) * 4;
         std::vector<unsigned char> pixels(rowBytes * static_cast<std::size_t>(surface->h));
         SDL_LockSurface(surface);
-        const bool converted = SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels,
-                                                 surface->pitch, SDL_PIXELFORMAT_RGBA32, pixels.data(),
-                                                 static_cast<int>(rowBytes)) == 0;
+        const bool converted =
+            SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
+                              SDL_PIXELFORMAT_RGBA32, pixels.data(), static_cast<int>(rowBytes)) == 0;
         SDL_UnlockSurface(surface);
         if (converted) return initWithRGBA(surface->w, surface->h, std::move(pixels));
     }

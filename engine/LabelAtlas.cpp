@@ -8,8 +8,8 @@
 
 namespace engine {
 
-LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charMapFile, int glyphWidth,
-                               int glyphHeight, char firstCharacter)
+LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charMapFile, int glyphWidth, int glyphHeight,
+                               char firstCharacter)
 {
     SpriteFrame* strip = SpriteFrameCache::instance().spriteFrameByName(charMapFile);
     if (!strip) strip = SpriteFrame::createWithPicture(charMapFile);
@@ -20,8 +20,7 @@ LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charM
     LabelAtlas* label = finishCreate(new LabelAtlas());
     if (!label) return nullptr;
     if (!label->initWithStrip(strip, glyphWidth, glyphHeight, firstCharacter)) {
-        log("LabelAtlas: glyphs of %d x %d do not fit the strip \"%s\"", glyphWidth, glyphHeight,
-            charMapFile.c_str());
+        log("LabelAtlas: glyphs of %d x %d do not fit the strip \"%s\"", glyphWidth, glyphHeight, charMapFile.c_str());
         return nullptr;
     }
     label->setString(text);
@@ -36,8 +35,7 @@ LabelAtlas::~LabelAtlas()
 bool LabelAtlas::initWithStrip(SpriteFrame* strip, int glyphWidth, int glyphHeight, char firstCharacter)
 {
     const Size upright = strip->trimmedSize();
-    if (glyphWidth <= 0 || glyphHeight <= 0 || glyphWidth > upright.width || glyphHeight > upright.height)
-        return false;
+    if (glyphWidth <= 0 || glyphHeight <= 0 || glyphWidth > upright.width || glyphHeight > upright.height) return false;
     assignRetained(m_strip, strip);
     m_glyphWidth = glyphWidth;
     m_glyphHeight = glyphHeight;

@@ -17,8 +17,8 @@ class SpriteFrame;
 class LabelAtlas : public Node {
 public:
     // Null (logged) when the strip cannot be found or a glyph size is not positive.
-    static LabelAtlas* create(const std::string& text, const std::string& charMapFile, int glyphWidth,
-                              int glyphHeight, char firstCharacter);
+    static LabelAtlas* create(const std::string& text, const std::string& charMapFile, int glyphWidth, int glyphHeight,
+                              char firstCharacter);
     ~LabelAtlas() override;
 
     void setString(const std::string& text);

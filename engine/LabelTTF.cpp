@@ -23,13 +23,13 @@ char32_t codePoint(const std::string& character)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(character.data());
     switch (character.size()) {
-    case 1: return bytes[0] < 0x80 ? bytes[0] : 0;
-    case 2: return (char32_t(bytes[0] & 0x1F) << 6) | (bytes[1] & 0x3F);
-    case 3: return (char32_t(bytes[0] & 0x0F) << 12) | (char32_t(bytes[1] & 0x3F) << 6) | (bytes[2] & 0x3F);
-    case 4:
-        return (char32_t(bytes[0] & 0x07) << 18) | (char32_t(bytes[1] & 0x3F) << 12) |
-               (char32_t(bytes[2] & 0x3F) << 6) | (bytes[3] & 0x3F);
-    default: return 0;
+        case 1: return bytes[0] < 0x80 ? bytes[0] : 0;
+        case 2: return (char32_t(bytes[0] & 0x1F) << 6) | (bytes[1] & 0x3F);
+        case 3: return (char32_t(bytes[0] & 0x0F) << 12) | (char32_t(bytes[1] & 0x3F) << 6) | (bytes[2] & 0x3F);
+        case 4:
+            return (char32_t(bytes[0] & 0x07) << 18) | (char32_t(bytes[1] & 0x3F) << 12) |
+                (char32_t(bytes[2] & 0x3F) << 6) | (bytes[3] & 0x3F);
+        default: return 0;
     }
 }
 
@@ -78,11 +78,11 @@ std::size_t utf8Length(const std::string& text) { return utf8Characters(text).si
 bool isBreakAnywhere(const std::string& character)
 {
     const char32_t c = codePoint(character);
-    return (c >= 0x2E80 && c <= 0x9FFF) ||   // CJK radicals, punctuation, kana, ideographs
-           (c >= 0xAC00 && c <= 0xD7AF) ||   // Hangul
-           (c >= 0xF900 && c <= 0xFAFF) ||   // compatibility ideographs
-           (c >= 0xFF00 && c <= 0xFFEF) ||   // full-width forms
-           (c >= 0x20000 && c <= 0x2FFFF);   // supplementary ideographs
+    return (c >= 0x2E80 && c <= 0x9FFF) ||  // CJK radicals, punctuation, kana, ideographs
+        (c >= 0xAC00 && c <= 0xD7AF) ||  // Hangul
+        (c >= 0xF900 && c <= 0xFAFF) ||  // compatibility ideographs
+        (c >= 0xFF00 && c <= 0xFFEF) ||  // full-width forms
+        (c >= 0x20000 && c <= 0x2FFFF);  // supplementary ideographs
 }
 
 std::vector<std::string> wrapText(const std::string& text, int maxWidth,
@@ -134,8 +134,8 @@ LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName,
     return create(text, fontName, fontSize, Size(), TextHAlignment::Center, TextVAlignment::Top);
 }
 
-LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName, float fontSize,
-                           const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment)
+LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName, float fontSize, const Size& dimensions,
+                           TextHAlignment hAlignment, TextVAlignment vAlignment)
 {
     LabelTTF* label = create();
     if (label) label->initWithString(text, fontName, fontSize, dimensions, hAlignment, vAlignment);

@@ -92,7 +92,7 @@ MenuItem* Menu::itemForTouch(const Touch* touch) const
 bool Menu::holdsTrackedItemAt(const Touch* touch) const
 {
     return m_tracked && m_tracked->getParent() == this && m_tracked->isVisible() && m_tracked->isEnabled() &&
-           m_tracked->rect().containsPoint(convertTouchToNodeSpace(touch));
+        m_tracked->rect().containsPoint(convertTouchToNodeSpace(touch));
 }
 
 bool Menu::onTouchBegan(Touch* touch)

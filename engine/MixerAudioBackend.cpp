@@ -119,7 +119,8 @@ void MixerAudioBackend::stopEffect(unsigned id)
     if (found == m_effects.end()) return;
     const Playing playing = found->second;
     m_effects.erase(found);
-    if (Mix_Playing(playing.channel) && Mix_GetChunk(playing.channel) == playing.chunk) Mix_HaltChannel(playing.channel);
+    if (Mix_Playing(playing.channel) && Mix_GetChunk(playing.channel) == playing.chunk)
+        Mix_HaltChannel(playing.channel);
 }
 
 void MixerAudioBackend::pauseAllEffects() { Mix_Pause(-1); }

@@ -186,12 +186,11 @@ public:
     // A member function of this node as a timer: every `interval` seconds (0: every frame),
     // `repeat` + 1 times, first after `delay`.
     template <class T>
-    void schedule(void (T::*selector)(float), float interval = 0, unsigned repeat = kRepeatForever,
-                  float delay = 0)
+    void schedule(void (T::*selector)(float), float interval = 0, unsigned repeat = kRepeatForever, float delay = 0)
     {
         T* self = static_cast<T*>(this);
-        scheduleCallback(selectorKey(selector), [self, selector](float dt) { (self->*selector)(dt); },
-                         interval, repeat, delay);
+        scheduleCallback(
+            selectorKey(selector), [self, selector](float dt) { (self->*selector)(dt); }, interval, repeat, delay);
     }
     template <class T>
     void scheduleOnce(void (T::*selector)(float), float delay)
@@ -263,8 +262,8 @@ private:
         std::memcpy(&key[offset], &selector, sizeof selector);
         return key;
     }
-    void scheduleCallback(const std::string& key, std::function<void(float)> callback, float interval,
-                          unsigned repeat, float delay);
+    void scheduleCallback(const std::string& key, std::function<void(float)> callback, float interval, unsigned repeat,
+                          float delay);
     void unscheduleCallback(const std::string& key);
     bool isCallbackScheduled(const std::string& key) const;
     void sortChildren() const;

@@ -33,8 +33,8 @@ public:
     template <class Target>
     void addObserver(Target* target, void (Target::*method)(Ref*), const std::string& name, Ref* object = nullptr)
     {
-        addObserver(static_cast<Ref*>(target), [target, method](Ref* posted) { (target->*method)(posted); }, name,
-                    object);
+        addObserver(
+            static_cast<Ref*>(target), [target, method](Ref* posted) { (target->*method)(posted); }, name, object);
     }
 
     void removeObserver(Ref* target, const std::string& name);

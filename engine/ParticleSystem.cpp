@@ -119,7 +119,8 @@ bool ParticleSystem::initWithDescription(const ParticleDescription& description)
     m_particles.reserve(description.maxParticles);
     SpriteFrame* frame = SpriteFrameCache::instance().spriteFrameByName(description.textureFileName);
     if (!frame) frame = SpriteFrame::createWithPicture(description.textureFileName);
-    if (!frame) log("ParticleSystem: no picture \"%s\"; particles are drawn as squares", description.textureFileName.c_str());
+    if (!frame)
+        log("ParticleSystem: no picture \"%s\"; particles are drawn as squares", description.textureFileName.c_str());
     assignRetained(m_frame, frame);
     setAnchorPoint(Vec2(0.5f, 0.5f));
     scheduleUpdate();
@@ -140,7 +141,7 @@ float ParticleSystem::randomMinusOneToOne()
 void ParticleSystem::emitOne()
 {
     const ParticleDescription& d = m_description;
-    Particle p {};
+    Particle p{};
     p.timeToLive = std::max(0.0f, d.lifespan + d.lifespanVariance * randomMinusOneToOne());
     if (p.timeToLive <= 0) return;
     const Vec2 local(d.sourcePositionVariance.x * randomMinusOneToOne(),
@@ -224,10 +225,10 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& nodeToWorld
         const AffineTransform placed =
             AffineTransform::translation(p.position.x - p.size / 2, p.position.y - p.size / 2).concat(toWorld);
         if (!m_frame) {
-            renderer.fillRect(Rect(0, 0, p.size, p.size),
-                              Color4B(channel(p.color[0]), channel(p.color[1]), channel(p.color[2]),
-                                      channel(p.color[3] * opacity)),
-                              placed);
+            renderer.fillRect(
+                Rect(0, 0, p.size, p.size),
+                Color4B(channel(p.color[0]), channel(p.color[1]), channel(p.color[2]), channel(p.color[3] * opacity)),
+                placed);
             continue;
         }
         TexturedQuad quad;

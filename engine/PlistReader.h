@@ -52,7 +52,7 @@ private:
 
 struct PlistResult {
     std::optional<PlistValue> root;  // the top dictionary
-    std::string error;               // why there is none
+    std::string error;  // why there is none
 };
 
 PlistResult parsePlist(const std::string& xml);

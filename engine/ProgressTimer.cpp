@@ -35,12 +35,12 @@ void ProgressTimer::setSprite(Sprite* sprite)
     setContentSize(sprite->getContentSize());
 }
 
-void ProgressTimer::setPercentage(float percentage)
-{
-    m_percentage = std::clamp(percentage, 0.0f, 100.0f);
-}
+void ProgressTimer::setPercentage(float percentage) { m_percentage = std::clamp(percentage, 0.0f, 100.0f); }
 
-void ProgressTimer::setMidpoint(const Vec2& midpoint) { m_midpoint = Vec2(clampUnit(midpoint.x), clampUnit(midpoint.y)); }
+void ProgressTimer::setMidpoint(const Vec2& midpoint)
+{
+    m_midpoint = Vec2(clampUnit(midpoint.x), clampUnit(midpoint.y));
+}
 
 void ProgressTimer::setBarChangeRate(const Vec2& rate) { m_barChangeRate = Vec2(clampUnit(rate.x), clampUnit(rate.y)); }
 

@@ -14,7 +14,7 @@ namespace engine {
 class Texture;
 
 enum class BlendMode : std::uint8_t {
-    Alpha,     // ordinary transparency
+    Alpha,  // ordinary transparency
     Additive,  // glows and particles: colours add up
 };
 

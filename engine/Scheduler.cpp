@@ -35,8 +35,8 @@ struct Scheduler::TargetEntry {
 
     bool empty() const
     {
-        return !update && std::none_of(timers.begin(), timers.end(),
-                                       [](const std::shared_ptr<Timer>& t) { return !t->removed; });
+        return !update &&
+            std::none_of(timers.begin(), timers.end(), [](const std::shared_ptr<Timer>& t) { return !t->removed; });
     }
 };
 
@@ -59,8 +59,8 @@ Scheduler::TargetEntry& Scheduler::targetFor(const void* target, bool paused)
     return *entry;
 }
 
-void Scheduler::schedule(const void* target, const std::string& key, Callback callback,
-                         float interval, unsigned repeat, float delay, bool paused)
+void Scheduler::schedule(const void* target, const std::string& key, Callback callback, float interval, unsigned repeat,
+                         float delay, bool paused)
 {
     TargetEntry& entry = targetFor(target, paused);
     for (auto& timer : entry.timers) {
@@ -240,9 +240,9 @@ void Scheduler::compact()
                     m_updates.end());
     for (auto& entry : m_targets) {
         auto& timers = entry->timers;
-        timers.erase(std::remove_if(timers.begin(), timers.end(),
-                                    [](const std::shared_ptr<Timer>& t) { return t->removed; }),
-                     timers.end());
+        timers.erase(
+            std::remove_if(timers.begin(), timers.end(), [](const std::shared_ptr<Timer>& t) { return t->removed; }),
+            timers.end());
         if (entry->empty()) {
             entry->removed = true;
             m_targetIndex.erase(entry->target);

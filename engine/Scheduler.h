@@ -40,8 +40,8 @@ public:
     // `repeat` + 1 times in all (kRepeatForever: until unscheduled), the first time after
     // `delay` seconds when `delay` is positive. Scheduling an existing key of the target
     // changes its interval only.
-    void schedule(const void* target, const std::string& key, Callback callback, float interval,
-                  unsigned repeat, float delay, bool paused);
+    void schedule(const void* target, const std::string& key, Callback callback, float interval, unsigned repeat,
+                  float delay, bool paused);
     void unschedule(const void* target, const std::string& key);
     bool isScheduled(const void* target, const std::string& key) const;
 

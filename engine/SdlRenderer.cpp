@@ -19,10 +19,7 @@ struct SdlRenderer::Upload {
 
 namespace {
 
-SDL_Color colourOf(const Color3B& tint, std::uint8_t opacity)
-{
-    return SDL_Color{tint.r, tint.g, tint.b, opacity};
-}
+SDL_Color colourOf(const Color3B& tint, std::uint8_t opacity) { return SDL_Color{tint.r, tint.g, tint.b, opacity}; }
 
 SDL_Vertex vertex(float x, float y, const SDL_Color& colour, float u = 0, float v = 0)
 {
@@ -132,7 +129,10 @@ void SdlRenderer::updateTargetSize()
 }
 
 float SdlRenderer::pixelX(float designX) const { return designX * m_width / m_designSize.width; }
-float SdlRenderer::pixelY(float designY) const { return (m_designSize.height - designY) * m_height / m_designSize.height; }
+float SdlRenderer::pixelY(float designY) const
+{
+    return (m_designSize.height - designY) * m_height / m_designSize.height;
+}
 
 void SdlRenderer::beginFrame(const Color4B& clearColour)
 {
@@ -157,8 +157,10 @@ void SdlRenderer::endFrame()
 void SdlRenderer::fillRect(const Rect& rect, const Color4B& colour, const AffineTransform& transform)
 {
     if (colour.a == 0) return;
-    const Vec2 corners[4] = {{rect.getMinX(), rect.getMinY()}, {rect.getMaxX(), rect.getMinY()},
-                             {rect.getMaxX(), rect.getMaxY()}, {rect.getMinX(), rect.getMaxY()}};
+    const Vec2 corners[4] = {{rect.getMinX(), rect.getMinY()},
+                             {rect.getMaxX(), rect.getMinY()},
+                             {rect.getMaxX(), rect.getMaxY()},
+                             {rect.getMinX(), rect.getMaxY()}};
     if (transform.b == 0 && transform.c == 0) {
         const Vec2 from = transform.apply(corners[0]);
         const Vec2 to = transform.apply(corners[2]);
@@ -206,9 +208,9 @@ SDL_Texture* SdlRenderer::uploadPixels(Texture& texture)
     // decoded (or copied) straight into them: the first frame's uploads never hold a large
     // sheet twice. Other renderers keep a second copy for good beside a streaming texture;
     // they get a static one, filled from a buffer that lives only while it is uploaded.
-    SDL_Texture* uploaded = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32,
-                                              m_locksInPlace ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
-                                              width, height);
+    SDL_Texture* uploaded =
+        SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32,
+                          m_locksInPlace ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, width, height);
     if (!uploaded) {
         log("SdlRenderer: cannot upload a %d x %d texture: %s", width, height, SDL_GetError());
         return nullptr;
@@ -224,7 +226,7 @@ SDL_Texture* SdlRenderer::uploadPixels(Texture& texture)
     } else {
         std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 4);
         filled = texture.decodeInto(pixels.data(), width * 4) &&
-                 SDL_UpdateTexture(uploaded, nullptr, pixels.data(), width * 4) == 0;
+            SDL_UpdateTexture(uploaded, nullptr, pixels.data(), width * 4) == 0;
     }
     if (!filled) {
         SDL_DestroyTexture(uploaded);
@@ -264,7 +266,8 @@ void SdlRenderer::copyQuad(const TexturedQuad& quad, SDL_Texture* texture)
     const SDL_FRect target{std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
     const Rect& source = quad.sourceRect;
     const SDL_Rect part{static_cast<int>(std::lround(source.origin.x)), static_cast<int>(std::lround(source.origin.y)),
-                        static_cast<int>(std::lround(source.size.width)), static_cast<int>(std::lround(source.size.height))};
+                        static_cast<int>(std::lround(source.size.width)),
+                        static_cast<int>(std::lround(source.size.height))};
     // A negative scale mirrors just as a flip does; both together cancel out.
     const bool mirrorX = (quad.transform.a < 0) != quad.flipX;
     const bool mirrorY = (quad.transform.d < 0) != quad.flipY;
@@ -287,7 +290,8 @@ void SdlRenderer::drawQuadGeometry(const TexturedQuad& quad, SDL_Texture* textur
         if (quad.flipY) v = 1 - v;
         // A turned frame lies in the sheet rotated a quarter clockwise: the picture's bottom
         // edge runs down the sheet's left edge.
-        const float x = quad.sourceRotated ? source.origin.x + v * source.size.width : source.origin.x + u * source.size.width;
+        const float x =
+            quad.sourceRotated ? source.origin.x + v * source.size.width : source.origin.x + u * source.size.width;
         const float y = quad.sourceRotated ? source.origin.y + u * source.size.height
                                            : source.origin.y + (1 - v) * source.size.height;
         return SDL_FPoint{x / textureWidth, y / textureHeight};
@@ -311,7 +315,8 @@ void SdlRenderer::applyClip()
     }
     const Rect& clip = m_clips.back();
     const SDL_Rect pixels{static_cast<int>(std::lround(clip.origin.x)), static_cast<int>(std::lround(clip.origin.y)),
-                          static_cast<int>(std::lround(clip.size.width)), static_cast<int>(std::lround(clip.size.height))};
+                          static_cast<int>(std::lround(clip.size.width)),
+                          static_cast<int>(std::lround(clip.size.height))};
     SDL_RenderSetClipRect(m_renderer, &pixels);
 }
 
@@ -418,7 +423,7 @@ bool SdlRenderer::saveScreenshot(const std::string& path) const
         return false;
     }
     bool saved = SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0 &&
-                 IMG_SavePNG(shot, path.c_str()) == 0;
+        IMG_SavePNG(shot, path.c_str()) == 0;
     if (!saved) log("SdlRenderer: cannot write the screenshot %s: %s", path.c_str(), SDL_GetError());
     SDL_FreeSurface(shot);
     return saved;

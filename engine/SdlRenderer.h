@@ -71,7 +71,7 @@ private:
 
     SDL_Renderer* m_renderer;
     SDL_Surface* m_surface;  // owned; offscreen only
-    SDL_Window* m_window;    // not owned; window only
+    SDL_Window* m_window;  // not owned; window only
     Size m_designSize{854, 480};
     int m_width = 0;
     int m_height = 0;

@@ -72,8 +72,9 @@ void Sprite::setDisplayFrame(SpriteFrame* frame)
 bool Sprite::isFrameDisplayed(const SpriteFrame* frame) const
 {
     if (!frame || !m_frame) return false;
-    return frame == m_frame || (frame->texture() == m_frame->texture() && frame->rect() == m_frame->rect() &&
-                                frame->isRotated() == m_frame->isRotated());
+    return frame == m_frame ||
+        (frame->texture() == m_frame->texture() && frame->rect() == m_frame->rect() &&
+         frame->isRotated() == m_frame->isRotated());
 }
 
 bool Sprite::setDisplayFrameWithName(const std::string& frameName)

@@ -38,10 +38,7 @@ public:
     const Vec2& offset() const { return m_offset; }
     const Size& originalSize() const { return m_originalSize; }
     // The trimmed picture's size as shown (unturned).
-    Size trimmedSize() const
-    {
-        return m_rotated ? Size(m_rect.size.height, m_rect.size.width) : m_rect.size;
-    }
+    Size trimmedSize() const { return m_rotated ? Size(m_rect.size.height, m_rect.size.width) : m_rect.size; }
 
 private:
     Texture* m_texture = nullptr;

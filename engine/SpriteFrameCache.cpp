@@ -46,8 +46,8 @@ std::string checkFits(const FrameFields& f, const Texture& texture)
 {
     constexpr std::int64_t limit = 1 << 20;
     if (f.width <= 0 || f.height <= 0 || f.sourceWidth <= 0 || f.sourceHeight <= 0) return "has an empty size";
-    if (f.width > limit || f.height > limit || f.sourceWidth > limit || f.sourceHeight > limit ||
-        f.offsetX < -limit || f.offsetX > limit || f.offsetY < -limit || f.offsetY > limit)
+    if (f.width > limit || f.height > limit || f.sourceWidth > limit || f.sourceHeight > limit || f.offsetX < -limit ||
+        f.offsetX > limit || f.offsetY < -limit || f.offsetY > limit)
         return "has an absurd size or offset";
     if (f.x < 0 || f.y < 0 || f.x + f.width > texture.pixelsWide() || f.y + f.height > texture.pixelsHigh())
         return "lies outside its texture";
@@ -120,7 +120,7 @@ bool SpriteFrameCache::addFromDescription(const std::string& plistName, Texture*
         for (auto& entry : made) entry.second->release();
     };
     for (const auto& [name, frame] : frames->dict()) {
-        FrameFields fields {};
+        FrameFields fields{};
         std::string problem = readFrame(frame, fields);
         if (problem.empty()) problem = checkFits(fields, *texture);
         if (!problem.empty()) {

@@ -145,7 +145,8 @@ void TableView::didScroll()
     const float high = low + length;
 
     const unsigned count = static_cast<unsigned>(m_offsets.size() - 1);
-    const auto first = static_cast<unsigned>(std::upper_bound(m_offsets.begin(), m_offsets.end(), low) - m_offsets.begin());
+    const auto first =
+        static_cast<unsigned>(std::upper_bound(m_offsets.begin(), m_offsets.end(), low) - m_offsets.begin());
     const unsigned firstVisible = first == 0 ? 0 : first - 1;
     unsigned lastVisible = firstVisible;
     while (lastVisible + 1 < count && m_offsets[lastVisible + 1] < high) ++lastVisible;

@@ -97,7 +97,7 @@ private:
     std::vector<float> m_offsets;
     std::vector<float> m_crossSizes;
     std::map<unsigned, TableViewCell*> m_used;  // held by the container
-    std::deque<TableViewCell*> m_queue;         // retained
+    std::deque<TableViewCell*> m_queue;  // retained
     bool m_updating = false;
 };
 

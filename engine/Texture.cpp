@@ -32,10 +32,7 @@ bool Texture::initWithImageFile(const std::string& fileName)
     return true;
 }
 
-bool Texture::initWithImage(const Image& image)
-{
-    return initWithRGBA(image.width(), image.height(), image.pixels());
-}
+bool Texture::initWithImage(const Image& image) { return initWithRGBA(image.width(), image.height(), image.pixels()); }
 
 bool Texture::initWithRGBA(int width, int height, std::vector<unsigned char> pixels)
 {

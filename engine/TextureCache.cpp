@@ -34,8 +34,10 @@ Texture* TextureCache::addImage(const std::string& fileName)
     Texture*& slot = m_textures[fileName];
     // Another thread may have cached the same file meanwhile; the first one stays, so a
     // pointer already handed out remains valid.
-    if (!slot) slot = texture;
-    else texture->release();
+    if (!slot)
+        slot = texture;
+    else
+        texture->release();
     return slot;
 }
 

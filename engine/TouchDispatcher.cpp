@@ -155,10 +155,10 @@ void TouchDispatcher::dispatchStandard(Phase phase, Touch* touch)
     m_standard.forEach([&](auto& entry) {
         TouchHandler* handler = entry.handler;
         switch (phase) {
-        case Phase::Began: handler->onTouchesBegan(touches); break;
-        case Phase::Moved: handler->onTouchesMoved(touches); break;
-        case Phase::Ended: handler->onTouchesEnded(touches); break;
-        case Phase::Cancelled: handler->onTouchesCancelled(touches); break;
+            case Phase::Began: handler->onTouchesBegan(touches); break;
+            case Phase::Moved: handler->onTouchesMoved(touches); break;
+            case Phase::Ended: handler->onTouchesEnded(touches); break;
+            case Phase::Cancelled: handler->onTouchesCancelled(touches); break;
         }
         return false;
     });

@@ -7,7 +7,6 @@
 
 namespace engine {
 
-
 TransitionScene::TransitionScene(TransitionKind kind, float duration, Scene* incoming)
     : m_kind(kind), m_duration(std::max(0.0f, duration)), m_inScene(incoming)
 {
@@ -113,8 +112,7 @@ void TransitionScene::visit(Renderer& renderer, const AffineTransform& parentToW
         if (!scene || layer.pieces.empty()) continue;
         const CanvasPiece& first = layer.pieces.front();
         const bool untouched = layer.pieces.size() == 1 && first.source == wholeFrame &&
-                               first.destination == wholeFrame && first.opacity == 255 &&
-                               first.tint == Color3B::white();
+            first.destination == wholeFrame && first.opacity == 255 && first.tint == Color3B::white();
         if (untouched) {
             scene->visit(renderer, parentToWorld);
             continue;
@@ -123,9 +121,7 @@ void TransitionScene::visit(Renderer& renderer, const AffineTransform& parentToW
         scene->visit(renderer, parentToWorld);
         renderer.endCanvas(layer.pieces);
     }
-    if (look.overlay.a > 0) {
-        renderer.fillRect(Rect(0, 0, frame.width, frame.height), look.overlay, parentToWorld);
-    }
+    if (look.overlay.a > 0) { renderer.fillRect(Rect(0, 0, frame.width, frame.height), look.overlay, parentToWorld); }
 }
 
 }  // namespace engine

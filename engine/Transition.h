@@ -10,8 +10,8 @@
 // and, for fades through a colour, which half of the transition is showing.
 
 #include "engine/Scene.h"
-#include "engine/TransitionLook.h"
 #include "engine/TransitionKind.h"
+#include "engine/TransitionLook.h"
 
 namespace engine {
 

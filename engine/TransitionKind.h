@@ -10,9 +10,9 @@ enum class TransitionKind {
     RadialCounterClockwise,
     RadialClockwise,
     WipeHorizontal,  // progress bar style, left to right
-    WipeVertical,    // bottom to top
-    WipeInOut,       // from the centre outwards
-    WipeOutIn,       // from the edges inwards
+    WipeVertical,  // bottom to top
+    WipeInOut,  // from the centre outwards
+    WipeOutIn,  // from the edges inwards
     CrossFade,
     PageTurnForward,
     PageTurnBackward,

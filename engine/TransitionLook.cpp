@@ -24,8 +24,10 @@ std::uint8_t opacityOf(double fraction) { return static_cast<std::uint8_t>(std::
 
 Polygon corners(const Rect& rect)
 {
-    return {{rect.getMinX(), rect.getMinY()}, {rect.getMaxX(), rect.getMinY()},
-            {rect.getMaxX(), rect.getMaxY()}, {rect.getMinX(), rect.getMaxY()}};
+    return {{rect.getMinX(), rect.getMinY()},
+            {rect.getMaxX(), rect.getMinY()},
+            {rect.getMaxX(), rect.getMaxY()},
+            {rect.getMinX(), rect.getMaxY()}};
 }
 
 Polygon mapped(const Polygon& polygon, const AffineTransform& transform)
@@ -128,26 +130,26 @@ Polygon turned(const Size& frame, double degrees, Axis axis, bool nearFirst, dou
         return Vec2(static_cast<float>(centre.x + x), static_cast<float>(centre.y + y));
     };
     switch (axis) {
-    case Axis::Vertical: {
-        const double x = halfWidth * facing;
-        return {at(-x, -halfHeight * (1 + lean)), at(x, -halfHeight * (1 - lean)), at(x, halfHeight * (1 - lean)),
-                at(-x, halfHeight * (1 + lean))};
-    }
-    case Axis::Horizontal: {
-        const double y = halfHeight * facing;
-        return {at(-halfWidth * (1 + lean), -y), at(halfWidth * (1 + lean), -y), at(halfWidth * (1 - lean), y),
-                at(-halfWidth * (1 - lean), y)};
-    }
-    case Axis::Diagonal:
-        break;
+        case Axis::Vertical: {
+            const double x = halfWidth * facing;
+            return {at(-x, -halfHeight * (1 + lean)), at(x, -halfHeight * (1 - lean)), at(x, halfHeight * (1 - lean)),
+                    at(-x, halfHeight * (1 + lean))};
+        }
+        case Axis::Horizontal: {
+            const double y = halfHeight * facing;
+            return {at(-halfWidth * (1 + lean), -y), at(halfWidth * (1 + lean), -y), at(halfWidth * (1 - lean), y),
+                    at(-halfWidth * (1 - lean), y)};
+        }
+        case Axis::Diagonal: break;
     }
     const double axisAngle = nearFirst ? 45 : -45;
-    const AffineTransform squash = AffineTransform::translation(-centre.x, -centre.y)
-                                       .concat(AffineTransform::rotationClockwise(static_cast<float>(axisAngle)))
-                                       .concat(AffineTransform::scaling(static_cast<float>(facing), 1))
-                                       .concat(AffineTransform::rotationClockwise(static_cast<float>(-axisAngle)))
-                                       .concat(AffineTransform::scaling(static_cast<float>(zoom), static_cast<float>(zoom)))
-                                       .concat(AffineTransform::translation(centre.x, centre.y));
+    const AffineTransform squash =
+        AffineTransform::translation(-centre.x, -centre.y)
+            .concat(AffineTransform::rotationClockwise(static_cast<float>(axisAngle)))
+            .concat(AffineTransform::scaling(static_cast<float>(facing), 1))
+            .concat(AffineTransform::rotationClockwise(static_cast<float>(-axisAngle)))
+            .concat(AffineTransform::scaling(static_cast<float>(zoom), static_cast<float>(zoom)))
+            .concat(AffineTransform::translation(centre.x, centre.y));
     return mapped(corners(frameRect(frame)), squash);
 }
 
@@ -175,7 +177,10 @@ Rect tileRect(const Size& frame, int column, int row, int columns, int rows)
 }
 
 // How far a tile at sweep position `position` (0 first, 1 last) has vanished.
-double vanished(double progress, double position) { return clamp01((progress * (1 + kTileBand) - position) / kTileBand); }
+double vanished(double progress, double position)
+{
+    return clamp01((progress * (1 + kTileBand) - position) / kTileBand);
+}
 
 // Tiles of the outgoing scene shrinking to nothing in a sweep; `position` orders them.
 template <class Position>
@@ -204,7 +209,8 @@ TransitionLook tiledFade(const Size& frame, double progress, bool fromBottomLeft
     TransitionLook look;
     look.layers.push_back(wholeScene(kIncoming, frame));
     look.layers.push_back(scene(kOutgoing, shrinkingTiles(frame, progress, columns, rows, true, [&](int c, int r) {
-                                    return fromBottomLeft ? (c + r) / span : ((columns - 1 - c) + (rows - 1 - r)) / span;
+                                    return fromBottomLeft ? (c + r) / span
+                                                          : ((columns - 1 - c) + (rows - 1 - r)) / span;
                                 })));
     return look;
 }
@@ -258,11 +264,12 @@ TransitionLook split(const Size& frame, double progress, bool rows)
     const double away = leaving ? progress * 2 : 1 - (progress - 0.5) * 2;
     std::vector<CanvasPiece> pieces;
     for (int strip = 0; strip < kSplitStrips; ++strip) {
-        const Rect rect = rows ? tileRect(frame, 0, strip, 1, kSplitStrips) : tileRect(frame, strip, 0, kSplitStrips, 1);
+        const Rect rect =
+            rows ? tileRect(frame, 0, strip, 1, kSplitStrips) : tileRect(frame, strip, 0, kSplitStrips, 1);
         const double direction = strip % 2 == 0 ? -1 : 1;
-        const AffineTransform shift =
-            rows ? AffineTransform::translation(static_cast<float>(direction * away * frame.width), 0)
-                 : AffineTransform::translation(0, static_cast<float>(direction * away * frame.height));
+        const AffineTransform shift = rows
+            ? AffineTransform::translation(static_cast<float>(direction * away * frame.width), 0)
+            : AffineTransform::translation(0, static_cast<float>(direction * away * frame.height));
         pieces.push_back(piece(corners(rect), mapped(corners(rect), shift)));
     }
     TransitionLook look;
@@ -294,7 +301,8 @@ TransitionLook pageTurn(const Size& frame, double progress, bool forward)
         std::vector<CanvasPiece> pieces{region(Rect(0, 0, fold, height))};
         if (flap > 0) {
             pieces.push_back(piece(corners(Rect(fold, 0, flap, height)),
-                                   {{fold, 0}, {fold - flap, 0}, {fold - flap, height}, {fold, height}}, 255, backOfPage));
+                                   {{fold, 0}, {fold - flap, 0}, {fold - flap, height}, {fold, height}}, 255,
+                                   backOfPage));
         }
         look.layers.push_back(scene(kOutgoing, std::move(pieces)));
     } else {
@@ -305,7 +313,8 @@ TransitionLook pageTurn(const Size& frame, double progress, bool forward)
         if (flap > 0 && fold > 0) {
             const float shown = std::min(flap, fold);
             pieces.push_back(piece(corners(Rect(fold - shown, 0, shown, height)),
-                                   {{fold + shown, 0}, {fold, 0}, {fold, height}, {fold + shown, height}}, 255, backOfPage));
+                                   {{fold + shown, 0}, {fold, 0}, {fold, height}, {fold + shown, height}}, 255,
+                                   backOfPage));
         }
         look.layers.push_back(scene(kIncoming, std::move(pieces)));
     }
@@ -317,10 +326,10 @@ TransitionLook moveIn(const Size& frame, double progress, const Vec2& from, bool
     const float rest = static_cast<float>(1 - progress);
     const float done = static_cast<float>(progress);
     TransitionLook look;
-    look.layers.push_back(wholeScene(
-        kOutgoing, frame,
-        pushesOut ? AffineTransform::translation(-from.x * frame.width * done, -from.y * frame.height * done)
-                  : AffineTransform::identity()));
+    look.layers.push_back(
+        wholeScene(kOutgoing, frame,
+                   pushesOut ? AffineTransform::translation(-from.x * frame.width * done, -from.y * frame.height * done)
+                             : AffineTransform::identity()));
     look.layers.push_back(wholeScene(
         kIncoming, frame, AffineTransform::translation(from.x * frame.width * rest, from.y * frame.height * rest)));
     return look;
@@ -331,27 +340,25 @@ TransitionLook moveIn(const Size& frame, double progress, const Vec2& from, bool
 bool isSequentialTransition(TransitionKind kind)
 {
     switch (kind) {
-    case TransitionKind::JumpZoom:
-    case TransitionKind::RotoZoom:
-    case TransitionKind::FadeBlack:
-    case TransitionKind::FadeWhite:
-    case TransitionKind::SplitRows:
-    case TransitionKind::SplitColumns:
-    case TransitionKind::FlipXLeftOver:
-    case TransitionKind::FlipXRightOver:
-    case TransitionKind::FlipYUpOver:
-    case TransitionKind::FlipYDownOver:
-    case TransitionKind::FlipAngularLeftOver:
-    case TransitionKind::FlipAngularRightOver:
-    case TransitionKind::ZoomFlipXLeftOver:
-    case TransitionKind::ZoomFlipXRightOver:
-    case TransitionKind::ZoomFlipYUpOver:
-    case TransitionKind::ZoomFlipYDownOver:
-    case TransitionKind::ZoomFlipAngularLeftOver:
-    case TransitionKind::ZoomFlipAngularRightOver:
-        return true;
-    default:
-        return false;
+        case TransitionKind::JumpZoom:
+        case TransitionKind::RotoZoom:
+        case TransitionKind::FadeBlack:
+        case TransitionKind::FadeWhite:
+        case TransitionKind::SplitRows:
+        case TransitionKind::SplitColumns:
+        case TransitionKind::FlipXLeftOver:
+        case TransitionKind::FlipXRightOver:
+        case TransitionKind::FlipYUpOver:
+        case TransitionKind::FlipYDownOver:
+        case TransitionKind::FlipAngularLeftOver:
+        case TransitionKind::FlipAngularRightOver:
+        case TransitionKind::ZoomFlipXLeftOver:
+        case TransitionKind::ZoomFlipXRightOver:
+        case TransitionKind::ZoomFlipYUpOver:
+        case TransitionKind::ZoomFlipYDownOver:
+        case TransitionKind::ZoomFlipAngularLeftOver:
+        case TransitionKind::ZoomFlipAngularRightOver: return true;
+        default: return false;
     }
 }
 
@@ -361,107 +368,103 @@ TransitionLook describeTransition(TransitionKind kind, double progress, const Si
     const Vec2 centre = centreOf(frame);
     TransitionLook look;
     switch (kind) {
-    case TransitionKind::JumpZoom: {
-        // The old scene shrinks to half and then hops away to the left; the new one hops in
-        // from the right at half size and then grows.
-        const bool leaving = p < 0.5;
-        const double q = leaving ? p * 2 : 1 - (p - 0.5) * 2;
-        const double shrink = std::min(1.0, q * 2);
-        const double jump = std::max(0.0, q * 2 - 1);
-        const double hop = std::sin(kPi * jump) * frame.height / 4;
-        const AffineTransform motion = aroundPoint(centre, 1 - 0.5 * shrink, 1 - 0.5 * shrink)
-                                           .concat(AffineTransform::translation(
-                                               static_cast<float>((leaving ? -1 : 1) * jump * frame.width),
-                                               static_cast<float>(hop)));
-        look.layers.push_back(wholeScene(leaving ? kOutgoing : kIncoming, frame, motion));
-        break;
-    }
-    case TransitionKind::RadialCounterClockwise:
-    case TransitionKind::RadialClockwise: {
-        const double sweep = 360 * p * (kind == TransitionKind::RadialCounterClockwise ? 1 : -1);
-        look.layers.push_back(wholeScene(kOutgoing, frame));
-        const Polygon fan = sector(frame, sweep);
-        look.layers.push_back(scene(kIncoming, p > 0 ? std::vector<CanvasPiece>{piece(fan, fan)} : std::vector<CanvasPiece>{}));
-        break;
-    }
-    case TransitionKind::WipeHorizontal:
-        look.layers.push_back(wholeScene(kOutgoing, frame));
-        look.layers.push_back(scene(kIncoming, {region(Rect(0, 0, static_cast<float>(frame.width * p), frame.height))}));
-        break;
-    case TransitionKind::WipeVertical:
-        look.layers.push_back(wholeScene(kOutgoing, frame));
-        look.layers.push_back(scene(kIncoming, {region(Rect(0, 0, frame.width, static_cast<float>(frame.height * p)))}));
-        break;
-    case TransitionKind::WipeInOut:
-    case TransitionKind::WipeOutIn: {
-        const bool grows = kind == TransitionKind::WipeInOut;
-        const double open = grows ? p : 1 - p;
-        const Rect middle(static_cast<float>(centre.x * (1 - open)), static_cast<float>(centre.y * (1 - open)),
-                          static_cast<float>(frame.width * open), static_cast<float>(frame.height * open));
-        look.layers.push_back(wholeScene(grows ? kOutgoing : kIncoming, frame));
-        look.layers.push_back(scene(grows ? kIncoming : kOutgoing, {region(middle)}));
-        break;
-    }
-    case TransitionKind::CrossFade:
-        look.layers.push_back(wholeScene(kOutgoing, frame));
-        look.layers.push_back(wholeScene(kIncoming, frame, AffineTransform::identity(), opacityOf(p)));
-        break;
-    case TransitionKind::PageTurnForward:
-    case TransitionKind::PageTurnBackward:
-        return pageTurn(frame, p, kind == TransitionKind::PageTurnForward);
-    case TransitionKind::FadeTilesTopRight:
-    case TransitionKind::FadeTilesBottomLeft:
-        return tiledFade(frame, p, kind == TransitionKind::FadeTilesTopRight);
-    case TransitionKind::FadeUp:
-    case TransitionKind::FadeDown:
-        return stripFade(frame, p, kind == TransitionKind::FadeUp);
-    case TransitionKind::TurnOffTiles:
-        return turnOffTiles(frame, p);
-    case TransitionKind::SplitRows:
-    case TransitionKind::SplitColumns:
-        return split(frame, p, kind == TransitionKind::SplitRows);
-    case TransitionKind::FadeBlack:
-        return fadeThrough(frame, p, Color3B::black());
-    case TransitionKind::FadeWhite:
-        return fadeThrough(frame, p, Color3B::white());
-    case TransitionKind::FlipXLeftOver:
-    case TransitionKind::FlipXRightOver:
-        return flip(frame, p, Axis::Vertical, kind == TransitionKind::FlipXLeftOver, false);
-    case TransitionKind::FlipYUpOver:
-    case TransitionKind::FlipYDownOver:
-        return flip(frame, p, Axis::Horizontal, kind == TransitionKind::FlipYUpOver, false);
-    case TransitionKind::FlipAngularLeftOver:
-    case TransitionKind::FlipAngularRightOver:
-        return flip(frame, p, Axis::Diagonal, kind == TransitionKind::FlipAngularLeftOver, false);
-    case TransitionKind::ZoomFlipXLeftOver:
-    case TransitionKind::ZoomFlipXRightOver:
-        return flip(frame, p, Axis::Vertical, kind == TransitionKind::ZoomFlipXLeftOver, true);
-    case TransitionKind::ZoomFlipYUpOver:
-    case TransitionKind::ZoomFlipYDownOver:
-        return flip(frame, p, Axis::Horizontal, kind == TransitionKind::ZoomFlipYUpOver, true);
-    case TransitionKind::ZoomFlipAngularLeftOver:
-    case TransitionKind::ZoomFlipAngularRightOver:
-        return flip(frame, p, Axis::Diagonal, kind == TransitionKind::ZoomFlipAngularLeftOver, true);
-    case TransitionKind::ShrinkGrow:
-        look.layers.push_back(
-            wholeScene(kOutgoing, frame, aroundPoint(Vec2(frame.width * 2 / 3, centre.y), 1 - p, 1 - p)));
-        look.layers.push_back(wholeScene(kIncoming, frame, aroundPoint(Vec2(frame.width / 3, centre.y), p, p)));
-        break;
-    case TransitionKind::RotoZoom: {
-        const bool leaving = p < 0.5;
-        const double away = leaving ? p * 2 : 1 - (p - 0.5) * 2;
-        look.layers.push_back(wholeScene(leaving ? kOutgoing : kIncoming, frame,
-                                         aroundPoint(centre, 1 - away, 1 - away, 360 * away)));
-        break;
-    }
-    case TransitionKind::MoveInLeft: return moveIn(frame, p, Vec2(-1, 0), false);
-    case TransitionKind::MoveInRight: return moveIn(frame, p, Vec2(1, 0), false);
-    case TransitionKind::MoveInTop: return moveIn(frame, p, Vec2(0, 1), false);
-    case TransitionKind::MoveInBottom: return moveIn(frame, p, Vec2(0, -1), false);
-    case TransitionKind::SlideInLeft: return moveIn(frame, p, Vec2(-1, 0), true);
-    case TransitionKind::SlideInRight: return moveIn(frame, p, Vec2(1, 0), true);
-    case TransitionKind::SlideInTop: return moveIn(frame, p, Vec2(0, 1), true);
-    case TransitionKind::SlideInBottom: return moveIn(frame, p, Vec2(0, -1), true);
+        case TransitionKind::JumpZoom: {
+            // The old scene shrinks to half and then hops away to the left; the new one hops in
+            // from the right at half size and then grows.
+            const bool leaving = p < 0.5;
+            const double q = leaving ? p * 2 : 1 - (p - 0.5) * 2;
+            const double shrink = std::min(1.0, q * 2);
+            const double jump = std::max(0.0, q * 2 - 1);
+            const double hop = std::sin(kPi * jump) * frame.height / 4;
+            const AffineTransform motion =
+                aroundPoint(centre, 1 - 0.5 * shrink, 1 - 0.5 * shrink)
+                    .concat(AffineTransform::translation(static_cast<float>((leaving ? -1 : 1) * jump * frame.width),
+                                                         static_cast<float>(hop)));
+            look.layers.push_back(wholeScene(leaving ? kOutgoing : kIncoming, frame, motion));
+            break;
+        }
+        case TransitionKind::RadialCounterClockwise:
+        case TransitionKind::RadialClockwise: {
+            const double sweep = 360 * p * (kind == TransitionKind::RadialCounterClockwise ? 1 : -1);
+            look.layers.push_back(wholeScene(kOutgoing, frame));
+            const Polygon fan = sector(frame, sweep);
+            look.layers.push_back(
+                scene(kIncoming, p > 0 ? std::vector<CanvasPiece>{piece(fan, fan)} : std::vector<CanvasPiece>{}));
+            break;
+        }
+        case TransitionKind::WipeHorizontal:
+            look.layers.push_back(wholeScene(kOutgoing, frame));
+            look.layers.push_back(
+                scene(kIncoming, {region(Rect(0, 0, static_cast<float>(frame.width * p), frame.height))}));
+            break;
+        case TransitionKind::WipeVertical:
+            look.layers.push_back(wholeScene(kOutgoing, frame));
+            look.layers.push_back(
+                scene(kIncoming, {region(Rect(0, 0, frame.width, static_cast<float>(frame.height * p)))}));
+            break;
+        case TransitionKind::WipeInOut:
+        case TransitionKind::WipeOutIn: {
+            const bool grows = kind == TransitionKind::WipeInOut;
+            const double open = grows ? p : 1 - p;
+            const Rect middle(static_cast<float>(centre.x * (1 - open)), static_cast<float>(centre.y * (1 - open)),
+                              static_cast<float>(frame.width * open), static_cast<float>(frame.height * open));
+            look.layers.push_back(wholeScene(grows ? kOutgoing : kIncoming, frame));
+            look.layers.push_back(scene(grows ? kIncoming : kOutgoing, {region(middle)}));
+            break;
+        }
+        case TransitionKind::CrossFade:
+            look.layers.push_back(wholeScene(kOutgoing, frame));
+            look.layers.push_back(wholeScene(kIncoming, frame, AffineTransform::identity(), opacityOf(p)));
+            break;
+        case TransitionKind::PageTurnForward:
+        case TransitionKind::PageTurnBackward: return pageTurn(frame, p, kind == TransitionKind::PageTurnForward);
+        case TransitionKind::FadeTilesTopRight:
+        case TransitionKind::FadeTilesBottomLeft: return tiledFade(frame, p, kind == TransitionKind::FadeTilesTopRight);
+        case TransitionKind::FadeUp:
+        case TransitionKind::FadeDown: return stripFade(frame, p, kind == TransitionKind::FadeUp);
+        case TransitionKind::TurnOffTiles: return turnOffTiles(frame, p);
+        case TransitionKind::SplitRows:
+        case TransitionKind::SplitColumns: return split(frame, p, kind == TransitionKind::SplitRows);
+        case TransitionKind::FadeBlack: return fadeThrough(frame, p, Color3B::black());
+        case TransitionKind::FadeWhite: return fadeThrough(frame, p, Color3B::white());
+        case TransitionKind::FlipXLeftOver:
+        case TransitionKind::FlipXRightOver:
+            return flip(frame, p, Axis::Vertical, kind == TransitionKind::FlipXLeftOver, false);
+        case TransitionKind::FlipYUpOver:
+        case TransitionKind::FlipYDownOver:
+            return flip(frame, p, Axis::Horizontal, kind == TransitionKind::FlipYUpOver, false);
+        case TransitionKind::FlipAngularLeftOver:
+        case TransitionKind::FlipAngularRightOver:
+            return flip(frame, p, Axis::Diagonal, kind == TransitionKind::FlipAngularLeftOver, false);
+        case TransitionKind::ZoomFlipXLeftOver:
+        case TransitionKind::ZoomFlipXRightOver:
+            return flip(frame, p, Axis::Vertical, kind == TransitionKind::ZoomFlipXLeftOver, true);
+        case TransitionKind::ZoomFlipYUpOver:
+        case TransitionKind::ZoomFlipYDownOver:
+            return flip(frame, p, Axis::Horizontal, kind == TransitionKind::ZoomFlipYUpOver, true);
+        case TransitionKind::ZoomFlipAngularLeftOver:
+        case TransitionKind::ZoomFlipAngularRightOver:
+            return flip(frame, p, Axis::Diagonal, kind == TransitionKind::ZoomFlipAngularLeftOver, true);
+        case TransitionKind::ShrinkGrow:
+            look.layers.push_back(
+                wholeScene(kOutgoing, frame, aroundPoint(Vec2(frame.width * 2 / 3, centre.y), 1 - p, 1 - p)));
+            look.layers.push_back(wholeScene(kIncoming, frame, aroundPoint(Vec2(frame.width / 3, centre.y), p, p)));
+            break;
+        case TransitionKind::RotoZoom: {
+            const bool leaving = p < 0.5;
+            const double away = leaving ? p * 2 : 1 - (p - 0.5) * 2;
+            look.layers.push_back(wholeScene(leaving ? kOutgoing : kIncoming, frame,
+                                             aroundPoint(centre, 1 - away, 1 - away, 360 * away)));
+            break;
+        }
+        case TransitionKind::MoveInLeft: return moveIn(frame, p, Vec2(-1, 0), false);
+        case TransitionKind::MoveInRight: return moveIn(frame, p, Vec2(1, 0), false);
+        case TransitionKind::MoveInTop: return moveIn(frame, p, Vec2(0, 1), false);
+        case TransitionKind::MoveInBottom: return moveIn(frame, p, Vec2(0, -1), false);
+        case TransitionKind::SlideInLeft: return moveIn(frame, p, Vec2(-1, 0), true);
+        case TransitionKind::SlideInRight: return moveIn(frame, p, Vec2(1, 0), true);
+        case TransitionKind::SlideInTop: return moveIn(frame, p, Vec2(0, 1), true);
+        case TransitionKind::SlideInBottom: return moveIn(frame, p, Vec2(0, -1), true);
     }
     return look;
 }

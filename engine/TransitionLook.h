@@ -21,7 +21,7 @@ struct SceneLook {
 
 struct TransitionLook {
     std::vector<SceneLook> layers;  // bottom first
-    Color4B overlay{0, 0, 0, 0};    // drawn over the layers unless fully transparent
+    Color4B overlay{0, 0, 0, 0};  // drawn over the layers unless fully transparent
 };
 
 // `progress` 0..1; `frame` is the design frame the scenes fill.

@@ -6,15 +6,15 @@
 #include <sodium.h>
 #include <tinyxml2.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <limits>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace engine {
 namespace {
@@ -108,7 +108,7 @@ std::string asidePath(const std::string& path)
 {
     char stamp[32];
     const std::time_t now = std::time(nullptr);
-    std::tm parts {};
+    std::tm parts{};
     ::gmtime_r(&now, &parts);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &parts);
     std::string aside = path + ".corrupt-" + stamp;
@@ -214,7 +214,8 @@ void UserSettings::loadLocked()
         setAsideLocked("\"" + path + "\" is not a settings document");
         return;
     }
-    for (const auto* element = root->FirstChildElement("entry"); element; element = element->NextSiblingElement("entry")) {
+    for (const auto* element = root->FirstChildElement("entry"); element;
+         element = element->NextSiblingElement("entry")) {
         const char* key = element->Attribute("key");
         const char* type = element->Attribute("type");
         int typeIndex = -1;
@@ -280,7 +281,8 @@ int UserSettings::getIntegerForKey(const std::string& key, int defaultValue) con
     errno = 0;
     char* end = nullptr;
     const long value = std::strtol(entry->text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+    if (errno != 0 || *end != '\0' || value < std::numeric_limits<int>::min() ||
+        value > std::numeric_limits<int>::max())
         return defaultValue;
     return static_cast<int>(value);
 }
@@ -387,10 +389,9 @@ std::string UserSettings::getSecretForKey(const std::string& key, const std::str
     bool opened = false;
     if (sealed && sealed->size() >= overhead && secretKey) {
         clear.resize(sealed->size() - overhead);
-        opened = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(clear.data()),
-                                            sealed->data() + crypto_secretbox_NONCEBYTES,
-                                            sealed->size() - crypto_secretbox_NONCEBYTES, sealed->data(),
-                                            secretKey->data()) == 0;
+        opened = crypto_secretbox_open_easy(
+                     reinterpret_cast<unsigned char*>(clear.data()), sealed->data() + crypto_secretbox_NONCEBYTES,
+                     sealed->size() - crypto_secretbox_NONCEBYTES, sealed->data(), secretKey->data()) == 0;
     }
     if (secretKey) sodium_memzero(secretKey->data(), secretKey->size());
     if (!opened) {

@@ -40,7 +40,8 @@ public:
 };
 
 // Touches every byte handed on, so that a payload reaching past its packet is caught.
-void consume(const std::uint8_t* bytes, std::size_t size) {
+void consume(const std::uint8_t* bytes, std::size_t size)
+{
     std::uint8_t sum = 0;
     for (std::size_t i = 0; i < size; ++i) sum = static_cast<std::uint8_t>(sum + bytes[i]);
     g_sink = sum;
@@ -48,7 +49,8 @@ void consume(const std::uint8_t* bytes, std::size_t size) {
 
 // Packets described by the input, framed by `encode`, then up to four bytes damaged.
 template <class Encode>
-Bytes packetsFromInput(FuzzedDataProvider& input, Encode&& encode) {
+Bytes packetsFromInput(FuzzedDataProvider& input, Encode&& encode)
+{
     Bytes stream;
     const int count = input.ConsumeIntegralInRange(1, 6);
     for (int i = 0; i < count; ++i) {
@@ -67,7 +69,8 @@ Bytes packetsFromInput(FuzzedDataProvider& input, Encode&& encode) {
 
 // Hands `stream` to `deliver` in chunks whose sizes come from the input.
 template <class Deliver>
-void inChunks(FuzzedDataProvider& input, const Bytes& stream, Deliver&& deliver) {
+void inChunks(FuzzedDataProvider& input, const Bytes& stream, Deliver&& deliver)
+{
     std::size_t at = 0;
     while (at < stream.size()) {
         const std::size_t chunk =
@@ -77,7 +80,8 @@ void inChunks(FuzzedDataProvider& input, const Bytes& stream, Deliver&& deliver)
     }
 }
 
-void fuzzClientReceive(FuzzedDataProvider& input) {
+void fuzzClientReceive(FuzzedDataProvider& input)
+{
     MsgDispatch& dispatch = *g_dispatch;
     dispatch.closeLoginSocket();
     dispatch.closeGameSocket();
@@ -93,11 +97,12 @@ void fuzzClientReceive(FuzzedDataProvider& input) {
     server.feed(first, firstSize, ignored);
 
     const bool realPackets = input.ConsumeBool();
-    const Bytes stream = realPackets ? packetsFromInput(input,
-                                                        [&](std::uint16_t m, std::uint16_t s, const Bytes& p, Bytes& out) {
-                                                            server.encode(m, s, p.data(), p.size(), out);
-                                                        })
-                                     : input.ConsumeBytes<std::uint8_t>(input.remaining_bytes() / 2);
+    const Bytes stream = realPackets
+        ? packetsFromInput(input,
+                           [&](std::uint16_t m, std::uint16_t s, const Bytes& p, Bytes& out) {
+                               server.encode(m, s, p.data(), p.size(), out);
+                           })
+        : input.ConsumeBytes<std::uint8_t>(input.remaining_bytes() / 2);
     inChunks(input, stream, [&](const std::uint8_t* bytes, std::size_t size) {
         std::memcpy(g_arg->raw.rawData, bytes, size);
         g_arg->raw.rawSize = static_cast<std::uint32_t>(size);
@@ -105,18 +110,20 @@ void fuzzClientReceive(FuzzedDataProvider& input) {
     });
 }
 
-void fuzzServerReceive(FuzzedDataProvider& input) {
+void fuzzServerReceive(FuzzedDataProvider& input)
+{
     ClientSock client(ClientSock::Server::Login);
     wire::PeerCodec server;
     const bool realPackets = input.ConsumeBool();
-    const Bytes stream = realPackets ? packetsFromInput(input,
-                                                        [&](std::uint16_t m, std::uint16_t s, const Bytes& p, Bytes& out) {
-                                                            PacketBuffer buffer;
-                                                            const std::size_t size = client.encryptBuffer(
-                                                                buffer, packet::layOutPlain(buffer, m, s, p.data(), p.size()));
-                                                            out.insert(out.end(), buffer, buffer + size);
-                                                        })
-                                     : input.ConsumeBytes<std::uint8_t>(input.remaining_bytes() / 2);
+    const Bytes stream = realPackets
+        ? packetsFromInput(input,
+                           [&](std::uint16_t m, std::uint16_t s, const Bytes& p, Bytes& out) {
+                               PacketBuffer buffer;
+                               const std::size_t size =
+                                   client.encryptBuffer(buffer, packet::layOutPlain(buffer, m, s, p.data(), p.size()));
+                               out.insert(out.end(), buffer, buffer + size);
+                           })
+        : input.ConsumeBytes<std::uint8_t>(input.remaining_bytes() / 2);
     std::vector<wire::PeerPacket> packets;
     Bytes replies;
     inChunks(input, stream, [&](const std::uint8_t* bytes, std::size_t size) {
@@ -132,18 +139,21 @@ void fuzzServerReceive(FuzzedDataProvider& input) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
     g_realStderr = dup(STDERR_FILENO);
     g_devNull = open("/dev/null", O_WRONLY);
     __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(g_realStderr)));
     g_dispatch = new MsgDispatch([] { return std::time_t{1000}; });
-    g_dispatch->setCommandHandler(
-        [](enLoginState, const CMD_Command&, const std::uint8_t* payload, std::size_t size) { consume(payload, size); });
+    g_dispatch->setCommandHandler([](enLoginState, const CMD_Command&, const std::uint8_t* payload, std::size_t size) {
+        consume(payload, size);
+    });
     g_arg = new GBEventArg();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     QuietStderr quiet;
     FuzzedDataProvider input(data, size);
     if (input.ConsumeBool())

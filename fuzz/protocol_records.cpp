@@ -14,7 +14,8 @@ using namespace protocol;
 namespace {
 
 template <class Record>
-void roundTrip(const uint8_t* data, size_t size) {
+void roundTrip(const uint8_t* data, size_t size)
+{
     Record record;
     if (!Record::decode(data, size, record)) return;
     std::vector<uint8_t> bytes = record.encode();
@@ -25,7 +26,8 @@ void roundTrip(const uint8_t* data, size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     roundTrip<CMD_GP_LogonByAccounts>(data, size);
     roundTrip<CMD_GP_RegisterAccounts>(data, size);
     roundTrip<CMD_GP_FindPassword>(data, size);
@@ -51,7 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ByteReader reader(data, size);
     DescribedFieldWalker walker(reader);
     DescribedField field;
-    while (walker.next(field)) {
-    }
+    while (walker.next(field)) {}
     return 0;
 }

@@ -1,9 +1,9 @@
 // A table driven by arbitrary requests from its three players, with timers firing in between:
 // the hand never crashes, never loses or duplicates a card, and its scores add up to minus
 // the table charge.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <numeric>
@@ -15,17 +15,20 @@ namespace {
 class FuzzHost : public zipai_server::TableHost {
 public:
     void sendToChair(uint16_t, uint16_t, const std::vector<uint8_t>&) override {}
-    uint64_t schedule(std::chrono::milliseconds, std::function<void()> task) override {
+    uint64_t schedule(std::chrono::milliseconds, std::function<void()> task) override
+    {
         tasks.emplace(++last, std::move(task));
         return last;
     }
     void cancel(uint64_t timer) override { tasks.erase(timer); }
-    void handEnded(const zipai_server::HandSummary& summary) override {
+    void handEnded(const zipai_server::HandSummary& summary) override
+    {
         int32_t sum = std::accumulate(summary.end.lGameScore.begin(), summary.end.lGameScore.end(), 0);
         if (sum != -summary.end.lExpense) std::abort();
         ++hands;
     }
-    bool runOne() {
+    bool runOne()
+    {
         if (tasks.empty()) return false;
         auto task = std::move(tasks.begin()->second);
         tasks.erase(tasks.begin());
@@ -39,7 +42,8 @@ public:
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     if (size < 8) return 0;
     uint64_t seed = 0;
     for (int i = 0; i < 8; ++i) seed = (seed << 8) | data[i];
@@ -56,7 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t value = data[i + 2];
         switch (kind) {
             case 0: table.onOutCard(chair, value); break;
-            case 1: table.onOperate(chair, {static_cast<uint8_t>(value & 0x77), static_cast<uint8_t>(value & 0xB8), value, 0}); break;
+            case 1:
+                table.onOperate(chair,
+                                {static_cast<uint8_t>(value & 0x77), static_cast<uint8_t>(value & 0xB8), value, 0});
+                break;
             case 2: table.onContinue(chair); break;
             case 3: table.onPrefetchDone(chair); break;
             case 4: host.runOne(); break;
@@ -68,8 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Whatever the players did, the timers finish the hand (checked on a quarter of the inputs,
     // as playing a hand out is most of a run's cost).
     if (data[7] % 4 != 0) return 0;
-    for (int guard = 0; guard < 100000 && table.isPlaying() && host.runOne(); ++guard) {
-    }
+    for (int guard = 0; guard < 100000 && table.isPlaying() && host.runOne(); ++guard) {}
     if (table.isPlaying() || !table.cardsAccountedFor()) std::abort();
     return 0;
 }

@@ -11,10 +11,10 @@
 #include <sanitizer/common_interface_defs.h>
 #include <unistd.h>
 
+#include <fuzzer/FuzzedDataProvider.h>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fuzzer/FuzzedDataProvider.h>
 #include <string>
 #include <vector>
 
@@ -39,9 +39,11 @@ int g_realStderr = -1;
 int g_devNull = -1;
 char g_settingsFolder[] = "/dev/shm/zipai-fuzz-session-XXXXXX";
 
-void removeSettingsFolder() {
-    nftw(g_settingsFolder, [](const char* path, const struct stat*, int, struct FTW*) { return remove(path); }, 8,
-         FTW_DEPTH | FTW_PHYS);
+void removeSettingsFolder()
+{
+    nftw(
+        g_settingsFolder, [](const char* path, const struct stat*, int, struct FTW*) { return remove(path); }, 8,
+        FTW_DEPTH | FTW_PHYS);
 }
 
 class QuietStderr {
@@ -64,8 +66,8 @@ const Command kLoginCommands[] = {
 };
 const Command kRoomCommands[] = {
     {protocol::MDM_GR_LOGON, {100, 101, 102}},
-    {protocol::MDM_GR_USER, {100, 101, 102, 103, 104, 105, 106, 107, 108, 200, 201, 300, 400, 404, 408, 410, 901, 902,
-                             903, 904, 905, 906}},
+    {protocol::MDM_GR_USER,
+     {100, 101, 102, 103, 104, 105, 106, 107, 108, 200, 201, 300, 400, 404, 408, 410, 901, 902, 903, 904, 905, 906}},
     {protocol::MDM_GR_INFO, {100, 103, 104}},
     {protocol::MDM_GR_STATUS, {100, 101}},
     {protocol::MDM_GR_SYSTEM, {1}},
@@ -75,7 +77,8 @@ const Command kRoomCommands[] = {
 };
 
 template <std::size_t N>
-CMD_Command pickCommand(FuzzedDataProvider& input, const Command (&known)[N]) {
+CMD_Command pickCommand(FuzzedDataProvider& input, const Command (&known)[N])
+{
     if (input.ConsumeIntegralInRange(0, 15) == 0)
         return CMD_Command{input.ConsumeIntegral<std::uint16_t>(), input.ConsumeIntegral<std::uint16_t>()};
     const Command& command = known[input.ConsumeIntegralInRange<std::size_t>(0, N - 1)];
@@ -83,7 +86,8 @@ CMD_Command pickCommand(FuzzedDataProvider& input, const Command (&known)[N]) {
     return CMD_Command{command.main, *(command.subs.begin() + at)};
 }
 
-Bytes pickPayload(FuzzedDataProvider& input) {
+Bytes pickPayload(FuzzedDataProvider& input)
+{
     const std::size_t size = input.ConsumeBool() ? input.ConsumeIntegralInRange<std::size_t>(0, 320)
                                                  : input.ConsumeIntegralInRange<std::size_t>(0, 5000);
     Bytes payload = input.ConsumeBytes<std::uint8_t>(size);
@@ -97,12 +101,14 @@ Bytes pickPayload(FuzzedDataProvider& input) {
     return payload;
 }
 
-void feedRoom(RoomFrame& room, std::uint16_t main, std::uint16_t sub, const Bytes& payload) {
+void feedRoom(RoomFrame& room, std::uint16_t main, std::uint16_t sub, const Bytes& payload)
+{
     room.OnEventTcpGameRead(CMD_Command{main, sub}, payload.data(), payload.size());
 }
 
 // A logged-in player, seated at kTable with two others, while the table scene exists.
-void buildLoggedInState(EntityMgr& manager) {
+void buildLoggedInState(EntityMgr& manager)
+{
     auto record = std::make_unique<tagGlobalUserData>();
     record->dwUserID = kMe;
     record->lGold = 5000;
@@ -133,7 +139,8 @@ void buildLoggedInState(EntityMgr& manager) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
     g_realStderr = dup(STDERR_FILENO);
     g_devNull = open("/dev/null", O_WRONLY);
     __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(g_realStderr)));
@@ -145,7 +152,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     QuietStderr quiet;
     FuzzedDataProvider input(data, size);
     EntityMgr& manager = *EntityMgr::instance();

@@ -8,7 +8,8 @@ ServerHost::ServerHost() = default;
 
 ServerHost::~ServerHost() { stop(); }
 
-bool ServerHost::start(const ServerHostOptions& options, std::string& error) {
+bool ServerHost::start(const ServerHostOptions& options, std::string& error)
+{
     m_options = options;
     if (m_options.config.seed == 0)
         m_options.config.seed = static_cast<uint64_t>(Clock::now().time_since_epoch().count());
@@ -22,8 +23,9 @@ bool ServerHost::start(const ServerHostOptions& options, std::string& error) {
         return false;
     }
     GameServer* game = m_game.get();
-    m_login = std::make_unique<LoginServer>(*m_loginLoop, m_store, m_options.config,
-                                            LoginServer::GameServerInfo{m_gamePort, [game] { return game->onlineCount(); }});
+    m_login =
+        std::make_unique<LoginServer>(*m_loginLoop, m_store, m_options.config,
+                                      LoginServer::GameServerInfo{m_gamePort, [game] { return game->onlineCount(); }});
     if (!m_login->prepare()) {
         error = "cannot create the anonymous account";
         return false;
@@ -38,14 +40,16 @@ bool ServerHost::start(const ServerHostOptions& options, std::string& error) {
     return true;
 }
 
-void ServerHost::stop() {
+void ServerHost::stop()
+{
     if (m_loginLoop) m_loginLoop->stop();
     if (m_gameLoop) m_gameLoop->stop();
     if (m_loginThread.joinable()) m_loginThread.join();
     if (m_gameThread.joinable()) m_gameThread.join();
 }
 
-void ServerHost::onGameThread(const std::function<void(GameServer&)>& task) {
+void ServerHost::onGameThread(const std::function<void(GameServer&)>& task)
+{
     std::promise<void> done;
     m_gameLoop->post([&] {
         task(*m_game);
@@ -58,7 +62,8 @@ void ServerHost::onGameThread(const std::function<void(GameServer&)>& task) {
 
 namespace zipai_server {
 
-EventLoop::TimerLag ServerHost::gameTimerLag(bool reset) {
+EventLoop::TimerLag ServerHost::gameTimerLag(bool reset)
+{
     EventLoop::TimerLag lag;
     onGameThread([&](GameServer&) {
         lag = m_gameLoop->timerLag();

@@ -18,14 +18,17 @@ namespace {
 
 constexpr uint16_t kDefaultGamePort = 9002;
 
-void usage() {
+void usage()
+{
     std::cerr << "usage: zipai-server [--login-port N] [--game-port N] [--db PATH] [--seed N]\n"
                  "                    [--bot-delay MS] [--quiet]\n"
-                 "  ports default to " << build_settings::LOGIN_SERVER_PORT << " and " << kDefaultGamePort
+                 "  ports default to "
+              << build_settings::LOGIN_SERVER_PORT << " and " << kDefaultGamePort
               << " (0 picks a free port); the database defaults to zipai-server.db\n";
 }
 
-bool parseNumber(const char* text, unsigned long long max, unsigned long long& out) {
+bool parseNumber(const char* text, unsigned long long max, unsigned long long& out)
+{
     if (!text || !*text) return false;
     char* end = nullptr;
     errno = 0;
@@ -35,7 +38,8 @@ bool parseNumber(const char* text, unsigned long long max, unsigned long long& o
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     zipai_server::ServerHostOptions options;
     options.loginPort = build_settings::LOGIN_SERVER_PORT;
     options.gamePort = kDefaultGamePort;

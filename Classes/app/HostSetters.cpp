@@ -35,10 +35,7 @@ void replacePieces(std::vector<std::string>& list, const char* text)
 
 // Decimal text as the C library's atol reads it (leading blanks, a sign, digits, anything
 // after ignored, 0 when no digits), but saturated instead of undefined when out of range.
-long decimalValue(const char* text)
-{
-    return std::strtol(orEmpty(text), nullptr, 10);
-}
+long decimalValue(const char* text) { return std::strtol(orEmpty(text), nullptr, 10); }
 
 void postConfirmedSignOut()
 {
@@ -60,7 +57,9 @@ void setDeviceId(const char* text) { entities().m_strDeviceId = orEmpty(text); }
 void setGoldEggs(const char* text)
 {
     const long value = decimalValue(text);
-    entities().m_lGoldEggs = static_cast<int32_t>(value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : value);
+    entities().m_lGoldEggs = static_cast<int32_t>(value > INT32_MAX       ? INT32_MAX
+                                                      : value < INT32_MIN ? INT32_MIN
+                                                                          : value);
 }
 
 void setMusic(const char* text)

@@ -12,7 +12,7 @@ namespace {
 // Lives until the process ends, like the host's activity: destroying it among the static
 // destructors would run its log line after the log itself may be gone.
 AppDelegate* g_application = nullptr;
-}
+}  // namespace
 
 void onRendererInit(int width, int height)
 {

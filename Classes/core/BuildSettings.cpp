@@ -12,14 +12,16 @@ struct LoginServerAddress {
 };
 
 // Connect workers read the address while the main thread runs, hence the lock.
-LoginServerAddress& loginServer() {
+LoginServerAddress& loginServer()
+{
     static LoginServerAddress address;
     return address;
 }
 
 }  // namespace
 
-void overrideLoginServer(const std::string& host, std::uint16_t port) {
+void overrideLoginServer(const std::string& host, std::uint16_t port)
+{
     auto& address = loginServer();
     std::lock_guard<std::mutex> lock(address.mutex);
     address.host = host;
@@ -28,13 +30,15 @@ void overrideLoginServer(const std::string& host, std::uint16_t port) {
 
 void clearLoginServerOverride() { overrideLoginServer(DEFAULT_LOGIN_HOST, LOGIN_SERVER_PORT); }
 
-std::string loginServerHost() {
+std::string loginServerHost()
+{
     auto& address = loginServer();
     std::lock_guard<std::mutex> lock(address.mutex);
     return address.host;
 }
 
-std::uint16_t loginServerPort() {
+std::uint16_t loginServerPort()
+{
     auto& address = loginServer();
     std::lock_guard<std::mutex> lock(address.mutex);
     return address.port;

@@ -34,7 +34,7 @@ public:
         bool operator==(const EventInfo& other) const
         {
             return subscriber == other.subscriber && argHandler == other.argHandler &&
-                   plainHandler == other.plainHandler;
+                plainHandler == other.plainHandler;
         }
     };
 

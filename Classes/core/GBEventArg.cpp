@@ -2,10 +2,7 @@
 
 #include <cstring>
 
-GBEventArg::GBEventArg()
-{
-    std::memset(static_cast<void*>(this), 0, sizeof(*this));
-}
+GBEventArg::GBEventArg() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
 
 bool GBEventArg::setRaw(const void* data, std::size_t size)
 {

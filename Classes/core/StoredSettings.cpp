@@ -22,19 +22,13 @@ std::string account() { return store().getStringForKey(settings_key::QM_ACCOUNT)
 bool setAccount(const std::string& account) { return store().setStringForKey(settings_key::QM_ACCOUNT, account); }
 
 std::string password() { return store().getSecretForKey(settings_key::QM_PASSWORD); }
-bool setPassword(const std::string& password)
-{
-    return store().setSecretForKey(settings_key::QM_PASSWORD, password);
-}
+bool setPassword(const std::string& password) { return store().setSecretForKey(settings_key::QM_PASSWORD, password); }
 
 std::string phone() { return store().getStringForKey(settings_key::QM_PHONE); }
 bool setPhone(const std::string& phone) { return store().setStringForKey(settings_key::QM_PHONE, phone); }
 
 std::string contactPhone() { return store().getStringForKey(settings_key::QM_USERPHONENUM); }
-bool setContactPhone(const std::string& phone)
-{
-    return store().setStringForKey(settings_key::QM_USERPHONENUM, phone);
-}
+bool setContactPhone(const std::string& phone) { return store().setStringForKey(settings_key::QM_USERPHONENUM, phone); }
 
 std::string contactQQ() { return store().getStringForKey(settings_key::QM_USERQQNUM); }
 bool setContactQQ(const std::string& qq) { return store().setStringForKey(settings_key::QM_USERQQNUM, qq); }

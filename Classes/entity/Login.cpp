@@ -30,17 +30,20 @@ constexpr std::size_t kConfigTextWritten = 50;
 
 MsgDispatch& dispatch() { return *EntityMgr::instance()->getMsgDispatch(); }
 
-void post(const char* name, engine::Ref* object = nullptr) {
+void post(const char* name, engine::Ref* object = nullptr)
+{
     engine::NotificationCenter::instance().postNotification(name, object);
 }
 
 template <std::size_t N>
-void storeDescribed(char (&field)[N], const std::uint8_t* data, std::size_t size) {
+void storeDescribed(char (&field)[N], const std::uint8_t* data, std::size_t size)
+{
     setFixedText(field, server_text::toUtf8(data, size, kDescribedTextReach, kDescribedTextReach).c_str());
 }
 
 // The largest described field of each type the login reply accepts; 0 for types it skips.
-std::size_t describedLimit(std::uint16_t type) {
+std::size_t describedLimit(std::uint16_t type)
+{
     switch (type) {
         case protocol::DTP_USER_NAME: return 32;
         case protocol::DTP_USER_PASSWORD: return 33;
@@ -57,7 +60,8 @@ Login::Login() { GBEvent::instance()->regist(GBEVENT_LOGIN_MSG, this, &Login::on
 
 Login::~Login() { GBEvent::instance()->unregist(GBEVENT_LOGIN_MSG, this, &Login::onSocketLogin); }
 
-int Login::setUserLogin(const std::string& account, const std::string& password) {
+int Login::setUserLogin(const std::string& account, const std::string& password)
+{
     // Stored before the request leaves, so that the reply always finds them.
     MsgDispatch::ConnectionLock lock = dispatch().connectionLock();
     m_strAccount = account;
@@ -66,14 +70,16 @@ int Login::setUserLogin(const std::string& account, const std::string& password)
 }
 
 int Login::setUserRegister(const std::string& account, const std::string& password, std::uint16_t face,
-                           std::uint8_t gender) {
+                           std::uint8_t gender)
+{
     engine::log("%d", face);
     MsgDispatch::ConnectionLock lock = dispatch().connectionLock();
     m_strPassword = password;
     return dispatch().setUserRegister(account, password, face, gender);
 }
 
-int Login::BindingPhone(std::uint32_t userId, const std::string& phone) {
+int Login::BindingPhone(std::uint32_t userId, const std::string& phone)
+{
     const int sent = dispatch().BindingPhone(userId, phone);
     m_dwBindUserID = userId;
     m_strPhone = phone;
@@ -81,13 +87,15 @@ int Login::BindingPhone(std::uint32_t userId, const std::string& phone) {
     return sent;
 }
 
-void Login::onSocketLogin(const GBEventArg& arg) {
+void Login::onSocketLogin(const GBEventArg& arg)
+{
     if (dispatch().loginState() != LOGIN_STATE_LOGIN) return;
     onEventLoginRead(arg.message.command, arg.message.payload,
                      std::min<std::size_t>(arg.message.payloadSize, GBEventMessageView::kCapacity));
 }
 
-int Login::onEventLoginRead(const CMD_Command& command, const std::uint8_t* payload, std::size_t size) {
+int Login::onEventLoginRead(const CMD_Command& command, const std::uint8_t* payload, std::size_t size)
+{
     switch (command.wSubCmdID) {
         case protocol::SUB_GP_CONFIG: return onConfig(payload, size);
         case protocol::SUB_GP_LOGON_SUCCESS: return onLogonSuccess(payload, size);
@@ -100,19 +108,21 @@ int Login::onEventLoginRead(const CMD_Command& command, const std::uint8_t* payl
     }
 }
 
-int Login::onConfig(const std::uint8_t* payload, std::size_t size) {
+int Login::onConfig(const std::uint8_t* payload, std::size_t size)
+{
     protocol::CMD_GP_Config reply;
     if (!protocol::CMD_GP_Config::decode(payload, size, reply)) return 0;
     g_GlobalUnits.m_dwConfigValue = reply.dwConfigValue;
     g_GlobalUnits.m_dwFreeRewardValue = reply.dwFreeRewardValue;
     std::copy(reply.dwCouponPrice.begin(), reply.dwCouponPrice.end(), g_GlobalUnits.m_dwCouponPrice);
     std::memset(g_GlobalUnits.m_szConfigText, 0, sizeof(g_GlobalUnits.m_szConfigText));
-    utf::utf_gb_convert("gb2312", "utf-8", g_GlobalUnits.m_szConfigText, kConfigTextWritten,
-                        reply.szConfigText.data(), reply.szConfigText.size());
+    utf::utf_gb_convert("gb2312", "utf-8", g_GlobalUnits.m_szConfigText, kConfigTextWritten, reply.szConfigText.data(),
+                        reply.szConfigText.size());
     return 1;
 }
 
-int Login::onLogonSuccess(const std::uint8_t* payload, std::size_t size) {
+int Login::onLogonSuccess(const std::uint8_t* payload, std::size_t size)
+{
     protocol::CMD_GP_LogonSuccess reply;
     if (!protocol::CMD_GP_LogonSuccess::decode(payload, size, reply)) return 0;
 
@@ -139,7 +149,8 @@ int Login::onLogonSuccess(const std::uint8_t* payload, std::size_t size) {
         if (describe.wDescSize > describedLimit(describe.wDescType)) continue;
         switch (describe.wDescType) {
             case protocol::DTP_USER_NAME:
-                engine::log("玩家名字：%s", std::string(reinterpret_cast<const char*>(data), describe.wDescSize).c_str());
+                engine::log("玩家名字：%s",
+                            std::string(reinterpret_cast<const char*>(data), describe.wDescSize).c_str());
                 storeDescribed(record->szName, data, describe.wDescSize);
                 m_strAccount = record->szName;
                 engine::log("玩家名字：%s", record->szName);
@@ -171,7 +182,8 @@ int Login::onLogonSuccess(const std::uint8_t* payload, std::size_t size) {
     return 1;
 }
 
-int Login::onLogonError(const std::uint8_t* payload, std::size_t size) {
+int Login::onLogonError(const std::uint8_t* payload, std::size_t size)
+{
     dispatch().closeLoginSocket();
     protocol::CMD_GP_LogonError reply;
     if (!protocol::CMD_GP_LogonError::decode(payload, size, reply)) return 0;
@@ -191,7 +203,8 @@ int Login::onLogonError(const std::uint8_t* payload, std::size_t size) {
     return 1;
 }
 
-int Login::onLogonFinish() {
+int Login::onLogonFinish()
+{
     dispatch().closeLoginSocket();
     stored_settings::setAccount(m_strAccount);
     stored_settings::setPassword(m_strPassword);
@@ -207,7 +220,8 @@ int Login::onLogonFinish() {
     return 1;
 }
 
-int Login::onFindPasswordResult(const std::uint8_t* payload, std::size_t size) {
+int Login::onFindPasswordResult(const std::uint8_t* payload, std::size_t size)
+{
     dispatch().closeLoginSocket();
     engine::log("找回密码! file(%s) line(%d)", __FILE__, __LINE__);
     const std::vector<std::uint8_t> bytes = asRecord(payload, size, protocol::CMD_GP_FindPasswordResult::kSize);
@@ -215,13 +229,15 @@ int Login::onFindPasswordResult(const std::uint8_t* payload, std::size_t size) {
     if (!protocol::CMD_GP_FindPasswordResult::decode(bytes.data(), bytes.size(), reply)) return 0;
     tagGetPassObj notice;
     notice.dwResult = reply.dwResult;
-    std::memcpy(notice.szPassword, reply.szPassword.data(), std::min(reply.szPassword.size(), sizeof(notice.szPassword) - 1));
+    std::memcpy(notice.szPassword, reply.szPassword.data(),
+                std::min(reply.szPassword.size(), sizeof(notice.szPassword) - 1));
     server_text::storeConverted(notice.szMessage, reply.szMessage.data(), reply.szMessage.size());
     post(notice::MSG_UI_ANS_FINDPASS, &notice);
     return 1;
 }
 
-int Login::onUserList(const std::uint8_t* payload, std::size_t size) {
+int Login::onUserList(const std::uint8_t* payload, std::size_t size)
+{
     dispatch().closeLoginSocket();
     const std::vector<std::uint8_t> bytes = asRecord(payload, size, protocol::CMD_GP_UserList::kSize);
     protocol::CMD_GP_UserList reply;
@@ -235,15 +251,16 @@ int Login::onUserList(const std::uint8_t* payload, std::size_t size) {
     return 1;
 }
 
-int Login::onNotice(const std::uint8_t* payload, std::size_t size) {
+int Login::onNotice(const std::uint8_t* payload, std::size_t size)
+{
     protocol::CMD_GP_Notice reply;
     if (!protocol::CMD_GP_Notice::decode(payload, size, reply)) return 0;
     if (reply.dwKind == protocol::NOTICE_KIND_CLOSE) {
         dispatch().closeLoginSocket();
     } else if (reply.dwKind == protocol::NOTICE_KIND_TEXT) {
-        const std::string text = server_text::toUtf8(reply.szText.data(), reply.szText.size(),
-                                                     sizeof(g_GlobalUnits.m_szNoticeText),
-                                                     sizeof(g_GlobalUnits.m_szNoticeText));
+        const std::string text =
+            server_text::toUtf8(reply.szText.data(), reply.szText.size(), sizeof(g_GlobalUnits.m_szNoticeText),
+                                sizeof(g_GlobalUnits.m_szNoticeText));
         engine::log("s = %s", text.c_str());
         setFixedText(g_GlobalUnits.m_szNoticeText, text.c_str());
     }

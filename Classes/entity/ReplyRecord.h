@@ -9,7 +9,8 @@
 #include <cstring>
 #include <vector>
 
-inline std::vector<std::uint8_t> asRecord(const std::uint8_t* payload, std::size_t size, std::size_t recordSize) {
+inline std::vector<std::uint8_t> asRecord(const std::uint8_t* payload, std::size_t size, std::size_t recordSize)
+{
     std::vector<std::uint8_t> record(recordSize, 0);
     if (payload && size > 0) std::memcpy(record.data(), payload, std::min(size, recordSize));
     return record;

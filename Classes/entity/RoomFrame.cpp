@@ -37,11 +37,13 @@ constexpr std::uint16_t kSystemTypeGlobalOnly = 4;
 
 MsgDispatch* dispatch() { return EntityMgr::instance()->getMsgDispatch(); }
 
-void post(const char* name, engine::Ref* object = nullptr) {
+void post(const char* name, engine::Ref* object = nullptr)
+{
     engine::NotificationCenter::instance().postNotification(name, object);
 }
 
-tagUserStatus userStatus(std::uint16_t table, std::uint16_t chair, std::uint8_t status) {
+tagUserStatus userStatus(std::uint16_t table, std::uint16_t chair, std::uint8_t status)
+{
     tagUserStatus result{};
     result.wTableID = table;
     result.wChairID = chair;
@@ -50,7 +52,8 @@ tagUserStatus userStatus(std::uint16_t table, std::uint16_t chair, std::uint8_t 
 }
 
 // The largest described field of each type a user record accepts; 0 for types it skips.
-std::size_t describedLimit(std::uint16_t type) {
+std::size_t describedLimit(std::uint16_t type)
+{
     switch (type) {
         case protocol::DTP_USER_NAME:
         case protocol::DTP_USER_TEXT3:
@@ -62,7 +65,8 @@ std::size_t describedLimit(std::uint16_t type) {
     }
 }
 
-void storeDescribedText(tagUserData& user, const tagDataDescribe& describe, const std::uint8_t* data) {
+void storeDescribedText(tagUserData& user, const tagDataDescribe& describe, const std::uint8_t* data)
+{
     switch (describe.wDescType) {
         case protocol::DTP_USER_NAME: server_text::storeConverted(user.szName, data, describe.wDescSize); break;
         case protocol::DTP_USER_TEXT3: server_text::storeConverted(user.szUserText3, data, describe.wDescSize); break;
@@ -80,12 +84,14 @@ RoomFrame::RoomFrame() { GBEvent::instance()->regist(GBEVENT_ROOM_MSG, this, &Ro
 
 RoomFrame::~RoomFrame() { GBEvent::instance()->unregist(GBEVENT_ROOM_MSG, this, &RoomFrame::onRoomMsg); }
 
-void RoomFrame::onRoomMsg(const GBEventArg& arg) {
+void RoomFrame::onRoomMsg(const GBEventArg& arg)
+{
     OnEventTcpGameRead(arg.message.command, arg.message.payload,
                        std::min<std::size_t>(arg.message.payloadSize, GBEventMessageView::kCapacity));
 }
 
-bool RoomFrame::OnEventTcpGameRead(const CMD_Command& command, const std::uint8_t* payload, std::size_t size) {
+bool RoomFrame::OnEventTcpGameRead(const CMD_Command& command, const std::uint8_t* payload, std::size_t size)
+{
     switch (command.wMainCmdID) {
         case protocol::MDM_GR_LOGON:
             engine::log("MDM_GR_LOGON! file(%s) line(%d)", __FILE__, __LINE__);
@@ -113,7 +119,8 @@ bool RoomFrame::OnEventTcpGameRead(const CMD_Command& command, const std::uint8_
 
 // --- login -----------------------------------------------------------------------------
 
-bool RoomFrame::OnSocketGameLogin(const CMD_Command& command, const std::uint8_t* payload, std::size_t size) {
+bool RoomFrame::OnSocketGameLogin(const CMD_Command& command, const std::uint8_t* payload, std::size_t size)
+{
     switch (command.wSubCmdID) {
         case protocol::SUB_GR_LOGON_SUCCESS:
             engine::log("游戏服务登陆成功! file(%s) line(%d)", __FILE__, __LINE__);
@@ -139,12 +146,15 @@ bool RoomFrame::OnSocketGameLogin(const CMD_Command& command, const std::uint8_t
 
 // --- users -----------------------------------------------------------------------------
 
-bool RoomFrame::OnSocketGameUser(const CMD_Command& command, const std::uint8_t* payload, std::size_t size) {
+bool RoomFrame::OnSocketGameUser(const CMD_Command& command, const std::uint8_t* payload, std::size_t size)
+{
     switch (command.wSubCmdID) {
         case protocol::SUB_GR_USER_COME: return OnSocketSubUserCome(payload, size);
         case protocol::SUB_GR_USER_STATUS: return OnSocketSubStatus(payload, size);
         case protocol::SUB_GR_USER_SCORE: return OnSocketSubScore(payload, size);
-        case protocol::SUB_GR_SIT_FAILED: engine::log("sitdown error! file(%s) line(%d)", __FILE__, __LINE__); return true;
+        case protocol::SUB_GR_SIT_FAILED:
+            engine::log("sitdown error! file(%s) line(%d)", __FILE__, __LINE__);
+            return true;
         case protocol::SUB_GR_FRAGMENT_INFO: return OnSocketSubFragment(payload, size);
         case protocol::SUB_GR_GIFT_BOX_WON: return OnSocketSubGetGiftBox(payload, size);
         case protocol::SUB_GR_OPEN_GIFT_BOX_OK: return OnSocketSubGiftBoxOk(payload, size);
@@ -157,7 +167,8 @@ bool RoomFrame::OnSocketGameUser(const CMD_Command& command, const std::uint8_t*
     }
 }
 
-bool RoomFrame::OnSocketSubUserCome(const std::uint8_t* payload, std::size_t size) {
+bool RoomFrame::OnSocketSubUserCome(const std::uint8_t* payload, std::size_t size)
+{
     protocol::CMD_GR_UserCome come;
     if (!protocol::CMD_GR_UserCome::decode(payload, size, come)) return false;
 
@@ -209,7 +220,8 @@ bool RoomFrame::OnSocketSubUserCome(const std::uint8_t* payload, std::size_t siz
     return true;
 }
 
-bool RoomFrame::OnSocketSubStatus(const std::uint8_t* payload, std::size_t size) {
+bool RoomFrame::OnSocketSubStatus(const std::uint8_t* payload, std::size_t size)
+{
     protocol::CMD_GR_UserStatus status;
     if (!protocol::CMD_GR_UserStatus::decode(payload, size, status)) return false;
     engine::log("cbUserStatus = %d", status.cbUserStatus);
@@ -217,7 +229,8 @@ bool RoomFrame::OnSocketSubStatus(const std::uint8_t* payload, std::size_t size)
     return true;
 }
 
-void RoomFrame::applyUserStatus(const protocol::CMD_GR_UserStatus& status) {
+void RoomFrame::applyUserStatus(const protocol::CMD_GR_UserStatus& status)
+{
     IUserItem* user = getUserItem(status.dwUserID);
     if (!user) {
         if (status.cbUserStatus != protocol::US_NULL) m_PendingStatus[status.dwUserID] = status;
@@ -263,7 +276,8 @@ void RoomFrame::applyUserStatus(const protocol::CMD_GR_UserStatus& status) {
     if (left && left.get() == m_pMeUserItem) m_pDetachedMeItem = std::move(left);
 }
 
-bool RoomFrame::OnSocketSubScore(const std::uint8_t* payload, std::size_t size) {
+bool RoomFrame::OnSocketSubScore(const std::uint8_t* payload, std::size_t size)
+{
     protocol::CMD_GR_UserScore reply;
     if (!protocol::CMD_GR_UserScore::decode(payload, size, reply)) return false;
     IUserItem* user = getUserItem(reply.dwUserID);
@@ -286,7 +300,8 @@ bool RoomFrame::OnSocketSubScore(const std::uint8_t* payload, std::size_t size) 
 
 // --- rewards ---------------------------------------------------------------------------
 
-bool RoomFrame::OnSocketSubFragment(const std::uint8_t* payload, std::size_t size) {
+bool RoomFrame::OnSocketSubFragment(const std::uint8_t* payload, std::size_t size)
+{
     protocol::CMD_GR_FragmentInfo reply;
     if (!protocol::CMD_GR_FragmentInfo::decode(payload, size, reply)) return false;
     tagGlobalUserData* record = g_GlobalUnits.getGolbalUserData();
@@ -301,13 +316,15 @@ bool RoomFrame::OnSocketSubFragment(const std::uint8_t* payload, std::size_t siz
     return true;
 }
 
-bool RoomFrame::OnSocketSubGetGiftBox(const std::uint8_t*, std::size_t) {
+bool RoomFrame::OnSocketSubGetGiftBox(const std::uint8_t*, std::size_t)
+{
     engine::log("获得宝箱! file(%s) line(%d)", __FILE__, __LINE__);
     g_GlobalUnits.m_bGiftBoxPending = true;
     return true;
 }
 
-bool RoomFrame::OnSocketSubGiftBoxOk(const std::uint8_t* payload, std::size_t size) {
+bool RoomFrame::OnSocketSubGiftBoxOk(const std::uint8_t* payload, std::size_t size)
+{
     protocol::CMD_GR_OpenGiftBoxOk reply;
     if (!protocol::CMD_GR_OpenGiftBoxOk::decode(payload, size, reply)) return false;
     engine::log("dwRewardType:%d, dwDebrisIdx:%d, dwMoneyNum:%d , cbPow:%d", static_cast<int>(reply.dwRewardType),
@@ -330,7 +347,8 @@ bool RoomFrame::OnSocketSubGiftBoxOk(const std::uint8_t* payload, std::size_t si
     return true;
 }
 
-bool RoomFrame::OnSocketSubGiftBoxFail(const std::uint8_t* payload, std::size_t size) {
+bool RoomFrame::OnSocketSubGiftBoxFail(const std::uint8_t* payload, std::size_t size)
+{
     std::vector<std::uint8_t> bytes = asRecord(payload, size, protocol::CMD_GR_OpenGiftBoxFail::kSize);
     bytes.back() = 0;
     protocol::CMD_GR_OpenGiftBoxFail reply;
@@ -341,7 +359,8 @@ bool RoomFrame::OnSocketSubGiftBoxFail(const std::uint8_t* payload, std::size_t 
     return true;
 }
 
-bool RoomFrame::OnSocketSubDayGold(const std::uint8_t* payload, std::size_t size) {
+bool RoomFrame::OnSocketSubDayGold(const std::uint8_t* payload, std::size_t size)
+{
     protocol::CMD_GR_DayGoldGet reply;
     if (!protocol::CMD_GR_DayGoldGet::decode(payload, size, reply)) return false;
     tagDayGetGlod notice;
@@ -354,7 +373,8 @@ bool RoomFrame::OnSocketSubDayGold(const std::uint8_t* payload, std::size_t size
 
 // --- room information ------------------------------------------------------------------
 
-bool RoomFrame::OnSocketGameInfo(const CMD_Command& command, const std::uint8_t*, std::size_t size) {
+bool RoomFrame::OnSocketGameInfo(const CMD_Command& command, const std::uint8_t*, std::size_t size)
+{
     switch (command.wSubCmdID) {
         case kSubRoomConfig: return size >= kMinInfoSize;
         case kSubRoomColumns: engine::log("列表解释！ \r\n"); return true;
@@ -363,7 +383,8 @@ bool RoomFrame::OnSocketGameInfo(const CMD_Command& command, const std::uint8_t*
     }
 }
 
-bool RoomFrame::OnSocketGameStatus(const CMD_Command& command, const std::uint8_t* payload, std::size_t size) {
+bool RoomFrame::OnSocketGameStatus(const CMD_Command& command, const std::uint8_t* payload, std::size_t size)
+{
     switch (command.wSubCmdID) {
         case kSubTableInfo: {
             // A count of 16-bit words, then the words.
@@ -377,7 +398,8 @@ bool RoomFrame::OnSocketGameStatus(const CMD_Command& command, const std::uint8_
     }
 }
 
-bool RoomFrame::OnSocketGameSystem(const CMD_Command&, const std::uint8_t* payload, std::size_t size) {
+bool RoomFrame::OnSocketGameSystem(const CMD_Command&, const std::uint8_t* payload, std::size_t size)
+{
     protocol::CMD_GR_SystemMessage message;
     if (!protocol::CMD_GR_SystemMessage::decode(payload, size, message)) return false;
     if (message.wType & protocol::SMT_GLOBAL) post(notice::MSG_UI_ANS_MATCH);
@@ -388,7 +410,8 @@ bool RoomFrame::OnSocketGameServerInfo(const CMD_Command&, const std::uint8_t*, 
 
 // --- game and frame messages -----------------------------------------------------------
 
-bool RoomFrame::postGameMessage(std::uint16_t subCmdId, const std::uint8_t* payload, std::size_t size) {
+bool RoomFrame::postGameMessage(std::uint16_t subCmdId, const std::uint8_t* payload, std::size_t size)
+{
     if (size > tagGameBuffer::kDataBytes) {
         // Cut short, it would read as a different message; the table never sees it.
         engine::log("game message %d too long (%d bytes)", subCmdId, static_cast<int>(size));
@@ -402,7 +425,8 @@ bool RoomFrame::postGameMessage(std::uint16_t subCmdId, const std::uint8_t* payl
     return true;
 }
 
-bool RoomFrame::OnGameMessage(std::uint16_t subCmdId, const std::uint8_t* payload, std::size_t size) {
+bool RoomFrame::OnGameMessage(std::uint16_t subCmdId, const std::uint8_t* payload, std::size_t size)
+{
     switch (subCmdId) {
         case protocol::SUB_S_CLIENT_STARTED:
             engine::log("客户端启动完成，通知举手");
@@ -427,7 +451,8 @@ bool RoomFrame::OnGameMessage(std::uint16_t subCmdId, const std::uint8_t* payloa
     }
 }
 
-bool RoomFrame::OnFrameMessage(std::uint16_t subCmdId, const std::uint8_t* payload, std::size_t size) {
+bool RoomFrame::OnFrameMessage(std::uint16_t subCmdId, const std::uint8_t* payload, std::size_t size)
+{
     switch (subCmdId) {
         case protocol::SUB_GF_GAME_STATUS: {
             protocol::CMD_GF_GameStatus status;
@@ -485,12 +510,14 @@ bool RoomFrame::OnFrameMessage(std::uint16_t subCmdId, const std::uint8_t* paylo
 
 // --- users -----------------------------------------------------------------------------
 
-IUserItem* RoomFrame::getUserItem(std::uint32_t userId) const {
+IUserItem* RoomFrame::getUserItem(std::uint32_t userId) const
+{
     const auto found = m_UserMap.find(userId);
     return found == m_UserMap.end() ? nullptr : found->second.get();
 }
 
-IUserItem* RoomFrame::insertItem(const tagUserData& userData) {
+IUserItem* RoomFrame::insertItem(const tagUserData& userData)
+{
     std::unique_ptr<IUserItem>& slot = m_UserMap[userData.dwUserID];
     if (slot)
         *slot->getUserData() = userData;
@@ -499,18 +526,21 @@ IUserItem* RoomFrame::insertItem(const tagUserData& userData) {
     return slot.get();
 }
 
-void RoomFrame::removeItem(std::uint32_t userId) {
+void RoomFrame::removeItem(std::uint32_t userId)
+{
     const auto found = m_UserMap.find(userId);
     if (found == m_UserMap.end()) return;
     if (found->second.get() == m_pMeUserItem) m_pDetachedMeItem = std::move(found->second);
     m_UserMap.erase(found);
 }
 
-void RoomFrame::updateUserStatus(std::uint32_t userId, const tagUserStatus& status) {
+void RoomFrame::updateUserStatus(std::uint32_t userId, const tagUserStatus& status)
+{
     if (IUserItem* user = getUserItem(userId)) user->setUserStatus(status);
 }
 
-void RoomFrame::updateMeTable(std::uint32_t userId) {
+void RoomFrame::updateMeTable(std::uint32_t userId)
+{
     MsgDispatch* network = dispatch();
     if (!network || !network->gameStatus()) return;
     tagUserBuffer buffer;
@@ -518,21 +548,24 @@ void RoomFrame::updateMeTable(std::uint32_t userId) {
     post(notice::MSG_UI_ANS_PLAYERUPDATE, &buffer);
 }
 
-std::vector<std::uint32_t> RoomFrame::searchUser(std::uint16_t tableId) const {
+std::vector<std::uint32_t> RoomFrame::searchUser(std::uint16_t tableId) const
+{
     std::vector<std::uint32_t> users;
     for (const auto& [userId, item] : m_UserMap)
         if (item->getTableID() == tableId) users.push_back(userId);
     return users;
 }
 
-std::vector<tagUserData> RoomFrame::searchUserDate(std::uint16_t tableId) const {
+std::vector<tagUserData> RoomFrame::searchUserDate(std::uint16_t tableId) const
+{
     std::vector<tagUserData> users;
     for (const auto& entry : m_UserMap)
         if (entry.second->getTableID() == tableId) users.push_back(*entry.second->getUserData());
     return users;
 }
 
-void RoomFrame::setMeUserItem(IUserItem* item) {
+void RoomFrame::setMeUserItem(IUserItem* item)
+{
     if (item == m_pMeUserItem) return;
     m_pDetachedMeItem.reset(item);
     m_pMeUserItem = item;
@@ -540,7 +573,8 @@ void RoomFrame::setMeUserItem(IUserItem* item) {
 
 bool RoomFrame::isMe(std::uint32_t userId) const { return m_pMeUserItem && m_pMeUserItem->getUserID() == userId; }
 
-void RoomFrame::reset() {
+void RoomFrame::reset()
+{
     m_pMeUserItem = nullptr;
     m_pDetachedMeItem.reset();
     m_UserMap.clear();
@@ -548,30 +582,36 @@ void RoomFrame::reset() {
 
 // --- requests --------------------------------------------------------------------------
 
-void RoomFrame::sendFrame(std::uint16_t subCmdId, const void* data, std::size_t size) {
+void RoomFrame::sendFrame(std::uint16_t subCmdId, const void* data, std::size_t size)
+{
     if (MsgDispatch* network = dispatch()) network->sendSocketDate(protocol::MDM_GF_FRAME, subCmdId, data, size);
 }
 
-void RoomFrame::sendGame(std::uint16_t subCmdId) {
+void RoomFrame::sendGame(std::uint16_t subCmdId)
+{
     if (MsgDispatch* network = dispatch()) network->sendSocketDate(protocol::MDM_GF_GAME, subCmdId);
 }
 
-void RoomFrame::startClientGame() {
+void RoomFrame::startClientGame()
+{
     engine::log("开始游戏!");
     const std::uint8_t lookOn = 0;
     sendFrame(protocol::SUB_GF_SCENE_REQUEST, &lookOn, sizeof(lookOn));
 }
 
-void RoomFrame::OnClientStartGame() {
+void RoomFrame::OnClientStartGame()
+{
     sendGame(protocol::SUB_C_CLIENT_START_GAME);
     GBEvent::instance()->fire(GBEVENT_GAME_START);
 }
 
-void RoomFrame::sendLoginPacket() {
+void RoomFrame::sendLoginPacket()
+{
     if (MsgDispatch* network = dispatch()) network->sendLoginPacket();
 }
 
-void RoomFrame::sendQueuePacket(int answer) {
+void RoomFrame::sendQueuePacket(int answer)
+{
     if (MsgDispatch* network = dispatch()) network->sendQueuePacket(static_cast<std::uint32_t>(answer));
     m_PendingStatus.clear();
 }

@@ -15,17 +15,20 @@ namespace session_connect {
 
 namespace {
 
-void postOnMainThread(const char* name) {
+void postOnMainThread(const char* name)
+{
     engine::MainThreadQueue::instance().post([name] { engine::NotificationCenter::instance().postNotification(name); });
 }
 
-void rememberAccountOnMainThread(const std::string& account) {
+void rememberAccountOnMainThread(const std::string& account)
+{
     engine::MainThreadQueue::instance().post([account] { EntityMgr::instance()->m_vecUserInfo.push_back(account); });
 }
 
 // Connects to the login server and, when that worked, sends the request; then tells the
 // screens the attempt is over, and of a failed connect.
-bool withLoginConnection(bool fromDialog, const std::string& account, const std::function<int(Login&)>& request) {
+bool withLoginConnection(bool fromDialog, const std::string& account, const std::function<int(Login&)>& request)
+{
     EntityMgr& manager = *EntityMgr::instance();
     MsgDispatch& dispatch = *manager.getMsgDispatch();
     Login& login = *manager.getLogin();
@@ -49,19 +52,21 @@ bool withLoginConnection(bool fromDialog, const std::string& account, const std:
 
 }  // namespace
 
-bool logInAccount(const std::string& account, const std::string& password, bool fromDialog) {
+bool logInAccount(const std::string& account, const std::string& password, bool fromDialog)
+{
     return withLoginConnection(fromDialog, account,
                                [&](Login& login) { return login.setUserLogin(account, password); });
 }
 
-bool registerAccount(const std::string& account, const std::string& password, std::uint16_t face,
-                     std::uint8_t gender, bool fromDialog) {
-    return withLoginConnection(fromDialog, account, [&](Login& login) {
-        return login.setUserRegister(account, password, face, gender);
-    });
+bool registerAccount(const std::string& account, const std::string& password, std::uint16_t face, std::uint8_t gender,
+                     bool fromDialog)
+{
+    return withLoginConnection(fromDialog, account,
+                               [&](Login& login) { return login.setUserRegister(account, password, face, gender); });
 }
 
-bool enterGameServer() {
+bool enterGameServer()
+{
     EntityMgr& manager = *EntityMgr::instance();
     MsgDispatch& dispatch = *manager.getMsgDispatch();
     MsgDispatch::ConnectionLock lock = dispatch.connectionLock();

@@ -19,8 +19,8 @@ namespace session_connect {
 bool logInAccount(const std::string& account, const std::string& password, bool fromDialog);
 
 // Registration (guest quick start, or the registration dialog).
-bool registerAccount(const std::string& account, const std::string& password, std::uint16_t face,
-                     std::uint8_t gender, bool fromDialog);
+bool registerAccount(const std::string& account, const std::string& password, std::uint16_t face, std::uint8_t gender,
+                     bool fromDialog);
 
 // The lobby entering a game: connects to the listed game server, sends the game-server login
 // and asks the room frame to queue once that login is accepted. A failure is only logged; the

@@ -72,12 +72,14 @@ double AnsCString::string2Double(const char* text)
 
 void AnsCString::toUpper(char* buffer, std::size_t size, const char* text)
 {
-    convertBounded(buffer, size, text, [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; });
+    convertBounded(buffer, size, text,
+                   [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; });
 }
 
 void AnsCString::toLower(char* buffer, std::size_t size, const char* text)
 {
-    convertBounded(buffer, size, text, [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
+    convertBounded(buffer, size, text,
+                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
 }
 
 bool AnsCString::isWhiteSpace(const char* text)

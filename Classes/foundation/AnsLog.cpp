@@ -80,8 +80,7 @@ std::string AnsLog::formatMessage(const char* format, va_list arguments)
     return buffer.data();
 }
 
-std::string AnsLog::buildEntry(const char* function, const char* file, int line, const char* format,
-                               va_list arguments)
+std::string AnsLog::buildEntry(const char* function, const char* file, int line, const char* format, va_list arguments)
 {
     std::string entry = localTimestamp();
     entry += formatted("::%ld ", static_cast<long>(std::clock()));

@@ -49,8 +49,8 @@ public:
 private:
     // The message is cut to strlen(format) + 99 characters, as in every entry.
     static std::string formatMessage(const char* format, va_list arguments);
-    static std::string buildEntry(const char* function, const char* file, int line,
-                                  const char* format, va_list arguments);
+    static std::string buildEntry(const char* function, const char* file, int line, const char* format,
+                                  va_list arguments);
     void closeFile();
 
     std::string m_strPath;

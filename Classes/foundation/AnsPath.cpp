@@ -32,8 +32,8 @@ void AnsPath::split(std::string& directory, std::string& name, const std::string
     name = path.substr(last + 1);
 }
 
-void AnsPath::split(char* directoryBuffer, std::size_t directorySize, char* nameBuffer,
-                    std::size_t nameSize, const char* path)
+void AnsPath::split(char* directoryBuffer, std::size_t directorySize, char* nameBuffer, std::size_t nameSize,
+                    const char* path)
 {
     std::string directory;
     std::string name;

@@ -16,8 +16,8 @@ public:
     // empty path leaves both outputs unchanged.
     static void split(std::string& directory, std::string& name, const std::string& path);
     // The same into bounded, always terminated buffers; an empty path empties both.
-    static void split(char* directoryBuffer, std::size_t directorySize, char* nameBuffer,
-                      std::size_t nameSize, const char* path);
+    static void split(char* directoryBuffer, std::size_t directorySize, char* nameBuffer, std::size_t nameSize,
+                      const char* path);
 
     // Unifies separators, collapses repeated ones and resolves ".." against the pieces before
     // it. The result never starts with a separator and keeps a trailing one; "." pieces are

@@ -17,8 +17,8 @@ char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 
 
 }  // namespace
 
-void AnsString::split(std::vector<std::string>& list, const std::string& text,
-                      const std::string& delimiter, bool trimPieces)
+void AnsString::split(std::vector<std::string>& list, const std::string& text, const std::string& delimiter,
+                      bool trimPieces)
 {
     if (delimiter.empty()) return;
     const char separator = delimiter[0];
@@ -33,10 +33,7 @@ void AnsString::split(std::vector<std::string>& list, const std::string& text,
     }
 }
 
-bool AnsString::isDigit(const std::string& text)
-{
-    return std::all_of(text.begin(), text.end(), isAsciiDigit);
-}
+bool AnsString::isDigit(const std::string& text) { return std::all_of(text.begin(), text.end(), isAsciiDigit); }
 
 std::string AnsString::int2String(long long value) { return std::to_string(value); }
 

@@ -12,8 +12,8 @@ public:
     // Appends the pieces of `text` between occurrences of the one-character `delimiter`.
     // Empty pieces are kept, so an empty text gives one empty piece; an empty delimiter
     // appends nothing. With `trimPieces` every piece is trimmed as by trim().
-    static void split(std::vector<std::string>& list, const std::string& text,
-                      const std::string& delimiter, bool trimPieces = false);
+    static void split(std::vector<std::string>& list, const std::string& text, const std::string& delimiter,
+                      bool trimPieces = false);
 
     template <class Iterator>
     static std::string join(const std::string& separator, Iterator first, Iterator last)
@@ -53,8 +53,7 @@ public:
     // nothing.
     static void replace(std::string& text, const std::string& from, const std::string& to);
     static void replace(std::string& text, const char* from, const char* to);
-    static std::string replace(const std::string& text, const std::string& from,
-                               const std::string& to);
+    static std::string replace(const std::string& text, const std::string& from, const std::string& to);
     static std::string replace(const std::string& text, const char* from, const char* to);
 };
 

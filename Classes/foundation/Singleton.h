@@ -8,8 +8,7 @@
 namespace ans {
 
 // The empty base for singletons that need no other root class.
-class SingletonBase {
-};
+class SingletonBase {};
 
 template <class T, class Base = SingletonBase>
 class Singleton : public Base {

@@ -55,25 +55,23 @@ void writeUtf8(uint32_t codePoint, char* output)
 {
     auto byte = [](uint32_t value) { return static_cast<char>(static_cast<unsigned char>(value)); };
     switch (utf8Length(codePoint)) {
-    case 1:
-        output[0] = byte(codePoint);
-        break;
-    case 2:
-        output[0] = byte(0xC0 | (codePoint >> 6));
-        output[1] = byte(0x80 | (codePoint & 0x3F));
-        break;
-    default:
-        output[0] = byte(0xE0 | (codePoint >> 12));
-        output[1] = byte(0x80 | ((codePoint >> 6) & 0x3F));
-        output[2] = byte(0x80 | (codePoint & 0x3F));
-        break;
+        case 1: output[0] = byte(codePoint); break;
+        case 2:
+            output[0] = byte(0xC0 | (codePoint >> 6));
+            output[1] = byte(0x80 | (codePoint & 0x3F));
+            break;
+        default:
+            output[0] = byte(0xE0 | (codePoint >> 12));
+            output[1] = byte(0x80 | ((codePoint >> 6) & 0x3F));
+            output[2] = byte(0x80 | (codePoint & 0x3F));
+            break;
     }
 }
 
 }  // namespace
 
-int utf_gb_convert(const char* fromCode, const char* toCode, char* output, std::size_t outputSize,
-                   const char* input, std::size_t inputLength)
+int utf_gb_convert(const char* fromCode, const char* toCode, char* output, std::size_t outputSize, const char* input,
+                   std::size_t inputLength)
 {
     if (inputLength == 0 || !input || !output || !fromCode || !toCode) return kConvertEmptyInput;
     IconvHandle converter(fromCode, toCode);

@@ -16,8 +16,8 @@ constexpr int kConvertFailed = -6;
 // first and pass a size smaller than it, as no terminating NUL is written), or
 // kConvertEmptyInput for an empty input or an unknown character set, kConvertOutputFull when
 // the output ran out, kConvertFailed on any other conversion error.
-int utf_gb_convert(const char* fromCode, const char* toCode, char* output, std::size_t outputSize,
-                   const char* input, std::size_t inputLength);
+int utf_gb_convert(const char* fromCode, const char* toCode, char* output, std::size_t outputSize, const char* input,
+                   std::size_t inputLength);
 
 // Table-driven GB2312 to UTF-8, for received texts. Walks the input until `inputLength` bytes
 // are consumed or the next character does not fit into `outputLength` bytes; on return the

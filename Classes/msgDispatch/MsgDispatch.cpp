@@ -23,18 +23,21 @@ constexpr std::size_t kAccountField = 32;
 constexpr char kRecoveryMachineText[] = "123";
 constexpr std::uint32_t kConfigRequestValue = 2;
 
-std::string digestOf(const std::string& text) {
+std::string digestOf(const std::string& text)
+{
     char digest[CMD5Encrypt::DIGEST_TEXT_SIZE] = {};
     CMD5Encrypt::EncryptData(text.c_str(), digest);
     return digest;
 }
 
-std::uint32_t currentUserId() {
+std::uint32_t currentUserId()
+{
     const tagGlobalUserData* record = g_GlobalUnits.getGolbalUserData();
     return record ? record->dwUserID : 0;
 }
 
-void post(const char* name, engine::Ref* object = nullptr) {
+void post(const char* name, engine::Ref* object = nullptr)
+{
     engine::NotificationCenter::instance().postNotification(name, object);
 }
 
@@ -43,23 +46,27 @@ void post(const char* name, engine::Ref* object = nullptr) {
 MsgDispatch::MsgDispatch(ClientSock::Clock clock)
     : m_pLoginSock(std::make_unique<ClientSock>(ClientSock::Server::Login, clock)),
       m_pGameSock(std::make_unique<ClientSock>(ClientSock::Server::Game, clock)),
-      m_receiver(RECEIVE_BUFFER_SIZE, packet::MAX_PACKET) {
+      m_receiver(RECEIVE_BUFFER_SIZE, packet::MAX_PACKET)
+{
     m_pGameSock->setCurrentCheck([this] { return m_enLoginState == LOGIN_STATE_GAME; });
     m_pGameSock->setReconnect([this] { return reconnectGame(); });
     GBEvent::instance()->regist(GBEVENT_SOCKET_RECV, this, &MsgDispatch::onEventSocketRecv);
 }
 
-MsgDispatch::~MsgDispatch() {
+MsgDispatch::~MsgDispatch()
+{
     GBEvent::instance()->unregist(GBEVENT_SOCKET_RECV, this, &MsgDispatch::onEventSocketRecv);
     engine::Director::instance().getScheduler().unscheduleUpdate(this);
 }
 
-int MsgDispatch::init() {
+int MsgDispatch::init()
+{
     engine::Director::instance().getScheduler().scheduleUpdate(this, 0, false, [this](float) { pump(); });
     return 1;
 }
 
-void MsgDispatch::pump() {
+void MsgDispatch::pump()
+{
     ConnectionLock lock(m_connectionMutex, std::try_to_lock);
     if (!lock.owns_lock()) return;
     switch (m_enLoginState.load()) {
@@ -75,7 +82,8 @@ void MsgDispatch::setCommandHandler(CommandHandler handler) { m_commandHandler =
 
 // --- connections -----------------------------------------------------------------------
 
-int MsgDispatch::connectLoginServer() {
+int MsgDispatch::connectLoginServer()
+{
     ConnectionLock lock = connectionLock();
     ClearNetLink();
     const std::string host = build_settings::loginServerHost();
@@ -87,7 +95,8 @@ int MsgDispatch::connectLoginServer() {
     return 1;
 }
 
-int MsgDispatch::connectGameServer() {
+int MsgDispatch::connectGameServer()
+{
     ConnectionLock lock = connectionLock();
     ClearNetLink();
     const tagGameServer server = m_ServerList.getGameServer(build_settings::GAME_KIND_ID);
@@ -107,14 +116,16 @@ int MsgDispatch::connectGameServer() {
 
 bool MsgDispatch::reconnectGame() { return connectGameServer() == 1 && sendLoginPacket() == 1; }
 
-void MsgDispatch::closeLoginSocket() {
+void MsgDispatch::closeLoginSocket()
+{
     ConnectionLock lock = connectionLock();
     m_pLoginSock->closeSocket();
     m_enLoginState = LOGIN_STATE_NONE;
     clearReceiveState();
 }
 
-void MsgDispatch::closeGameSocket() {
+void MsgDispatch::closeGameSocket()
+{
     ConnectionLock lock = connectionLock();
     engine::log(" MsgDispatch::closeGameSocket ....");
     m_pGameSock->closeSocket();
@@ -122,7 +133,8 @@ void MsgDispatch::closeGameSocket() {
     clearReceiveState();
 }
 
-void MsgDispatch::ClearNetLink() {
+void MsgDispatch::ClearNetLink()
+{
     ConnectionLock lock = connectionLock();
     switch (m_enLoginState.load()) {
         case LOGIN_STATE_LOGIN: closeLoginSocket(); break;
@@ -131,28 +143,28 @@ void MsgDispatch::ClearNetLink() {
     }
 }
 
-void MsgDispatch::clearReceiveState() {
+void MsgDispatch::clearReceiveState()
+{
     m_receiver.clear();
     m_dwRecvPacketCount = 0;
 }
 
-ClientSock& MsgDispatch::currentSock() {
-    return m_enLoginState == LOGIN_STATE_LOGIN ? *m_pLoginSock : *m_pGameSock;
-}
+ClientSock& MsgDispatch::currentSock() { return m_enLoginState == LOGIN_STATE_LOGIN ? *m_pLoginSock : *m_pGameSock; }
 
 // --- tables ----------------------------------------------------------------------------
 
-int MsgDispatch::getLevelbyScore(std::int64_t gold) const {
+int MsgDispatch::getLevelbyScore(std::int64_t gold) const
+{
     int level = 0;
     for (std::size_t i = 0; i < LEVEL_COUNT; ++i)
         if (gold >= m_lLevelScore[i]) level = static_cast<int>(i + 1);
     return level;
 }
 
-std::int32_t MsgDispatch::getBaseCell(int index) const {
-    const auto record = std::find_if(m_vecKindCell.begin(), m_vecKindCell.end(), [](const auto& cell) {
-        return cell.dwKindID == build_settings::GAME_KIND_ID;
-    });
+std::int32_t MsgDispatch::getBaseCell(int index) const
+{
+    const auto record = std::find_if(m_vecKindCell.begin(), m_vecKindCell.end(),
+                                     [](const auto& cell) { return cell.dwKindID == build_settings::GAME_KIND_ID; });
     if (record == m_vecKindCell.end() || index < 0 || index >= static_cast<int>(record->lValues.size()))
         return DEFAULT_BASE_CELL;
     return record->lValues[static_cast<std::size_t>(index)];
@@ -162,30 +174,34 @@ std::uint32_t MsgDispatch::getServerOnLineCount() const { return m_ServerList.ge
 
 // --- sending ---------------------------------------------------------------------------
 
-int MsgDispatch::sendSocketDate(std::uint16_t mainCmdId, std::uint16_t subCmdId) {
+int MsgDispatch::sendSocketDate(std::uint16_t mainCmdId, std::uint16_t subCmdId)
+{
     return sendSocketDate(mainCmdId, subCmdId, nullptr, 0);
 }
 
-int MsgDispatch::sendSocketDate(std::uint16_t mainCmdId, std::uint16_t subCmdId, const void* data,
-                                std::size_t length) {
+int MsgDispatch::sendSocketDate(std::uint16_t mainCmdId, std::uint16_t subCmdId, const void* data, std::size_t length)
+{
     ConnectionLock lock = connectionLock();
     return m_pGameSock->sendData(mainCmdId, subCmdId, data, length);
 }
 
 int MsgDispatch::sendSocketDate(std::uint16_t subCmdId) { return sendSocketDate(GAME_MESSAGE_MAIN, subCmdId); }
 
-int MsgDispatch::sendSocketDate(std::uint16_t subCmdId, const void* data, std::size_t length) {
+int MsgDispatch::sendSocketDate(std::uint16_t subCmdId, const void* data, std::size_t length)
+{
     return sendSocketDate(GAME_MESSAGE_MAIN, subCmdId, data, length);
 }
 
-int MsgDispatch::sendToLogin(std::uint16_t mainCmdId, std::uint16_t subCmdId, const std::vector<std::uint8_t>& record) {
+int MsgDispatch::sendToLogin(std::uint16_t mainCmdId, std::uint16_t subCmdId, const std::vector<std::uint8_t>& record)
+{
     ConnectionLock lock = connectionLock();
     return m_pLoginSock->sendData(mainCmdId, subCmdId, record.data(), record.size());
 }
 
 std::string MsgDispatch::passwordDigest() const { return digestOf(m_strPassword); }
 
-int MsgDispatch::setUserLogin(const std::string& account, const std::string& password, bool anonymous) {
+int MsgDispatch::setUserLogin(const std::string& account, const std::string& password, bool anonymous)
+{
     ConnectionLock lock = connectionLock();
     if (!anonymous) m_strPassword = password;
     m_bAnonymous = anonymous;
@@ -195,12 +211,14 @@ int MsgDispatch::setUserLogin(const std::string& account, const std::string& pas
     return sendToLogin(protocol::MDM_GP_LOGON, protocol::SUB_GP_LOGON_ACCOUNTS, record.encode());
 }
 
-int MsgDispatch::setAnonymous() {
+int MsgDispatch::setAnonymous()
+{
     return setUserLogin(build_settings::ANONYMOUS_ACCOUNT, build_settings::ANONYMOUS_PASSWORD, true);
 }
 
 int MsgDispatch::setUserRegister(const std::string& account, const std::string& password, std::uint16_t face,
-                                 std::uint8_t gender) {
+                                 std::uint8_t gender)
+{
     ConnectionLock lock = connectionLock();
     m_strPassword = password;
     m_bAnonymous = false;
@@ -216,20 +234,23 @@ int MsgDispatch::setUserRegister(const std::string& account, const std::string& 
     return sendToLogin(protocol::MDM_GP_LOGON, protocol::SUB_GP_REGISTER_ACCOUNTS, record.encode());
 }
 
-int MsgDispatch::findPassword(const std::string& account) {
+int MsgDispatch::findPassword(const std::string& account)
+{
     protocol::CMD_GP_FindPassword record;
     record.szAccounts = server_text::accountToGb(account, kAccountField);
     record.szMachineID = kRecoveryMachineText;
     return sendToLogin(protocol::MDM_GP_LOGON, protocol::SUB_GP_FIND_PASSWORD, record.encode());
 }
 
-int MsgDispatch::sendGetConfigPacket() {
+int MsgDispatch::sendGetConfigPacket()
+{
     protocol::CMD_GP_GetConfig record;
     record.dwValue = kConfigRequestValue;
     return sendToLogin(protocol::MDM_GP_LOGON, protocol::SUB_GP_CONFIG, record.encode());
 }
 
-int MsgDispatch::BindingPhone(std::uint32_t userId, const std::string& phone) {
+int MsgDispatch::BindingPhone(std::uint32_t userId, const std::string& phone)
+{
     ConnectionLock lock = connectionLock();
     m_strPhone = phone;
     m_dwBindUserID = userId;
@@ -240,7 +261,8 @@ int MsgDispatch::BindingPhone(std::uint32_t userId, const std::string& phone) {
     return sendToLogin(protocol::MDM_GP_USER, protocol::SUB_GP_BIND_PHONE, record.encode());
 }
 
-int MsgDispatch::sendScoreGiftPacket(const std::string& text, std::uint32_t value) {
+int MsgDispatch::sendScoreGiftPacket(const std::string& text, std::uint32_t value)
+{
     ConnectionLock lock = connectionLock();
     protocol::CMD_GP_ScoreGift record;
     record.dwUserID = currentUserId();
@@ -250,7 +272,8 @@ int MsgDispatch::sendScoreGiftPacket(const std::string& text, std::uint32_t valu
     return sendToLogin(protocol::MDM_GP_USER, protocol::SUB_GP_SCORE_GIFT, record.encode());
 }
 
-int MsgDispatch::sendChargePacket(std::uint32_t value, const std::string& text) {
+int MsgDispatch::sendChargePacket(std::uint32_t value, const std::string& text)
+{
     ConnectionLock lock = connectionLock();
     protocol::CMD_GP_Charge record;
     record.dwUserID = currentUserId();
@@ -260,7 +283,8 @@ int MsgDispatch::sendChargePacket(std::uint32_t value, const std::string& text) 
     return sendToLogin(protocol::MDM_GP_USER, protocol::SUB_GP_CHARGE, record.encode());
 }
 
-int MsgDispatch::sendLoginPacket() {
+int MsgDispatch::sendLoginPacket()
+{
     ConnectionLock lock = connectionLock();
     protocol::CMD_GR_LogonUserID record;
     record.dwUserID = currentUserId();
@@ -269,7 +293,8 @@ int MsgDispatch::sendLoginPacket() {
     return sendSocketDate(protocol::MDM_GR_LOGON, protocol::SUB_GR_LOGON_USERID, bytes.data(), bytes.size());
 }
 
-int MsgDispatch::sendQueuePacket(std::uint32_t value) {
+int MsgDispatch::sendQueuePacket(std::uint32_t value)
+{
     engine::log("排队请求! file(%s) line(%d)", __FILE__, __LINE__);
     protocol::CMD_GR_UserQueue record;
     record.dwAnswer = value;
@@ -279,14 +304,14 @@ int MsgDispatch::sendQueuePacket(std::uint32_t value) {
 
 // --- receiving -------------------------------------------------------------------------
 
-void MsgDispatch::onEventSocketRecv(const GBEventArg& arg) {
+void MsgDispatch::onEventSocketRecv(const GBEventArg& arg)
+{
     ConnectionLock lock = connectionLock();
     const std::size_t size = std::min<std::size_t>(arg.raw.rawSize, GBEventRawView::kCapacity);
     ClientSock& sock = currentSock();
     const packet::HeaderFault fault =
-        m_receiver.feed(arg.raw.rawData, size, [&](PacketBuffer& packet, std::size_t packetSize) {
-            handlePacket(sock, packet, packetSize);
-        });
+        m_receiver.feed(arg.raw.rawData, size,
+                        [&](PacketBuffer& packet, std::size_t packetSize) { handlePacket(sock, packet, packetSize); });
     if (fault == packet::HeaderFault::None) return;
 
     switch (fault) {
@@ -299,7 +324,8 @@ void MsgDispatch::onEventSocketRecv(const GBEventArg& arg) {
     sock.dropBrokenConnection();
 }
 
-void MsgDispatch::handlePacket(ClientSock& sock, PacketBuffer& packet, std::size_t size) {
+void MsgDispatch::handlePacket(ClientSock& sock, PacketBuffer& packet, std::size_t size)
+{
     ++m_dwRecvPacketCount;
     if (!sock.crevasseBuffer(packet, size)) return;
     const enLoginState connection = m_enLoginState;
@@ -326,13 +352,15 @@ void MsgDispatch::handlePacket(ClientSock& sock, PacketBuffer& packet, std::size
 }
 
 void MsgDispatch::dispEntityMsg(const CMD_Command& command, const std::uint8_t* payload, std::size_t size,
-                                GBEVENT_ID event) {
+                                GBEVENT_ID event)
+{
     GBEventArg arg;
     if (!arg.setMessage(command, payload, size)) return;
     GBEvent::instance()->fire(event, arg);
 }
 
-int MsgDispatch::onEventTcpLoginRead(const CMD_Command& command, const std::uint8_t* payload, std::size_t size) {
+int MsgDispatch::onEventTcpLoginRead(const CMD_Command& command, const std::uint8_t* payload, std::size_t size)
+{
     switch (command.wMainCmdID) {
         case protocol::MDM_GP_LOGON: return onSocketMainLogin(command, payload, size);
         case protocol::MDM_GP_SERVER_LIST: return onSocketMainServerList(command, payload, size);
@@ -341,18 +369,20 @@ int MsgDispatch::onEventTcpLoginRead(const CMD_Command& command, const std::uint
     }
 }
 
-int MsgDispatch::OnEventTcpGameRead(const CMD_Command& command, const std::uint8_t* payload, std::size_t size) {
+int MsgDispatch::OnEventTcpGameRead(const CMD_Command& command, const std::uint8_t* payload, std::size_t size)
+{
     dispEntityMsg(command, payload, size, GBEVENT_ROOM_MSG);
     return 1;
 }
 
-int MsgDispatch::onSocketMainLogin(const CMD_Command& command, const std::uint8_t* payload, std::size_t size) {
+int MsgDispatch::onSocketMainLogin(const CMD_Command& command, const std::uint8_t* payload, std::size_t size)
+{
     dispEntityMsg(command, payload, size, GBEVENT_LOGIN_MSG);
     return 1;
 }
 
-int MsgDispatch::onSocketMainServerList(const CMD_Command& command, const std::uint8_t* payload,
-                                        std::size_t size) {
+int MsgDispatch::onSocketMainServerList(const CMD_Command& command, const std::uint8_t* payload, std::size_t size)
+{
     switch (command.wSubCmdID) {
         case protocol::SUB_GP_LIST_TYPE: engine::log("获取游戏类型信息! file(%s) line(%d)", __FILE__, __LINE__); break;
         case protocol::SUB_GP_LIST_KIND: engine::log("获取游戏种类信息! file(%s) line(%d)", __FILE__, __LINE__); break;
@@ -370,7 +400,8 @@ int MsgDispatch::onSocketMainServerList(const CMD_Command& command, const std::u
     return 1;
 }
 
-int MsgDispatch::onSocketMainUser(const CMD_Command& command, const std::uint8_t* payload, std::size_t size) {
+int MsgDispatch::onSocketMainUser(const CMD_Command& command, const std::uint8_t* payload, std::size_t size)
+{
     switch (command.wSubCmdID) {
         case protocol::SUB_GP_BIND_PHONE_RESULT: return onBindPhoneResult(payload, size);
         case protocol::SUB_GP_DEBRIS_INFO: return onDebrisInfo(payload, size);
@@ -383,7 +414,8 @@ int MsgDispatch::onSocketMainUser(const CMD_Command& command, const std::uint8_t
     }
 }
 
-int MsgDispatch::onBindPhoneResult(const std::uint8_t* payload, std::size_t size) {
+int MsgDispatch::onBindPhoneResult(const std::uint8_t* payload, std::size_t size)
+{
     closeLoginSocket();
     protocol::CMD_GP_GoldResult reply;
     if (!protocol::CMD_GP_GoldResult::decode(payload, size, reply)) return 0;
@@ -396,7 +428,8 @@ int MsgDispatch::onBindPhoneResult(const std::uint8_t* payload, std::size_t size
     return 1;
 }
 
-int MsgDispatch::onDebrisInfo(const std::uint8_t* payload, std::size_t size) {
+int MsgDispatch::onDebrisInfo(const std::uint8_t* payload, std::size_t size)
+{
     protocol::CMD_GP_DebrisInfo reply;
     if (!protocol::CMD_GP_DebrisInfo::decode(payload, size, reply)) return 0;
     if (tagGlobalUserData* record = g_GlobalUnits.getGolbalUserData())
@@ -405,7 +438,8 @@ int MsgDispatch::onDebrisInfo(const std::uint8_t* payload, std::size_t size) {
     return 1;
 }
 
-int MsgDispatch::onExchangeDebrisResult(const std::uint8_t* payload, std::size_t size) {
+int MsgDispatch::onExchangeDebrisResult(const std::uint8_t* payload, std::size_t size)
+{
     protocol::CMD_GP_ExchangeDebrisResult reply;
     if (!protocol::CMD_GP_ExchangeDebrisResult::decode(payload, size, reply)) return 0;
     tagExchangeDebrisObj notice;
@@ -419,12 +453,14 @@ int MsgDispatch::onExchangeDebrisResult(const std::uint8_t* payload, std::size_t
     return 1;
 }
 
-int MsgDispatch::onExchangeHistory(const std::uint8_t* payload, std::size_t size) {
+int MsgDispatch::onExchangeHistory(const std::uint8_t* payload, std::size_t size)
+{
     protocol::CMD_GP_ExchangeHistory reply;
     if (!protocol::CMD_GP_ExchangeHistory::decode(payload, size, reply)) return 0;
     if (tagGlobalUserData* record = g_GlobalUnits.getGolbalUserData()) {
         // The records go on as sent; the exchange screens read them in their own layout.
-        constexpr std::size_t kRecordsAt = protocol::CMD_GP_ExchangeHistory::kSize - tagGlobalUserData::kExchangeHistoryBytes;
+        constexpr std::size_t kRecordsAt =
+            protocol::CMD_GP_ExchangeHistory::kSize - tagGlobalUserData::kExchangeHistoryBytes;
         record->cbExchangeCount = payload[0];
         std::memcpy(record->cbExchangeHistory, payload + kRecordsAt, tagGlobalUserData::kExchangeHistoryBytes);
     }
@@ -432,7 +468,8 @@ int MsgDispatch::onExchangeHistory(const std::uint8_t* payload, std::size_t size
     return 1;
 }
 
-int MsgDispatch::onPresentResult(const std::uint8_t* payload, std::size_t size) {
+int MsgDispatch::onPresentResult(const std::uint8_t* payload, std::size_t size)
+{
     closeLoginSocket();
     protocol::CMD_GP_GoldResult reply;
     if (!protocol::CMD_GP_GoldResult::decode(payload, size, reply)) return 0;
@@ -446,7 +483,8 @@ int MsgDispatch::onPresentResult(const std::uint8_t* payload, std::size_t size) 
     return 1;
 }
 
-int MsgDispatch::onChargeResult(const std::uint8_t* payload, std::size_t size) {
+int MsgDispatch::onChargeResult(const std::uint8_t* payload, std::size_t size)
+{
     closeLoginSocket();
     protocol::CMD_GP_ChargeResult reply;
     if (!protocol::CMD_GP_ChargeResult::decode(payload, size, reply)) return 0;
@@ -464,7 +502,8 @@ int MsgDispatch::onChargeResult(const std::uint8_t* payload, std::size_t size) {
     return 1;
 }
 
-int MsgDispatch::onUserLevel(const std::uint8_t* payload, std::size_t size) {
+int MsgDispatch::onUserLevel(const std::uint8_t* payload, std::size_t size)
+{
     protocol::CMD_GP_UserLevelResult reply;
     if (!protocol::CMD_GP_UserLevelResult::decode(payload, size, reply)) return 0;
     if (reply.dwKindID == 0) {

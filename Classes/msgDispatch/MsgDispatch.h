@@ -45,9 +45,8 @@ public:
 
     // Replaces the routing of decoded commands (the transport's tests and fuzzers watch the
     // raw commands with it); the payload is valid during the call only.
-    using CommandHandler =
-        std::function<void(enLoginState connection, const CMD_Command& command, const std::uint8_t* payload,
-                           std::size_t size)>;
+    using CommandHandler = std::function<void(enLoginState connection, const CMD_Command& command,
+                                              const std::uint8_t* payload, std::size_t size)>;
     using ConnectionLock = std::unique_lock<std::recursive_mutex>;
 
     // `clock` drives both framers' keep-alive timing; the wall clock when empty.

@@ -16,7 +16,8 @@ constexpr std::size_t kAccountBuffer = 50;
 
 }  // namespace
 
-std::string toUtf8(const void* gb, std::size_t size, std::size_t maxRead, std::size_t maxWritten) {
+std::string toUtf8(const void* gb, std::size_t size, std::size_t maxRead, std::size_t maxWritten)
+{
     if (!gb || size == 0 || maxWritten == 0) return {};
     const char* input = static_cast<const char*>(gb);
     std::size_t inputLength = std::min(size, maxRead);
@@ -28,7 +29,8 @@ std::string toUtf8(const void* gb, std::size_t size, std::size_t maxRead, std::s
     return std::string(output.data(), strnlen(output.data(), outputLength));
 }
 
-std::string accountToGb(const std::string& utf8, std::size_t fieldSize) {
+std::string accountToGb(const std::string& utf8, std::size_t fieldSize)
+{
     char buffer[kAccountBuffer] = {};
     // A name too long for the buffer still yields its first bytes, which is all that is sent.
     utf::utf_gb_convert("utf-8", "gb2312", buffer, sizeof(buffer) - 1, utf8.data(), utf8.size());

@@ -16,7 +16,8 @@ std::string toUtf8(const void* gb, std::size_t size, std::size_t maxRead, std::s
 // A received text converted into a fixed field: at most as many bytes read as the field
 // holds, and stored terminated and zero-padded.
 template <std::size_t N>
-void storeConverted(char (&field)[N], const void* gb, std::size_t size) {
+void storeConverted(char (&field)[N], const void* gb, std::size_t size)
+{
     setFixedText(field, toUtf8(gb, size, N, N).c_str());
 }
 

@@ -42,7 +42,8 @@ private:
 };
 
 template <class OnPacket>
-packet::HeaderFault PacketAssembler::feed(const std::uint8_t* bytes, std::size_t size, OnPacket&& onPacket) {
+packet::HeaderFault PacketAssembler::feed(const std::uint8_t* bytes, std::size_t size, OnPacket&& onPacket)
+{
     const std::uint64_t generation = m_generation;
     for (;;) {
         const std::size_t taken = std::min(size, m_storage.size() - m_count);

@@ -13,17 +13,20 @@ namespace {
 constexpr std::uint8_t ROUND_STEP = 3;
 }
 
-std::uint16_t seedStep(std::uint16_t value) {
+std::uint16_t seedStep(std::uint16_t value)
+{
     return static_cast<std::uint16_t>((value * SEED_MULTIPLIER + SEED_ADDEND) >> 16);
 }
 
-std::uint32_t nextKey(std::uint32_t scrambled) {
+std::uint32_t nextKey(std::uint32_t scrambled)
+{
     const std::uint32_t high = seedStep(static_cast<std::uint16_t>(scrambled >> 16));
     const std::uint32_t low = seedStep(static_cast<std::uint16_t>(scrambled));
     return ((high << 16) | low) ^ PACKET_XOR_MASK;
 }
 
-std::uint32_t firstPacketKey() {
+std::uint32_t firstPacketKey()
+{
     const std::uint32_t low = seedStep(FIRST_PACKET_SEED_LOW);
     const std::uint32_t high = seedStep(FIRST_PACKET_SEED_HIGH);
     return ((high << 16) | low) ^ PACKET_XOR_MASK;
@@ -34,7 +37,8 @@ std::size_t paddingFor(std::size_t packetSize) { return (4 - packetSize % 4) % 4
 // Both functions work on local copies of the state: the buffer's bytes may alias anything, so
 // updating the callers' variables in the loops would reload and store them at every byte.
 
-void scramble(std::uint8_t* buffer, std::size_t packetSize, std::uint8_t& roundState, std::uint32_t& xorKey) {
+void scramble(std::uint8_t* buffer, std::size_t packetSize, std::uint8_t& roundState, std::uint32_t& xorKey)
+{
     const std::size_t padding = paddingFor(packetSize);
     std::memset(buffer + packetSize, 0, padding);
 
@@ -59,7 +63,8 @@ void scramble(std::uint8_t* buffer, std::size_t packetSize, std::uint8_t& roundS
     xorKey = key;
 }
 
-bool unscramble(std::uint8_t* buffer, std::size_t packetSize, std::uint8_t& roundState, std::uint32_t& xorKey) {
+bool unscramble(std::uint8_t* buffer, std::size_t packetSize, std::uint8_t& roundState, std::uint32_t& xorKey)
+{
     const std::size_t padding = paddingFor(packetSize);
     const std::size_t end = packetSize + padding;
 
@@ -88,7 +93,8 @@ bool unscramble(std::uint8_t* buffer, std::size_t packetSize, std::uint8_t& roun
     return sum == 0;
 }
 
-std::size_t insertFirstKey(std::uint8_t* buffer, std::size_t packetSize, std::uint32_t key) {
+std::size_t insertFirstKey(std::uint8_t* buffer, std::size_t packetSize, std::uint32_t key)
+{
     std::memmove(buffer + packet::FIRST_KEY_OFFSET + packet::FIRST_KEY_SIZE, buffer + packet::FIRST_KEY_OFFSET,
                  packetSize - packet::FIRST_KEY_OFFSET);
     packet::store32(buffer + packet::FIRST_KEY_OFFSET, key);
@@ -97,7 +103,8 @@ std::size_t insertFirstKey(std::uint8_t* buffer, std::size_t packetSize, std::ui
     return grown;
 }
 
-std::uint32_t removeFirstKey(std::uint8_t* buffer, std::size_t packetSize) {
+std::uint32_t removeFirstKey(std::uint8_t* buffer, std::size_t packetSize)
+{
     const std::uint32_t key = packet::load32(buffer + packet::FIRST_KEY_OFFSET);
     std::memmove(buffer + packet::FIRST_KEY_OFFSET, buffer + packet::FIRST_KEY_OFFSET + packet::FIRST_KEY_SIZE,
                  packetSize - packet::FIRST_KEY_OFFSET - packet::FIRST_KEY_SIZE);

@@ -4,7 +4,8 @@
 
 namespace packet {
 
-const char* describe(HeaderFault fault) {
+const char* describe(HeaderFault fault)
+{
     switch (fault) {
         case HeaderFault::None: return "no fault";
         case HeaderFault::SizeBelowHeader: return "declared packet size is below the header size";
@@ -15,7 +16,8 @@ const char* describe(HeaderFault fault) {
 }
 
 std::size_t layOutPlain(PacketBuffer& buffer, std::uint16_t mainCmdId, std::uint16_t subCmdId, const void* payload,
-                        std::size_t size) {
+                        std::size_t size)
+{
     // Only the header needs clearing: the scramble writes it and zeroes the padding itself, and
     // nothing past the padding is ever read. Clearing all 8 KiB cost more than the cipher for
     // small packets.

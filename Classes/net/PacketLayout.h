@@ -31,25 +31,24 @@ static_assert(MAX_FIRST_PACKET + MAX_PADDING <= BUILD_BUFFER_SIZE);
 inline constexpr std::uint16_t MDM_KN_COMMAND = 0;
 inline constexpr std::uint16_t SUB_KN_DETECT_SOCKET = 1;
 
-inline std::uint16_t load16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-inline std::uint32_t load32(const std::uint8_t* p) {
+inline std::uint16_t load16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+inline std::uint32_t load32(const std::uint8_t* p)
+{
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+        (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
-inline void store16(std::uint8_t* p, std::uint16_t v) {
+inline void store16(std::uint8_t* p, std::uint16_t v)
+{
     p[0] = static_cast<std::uint8_t>(v);
     p[1] = static_cast<std::uint8_t>(v >> 8);
 }
-inline void store32(std::uint8_t* p, std::uint32_t v) {
+inline void store32(std::uint8_t* p, std::uint32_t v)
+{
     for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 inline std::uint16_t declaredSize(const std::uint8_t* packet) { return load16(packet + 2); }
-inline CMD_Command commandOf(const std::uint8_t* packet) {
-    return CMD_Command{load16(packet + 4), load16(packet + 6)};
-}
+inline CMD_Command commandOf(const std::uint8_t* packet) { return CMD_Command{load16(packet + 4), load16(packet + 6)}; }
 
 // Why a buffered header cannot start a packet. A byte stream has no way to find the next
 // packet after any of these, so the connection that sent it is beyond repair.
@@ -61,7 +60,8 @@ enum class HeaderFault {
 };
 
 // Checks the first 4 bytes of a buffered packet against the largest size the reader can take.
-inline HeaderFault checkHeader(const std::uint8_t* header, std::size_t maxPacketSize) {
+inline HeaderFault checkHeader(const std::uint8_t* header, std::size_t maxPacketSize)
+{
     const std::size_t size = declaredSize(header);
     if (size < HEADER_SIZE) return HeaderFault::SizeBelowHeader;
     if (header[0] != VERSION) return HeaderFault::BadVersion;
@@ -80,7 +80,8 @@ using PacketBuffer = std::uint8_t[packet::BUILD_BUFFER_SIZE];
 namespace packet {
 
 // Whether a payload can be sent at all: at most MAX_PAYLOAD bytes, and not null with a size.
-inline bool isSendablePayload(const void* payload, std::size_t size) {
+inline bool isSendablePayload(const void* payload, std::size_t size)
+{
     return size <= MAX_PAYLOAD && (size == 0 || payload);
 }
 

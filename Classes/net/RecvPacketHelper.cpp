@@ -4,9 +4,12 @@
 
 CRecvPacketHelper::CRecvPacketHelper(const void* data, std::size_t size)
     : m_wDataSize(data ? static_cast<std::uint16_t>(size > 0xFFFF ? 0xFFFF : size) : 0),
-      m_pData(static_cast<const std::uint8_t*>(data)) {}
+      m_pData(static_cast<const std::uint8_t*>(data))
+{
+}
 
-const std::uint8_t* CRecvPacketHelper::GetData(tagDataDescribe& describe) {
+const std::uint8_t* CRecvPacketHelper::GetData(tagDataDescribe& describe)
+{
     describe = tagDataDescribe{};
     // The header itself must lie inside the area before its size can be trusted.
     if (std::size_t{m_wPosition} + DESCRIBE_SIZE > m_wDataSize) return nullptr;

@@ -1,15 +1,16 @@
 #include "net/SocketConnector.h"
 
-#include <csignal>
-#include <cstring>
 #include <netdb.h>
 #include <sys/socket.h>
+#include <csignal>
+#include <cstring>
 
 #include "engine/Log.h"
 
 namespace {
 
-bool resolveIPv4(const char* host, in_addr& address) {
+bool resolveIPv4(const char* host, in_addr& address)
+{
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
@@ -21,21 +22,24 @@ bool resolveIPv4(const char* host, in_addr& address) {
     return true;
 }
 
-bool setSendTimeout(int socket, int seconds) {
+bool setSendTimeout(int socket, int seconds)
+{
     const timeval timeout{seconds, 0};
     return setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout)) == 0;
 }
 
 }  // namespace
 
-GC_SocketConnector::GC_SocketConnector() {
+GC_SocketConnector::GC_SocketConnector()
+{
     std::memset(&m_LocalAddr, 0, sizeof(m_LocalAddr));
     m_LocalAddr.sin_family = AF_INET;
     m_LocalAddr.sin_port = 0;
     m_LocalAddr.sin_addr.s_addr = htonl(INADDR_ANY);
 }
 
-std::unique_ptr<IGC_SocketStream> GC_SocketConnector::Connect(const char* host, int port) {
+std::unique_ptr<IGC_SocketStream> GC_SocketConnector::Connect(const char* host, int port)
+{
     if (!host || port < 0 || port > 65535) return nullptr;
 
     sockaddr_in remote{};

@@ -1,8 +1,8 @@
 #pragma once
 // Opens a TCP connection to a named host and hands it over as a stream the caller owns.
 
-#include <memory>
 #include <netinet/in.h>
+#include <memory>
 
 #include "net/SocketStream.h"
 

@@ -1,13 +1,14 @@
 #include "net/SocketStream.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <limits>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <limits>
 
-void closeWithReset(int socket) {
+void closeWithReset(int socket)
+{
     const linger reset{1, 0};
     setsockopt(socket, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
     close(socket);
@@ -16,7 +17,8 @@ void closeWithReset(int socket) {
 namespace {
 
 // A null or negative time-out waits without limit; a huge one is cut to the longest poll.
-int pollMilliseconds(const timeval* timeout) {
+int pollMilliseconds(const timeval* timeout)
+{
     if (!timeout) return -1;
     const long long milliseconds = static_cast<long long>(timeout->tv_sec) * 1000 + timeout->tv_usec / 1000;
     if (milliseconds < 0) return -1;
@@ -26,18 +28,22 @@ int pollMilliseconds(const timeval* timeout) {
 }  // namespace
 
 GC_SocketStream::GC_SocketStream(int socket, const sockaddr_in& remoteAddress)
-    : m_hSocket(socket), m_RemoteAddr(remoteAddress) {}
+    : m_hSocket(socket), m_RemoteAddr(remoteAddress)
+{
+}
 
 GC_SocketStream::~GC_SocketStream() { CloseSocket(); }
 
-int GC_SocketStream::waitReady(short events, const timeval* timeout) {
+int GC_SocketStream::waitReady(short events, const timeval* timeout)
+{
     if (m_hSocket < 0) return -1;
     pollfd entry{m_hSocket, events, 0};
     const int result = poll(&entry, 1, pollMilliseconds(timeout));
     return result > 0 ? 1 : result;
 }
 
-int GC_SocketStream::checkReady(short events, const timeval* timeout) {
+int GC_SocketStream::checkReady(short events, const timeval* timeout)
+{
     const int result = waitReady(events, timeout);
     if (result < 0) {
         m_nLastError = m_hSocket < 0 ? EBADF : errno;
@@ -48,7 +54,8 @@ int GC_SocketStream::checkReady(short events, const timeval* timeout) {
 
 const timeval* GC_SocketStream::streamTimeout() const { return m_Timeout.tv_sec == -1 ? nullptr : &m_Timeout; }
 
-int GC_SocketStream::SetTimeout(const timeval* timeout) {
+int GC_SocketStream::SetTimeout(const timeval* timeout)
+{
     m_Timeout = timeout ? *timeout : timeval{-1, -1};
     return 1;
 }
@@ -57,7 +64,8 @@ int GC_SocketStream::CheckCanSend(const timeval* timeout) { return checkReady(PO
 
 int GC_SocketStream::CheckCanRecv(const timeval* timeout) { return checkReady(POLLIN, timeout); }
 
-int GC_SocketStream::Send(const char* buffer, int length) {
+int GC_SocketStream::Send(const char* buffer, int length)
+{
     if (!buffer || m_hSocket < 0 || length <= 0 || length > MAX_SEND) return -1;
     int sent = 0;
     while (sent < length) {
@@ -89,7 +97,8 @@ int GC_SocketStream::Send(const char* buffer, int length) {
     return 1;
 }
 
-int GC_SocketStream::Recv(char* buffer, int* length) {
+int GC_SocketStream::Recv(char* buffer, int* length)
+{
     if (!buffer || !length || m_hSocket < 0 || *length <= 0 || *length > MAX_RECV) return -1;
     for (;;) {
         const int ready = waitReady(POLLIN, streamTimeout());
@@ -111,18 +120,18 @@ int GC_SocketStream::Recv(char* buffer, int* length) {
     }
 }
 
-bool GC_SocketStream::IsAlive() {
-    return m_hSocket >= 0 && send(m_hSocket, "", 0, MSG_NOSIGNAL | MSG_DONTWAIT) >= 0;
-}
+bool GC_SocketStream::IsAlive() { return m_hSocket >= 0 && send(m_hSocket, "", 0, MSG_NOSIGNAL | MSG_DONTWAIT) >= 0; }
 
-int GC_SocketStream::GetRemoteAddress(in_addr* address, unsigned short* port) {
+int GC_SocketStream::GetRemoteAddress(in_addr* address, unsigned short* port)
+{
     if (m_hSocket < 0) return 0;
     if (address) *address = m_RemoteAddr.sin_addr;
     if (port) *port = m_RemoteAddr.sin_port;
     return 1;
 }
 
-int GC_SocketStream::SetUserData(void* userData) {
+int GC_SocketStream::SetUserData(void* userData)
+{
     m_pUserData = userData;
     return 1;
 }
@@ -131,7 +140,8 @@ void* GC_SocketStream::GetUserData() { return m_pUserData; }
 
 int GC_SocketStream::GetLastError() { return m_nLastError; }
 
-void GC_SocketStream::CloseSocket() {
+void GC_SocketStream::CloseSocket()
+{
     if (m_hSocket < 0) return;
     closeWithReset(m_hSocket);
     m_hSocket = -1;

@@ -14,7 +14,8 @@ void postNetworkShut() { engine::NotificationCenter::instance().postNotification
 
 }  // namespace
 
-ClientSock::ClientSock(Server server, Clock clock) : m_server(server), m_clock(std::move(clock)) {
+ClientSock::ClientSock(Server server, Clock clock) : m_server(server), m_clock(std::move(clock))
+{
     m_tLastActive = now();
 }
 
@@ -29,7 +30,8 @@ std::time_t ClientSock::now() const { return m_clock ? m_clock() : std::time(nul
 
 bool ClientSock::isCurrent() const { return !m_isCurrent || m_isCurrent(); }
 
-int ClientSock::connectGameServer(const char* host, int port) {
+int ClientSock::connectGameServer(const char* host, int port)
+{
     m_pISocketStrem = GC_SocketConnector().Connect(host, port);
     if (!m_pISocketStrem) return 0;
     reset();
@@ -38,7 +40,8 @@ int ClientSock::connectGameServer(const char* host, int port) {
     return 1;
 }
 
-void ClientSock::reset() {
+void ClientSock::reset()
+{
     m_cbSendRound = 0;
     m_cbRecvRound = 0;
     m_dwSendXorKey = build_settings::INITIAL_XOR_KEY;
@@ -47,11 +50,13 @@ void ClientSock::reset() {
 
 bool ClientSock::isConectServer() const { return m_pISocketStrem != nullptr; }
 
-int ClientSock::sendData(std::uint16_t mainCmdId, std::uint16_t subCmdId) {
+int ClientSock::sendData(std::uint16_t mainCmdId, std::uint16_t subCmdId)
+{
     return sendData(mainCmdId, subCmdId, nullptr, 0);
 }
 
-int ClientSock::sendData(std::uint16_t mainCmdId, std::uint16_t subCmdId, const void* data, std::size_t length) {
+int ClientSock::sendData(std::uint16_t mainCmdId, std::uint16_t subCmdId, const void* data, std::size_t length)
+{
     if (!m_pISocketStrem || !packet::isSendablePayload(data, length)) return -1;
     PacketBuffer buffer;
     const std::size_t size = encryptBuffer(buffer, packet::layOutPlain(buffer, mainCmdId, subCmdId, data, length));
@@ -59,7 +64,8 @@ int ClientSock::sendData(std::uint16_t mainCmdId, std::uint16_t subCmdId, const 
     return m_pISocketStrem->Send(reinterpret_cast<const char*>(buffer), static_cast<int>(size));
 }
 
-std::size_t ClientSock::encryptBuffer(PacketBuffer& buffer, std::size_t packetSize) {
+std::size_t ClientSock::encryptBuffer(PacketBuffer& buffer, std::size_t packetSize)
+{
     if (packetSize < packet::HEADER_SIZE || packetSize > packet::MAX_PACKET) return 0;
     const bool firstPacket = m_dwSendPacketCount == 0;
     const std::uint32_t firstKey = packet_cipher::firstPacketKey();
@@ -73,7 +79,8 @@ std::size_t ClientSock::encryptBuffer(PacketBuffer& buffer, std::size_t packetSi
     return packetSize;
 }
 
-std::size_t ClientSock::crevasseBuffer(PacketBuffer& buffer, std::size_t packetSize) {
+std::size_t ClientSock::crevasseBuffer(PacketBuffer& buffer, std::size_t packetSize)
+{
     if (packetSize < packet::HEADER_SIZE || packetSize > packet::MAX_PACKET || m_dwSendPacketCount == 0) {
         engine::log("data table error！");
         engine::log("m_dwSendPacketCount = %u,wDataSize = %d", m_dwSendPacketCount, static_cast<int>(packetSize));
@@ -91,7 +98,8 @@ std::size_t ClientSock::crevasseBuffer(PacketBuffer& buffer, std::size_t packetS
     return packetSize;
 }
 
-void ClientSock::closeSocket() {
+void ClientSock::closeSocket()
+{
     if (m_pISocketStrem) {
         engine::log("m_pISocketStrem=null");
         m_pISocketStrem->CloseSocket();
@@ -107,13 +115,15 @@ void ClientSock::closeSocket() {
 
 void ClientSock::markActive() { m_tLastActive = now(); }
 
-bool ClientSock::reconnect(const char* logPrefix) {
+bool ClientSock::reconnect(const char* logPrefix)
+{
     const bool connected = m_reconnect && m_reconnect();
     engine::log("%snetwork reconnect %s...", logPrefix, connected ? "success" : "faild");
     return connected;
 }
 
-bool ClientSock::recoverLostConnection() {
+bool ClientSock::recoverLostConnection()
+{
     if (m_server == Server::Login) {
         postNetworkShut();
         return false;
@@ -121,12 +131,14 @@ bool ClientSock::recoverLostConnection() {
     return reconnect("");
 }
 
-void ClientSock::dropBrokenConnection() {
+void ClientSock::dropBrokenConnection()
+{
     closeSocket();
     recoverLostConnection();
 }
 
-void ClientSock::update() {
+void ClientSock::update()
+{
     for (;;) {
         if (!m_pISocketStrem) {
             if (m_server == Server::Game && isCurrent()) reconnect("m_pISocketStrem ");

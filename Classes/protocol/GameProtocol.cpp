@@ -3,7 +3,8 @@
 namespace protocol {
 namespace {
 
-std::vector<uint8_t> finish(ByteWriter& writer, size_t size) {
+std::vector<uint8_t> finish(ByteWriter& writer, size_t size)
+{
     writer.padTo(size);
     return writer.take();
 }
@@ -13,13 +14,15 @@ std::vector<uint8_t> finish(ByteWriter& writer, size_t size) {
 // ---- weaves
 namespace {
 
-void writeWeave(ByteWriter& w, const tagWeaveItem& weave) {
+void writeWeave(ByteWriter& w, const tagWeaveItem& weave)
+{
     uint8_t bytes[tagWeaveItem::kByteSize];
     weave.toBytes(bytes, sizeof bytes);
     w.bytes(bytes, sizeof bytes);
 }
 
-void readWeave(ByteReader& r, tagWeaveItem& weave) {
+void readWeave(ByteReader& r, tagWeaveItem& weave)
+{
     uint8_t bytes[tagWeaveItem::kByteSize] = {};
     r.bytes(bytes, sizeof bytes);
     tagWeaveItem::fromBytes(bytes, sizeof bytes, weave);
@@ -28,7 +31,8 @@ void readWeave(ByteReader& r, tagWeaveItem& weave) {
 }  // namespace
 
 // ---- CMD_S_CellScore
-std::vector<uint8_t> CMD_S_CellScore::encode() const {
+std::vector<uint8_t> CMD_S_CellScore::encode() const
+{
     ByteWriter w(kSize);
     w.u16(wKind);
     w.padTo(4);
@@ -37,7 +41,8 @@ std::vector<uint8_t> CMD_S_CellScore::encode() const {
     return finish(w, kSize);
 }
 
-bool CMD_S_CellScore::decode(const uint8_t* data, size_t size, CMD_S_CellScore& out) {
+bool CMD_S_CellScore::decode(const uint8_t* data, size_t size, CMD_S_CellScore& out)
+{
     if (size <= 16) return false;
     ByteReader r(data, size);
     out.wKind = r.u16();
@@ -53,7 +58,8 @@ constexpr size_t kStartCards = 4, kStartFirst = 24, kStartDelayB = 27;
 static_assert(kStartCards + 20 == kStartFirst && kStartDelayB + 1 == CMD_S_GameStart::kSize);
 }  // namespace
 
-std::vector<uint8_t> CMD_S_GameStart::encode() const {
+std::vector<uint8_t> CMD_S_GameStart::encode() const
+{
     ByteWriter w(kSize);
     w.u16(wBankerUser);
     w.u16(wCurrentUser);
@@ -65,7 +71,8 @@ std::vector<uint8_t> CMD_S_GameStart::encode() const {
     return w.take();
 }
 
-bool CMD_S_GameStart::decode(const uint8_t* data, size_t size, CMD_S_GameStart& out) {
+bool CMD_S_GameStart::decode(const uint8_t* data, size_t size, CMD_S_GameStart& out)
+{
     if (size != kSize) return false;
     ByteReader r(data, size);
     out.wBankerUser = r.u16();
@@ -79,7 +86,8 @@ bool CMD_S_GameStart::decode(const uint8_t* data, size_t size, CMD_S_GameStart& 
 }
 
 // ---- CMD_S_UserActionCard
-std::vector<uint8_t> CMD_S_UserActionCard::encode() const {
+std::vector<uint8_t> CMD_S_UserActionCard::encode() const
+{
     ByteWriter w(kSize);
     w.u16(wActionUser);
     w.u8(cbActionCard);
@@ -87,7 +95,8 @@ std::vector<uint8_t> CMD_S_UserActionCard::encode() const {
     return finish(w, kSize);
 }
 
-bool CMD_S_UserActionCard::decode(const uint8_t* data, size_t size, CMD_S_UserActionCard& out) {
+bool CMD_S_UserActionCard::decode(const uint8_t* data, size_t size, CMD_S_UserActionCard& out)
+{
     if (size != kSize) return false;
     ByteReader r(data, size);
     out.wActionUser = r.u16();
@@ -97,14 +106,16 @@ bool CMD_S_UserActionCard::decode(const uint8_t* data, size_t size, CMD_S_UserAc
 }
 
 // ---- CMD_S_UserPengCard
-std::vector<uint8_t> CMD_S_UserPengCard::encode() const {
+std::vector<uint8_t> CMD_S_UserPengCard::encode() const
+{
     ByteWriter w(kSize);
     w.u16(wActionUser);
     w.u8(cbActionCard);
     return finish(w, kSize);
 }
 
-bool CMD_S_UserPengCard::decode(const uint8_t* data, size_t size, CMD_S_UserPengCard& out) {
+bool CMD_S_UserPengCard::decode(const uint8_t* data, size_t size, CMD_S_UserPengCard& out)
+{
     if (size != kSize) return false;
     ByteReader r(data, size);
     out.wActionUser = r.u16();
@@ -115,7 +126,8 @@ bool CMD_S_UserPengCard::decode(const uint8_t* data, size_t size, CMD_S_UserPeng
 // ---- CMD_S_UserChiCard
 static_assert(4 + 9 + 1 == CMD_S_UserChiCard::kSize);
 
-std::vector<uint8_t> CMD_S_UserChiCard::encode() const {
+std::vector<uint8_t> CMD_S_UserChiCard::encode() const
+{
     ByteWriter w(kSize);
     w.u16(wActionUser);
     w.u8(cbActionCard);
@@ -124,7 +136,8 @@ std::vector<uint8_t> CMD_S_UserChiCard::encode() const {
     return finish(w, kSize);
 }
 
-bool CMD_S_UserChiCard::decode(const uint8_t* data, size_t size, CMD_S_UserChiCard& out) {
+bool CMD_S_UserChiCard::decode(const uint8_t* data, size_t size, CMD_S_UserChiCard& out)
+{
     if (size != kSize) return false;
     ByteReader r(data, size);
     out.wActionUser = r.u16();
@@ -135,14 +148,16 @@ bool CMD_S_UserChiCard::decode(const uint8_t* data, size_t size, CMD_S_UserChiCa
 }
 
 // ---- CMD_S_OutCard
-std::vector<uint8_t> CMD_S_OutCard::encode() const {
+std::vector<uint8_t> CMD_S_OutCard::encode() const
+{
     ByteWriter w(kSize);
     w.u16(wOutCardUser);
     w.u8(cbOutCardData);
     return finish(w, kSize);
 }
 
-bool CMD_S_OutCard::decode(const uint8_t* data, size_t size, CMD_S_OutCard& out) {
+bool CMD_S_OutCard::decode(const uint8_t* data, size_t size, CMD_S_OutCard& out)
+{
     if (size < 3) return false;
     ByteReader r(data, size);
     out.wOutCardUser = r.u16();
@@ -151,7 +166,8 @@ bool CMD_S_OutCard::decode(const uint8_t* data, size_t size, CMD_S_OutCard& out)
 }
 
 // ---- CMD_S_SendCard
-std::vector<uint8_t> CMD_S_SendCard::encode() const {
+std::vector<uint8_t> CMD_S_SendCard::encode() const
+{
     ByteWriter w(kSize);
     w.u8(cbCardData);
     w.padTo(2);
@@ -160,7 +176,8 @@ std::vector<uint8_t> CMD_S_SendCard::encode() const {
     return finish(w, kSize);
 }
 
-bool CMD_S_SendCard::decode(const uint8_t* data, size_t size, CMD_S_SendCard& out) {
+bool CMD_S_SendCard::decode(const uint8_t* data, size_t size, CMD_S_SendCard& out)
+{
     if (size < 5) return false;
     ByteReader r(data, size);
     out.cbCardData = r.u8();
@@ -171,7 +188,8 @@ bool CMD_S_SendCard::decode(const uint8_t* data, size_t size, CMD_S_SendCard& ou
 }
 
 // ---- CMD_S_OutCardNotify
-std::vector<uint8_t> CMD_S_OutCardNotify::encode() const {
+std::vector<uint8_t> CMD_S_OutCardNotify::encode() const
+{
     ByteWriter w(kSize);
     w.u8(bOutCard);
     w.padTo(2);
@@ -179,7 +197,8 @@ std::vector<uint8_t> CMD_S_OutCardNotify::encode() const {
     return w.take();
 }
 
-bool CMD_S_OutCardNotify::decode(const uint8_t* data, size_t size, CMD_S_OutCardNotify& out) {
+bool CMD_S_OutCardNotify::decode(const uint8_t* data, size_t size, CMD_S_OutCardNotify& out)
+{
     if (size < kSize) return false;
     ByteReader r(data, size);
     out.bOutCard = r.u8();
@@ -189,7 +208,8 @@ bool CMD_S_OutCardNotify::decode(const uint8_t* data, size_t size, CMD_S_OutCard
 }
 
 // ---- CMD_S_OperateNotify
-std::vector<uint8_t> CMD_S_OperateNotify::encode() const {
+std::vector<uint8_t> CMD_S_OperateNotify::encode() const
+{
     ByteWriter w(kSize);
     w.u16(wResumeUser);
     w.u8(cbActionCard);
@@ -197,7 +217,8 @@ std::vector<uint8_t> CMD_S_OperateNotify::encode() const {
     return w.take();
 }
 
-bool CMD_S_OperateNotify::decode(const uint8_t* data, size_t size, CMD_S_OperateNotify& out) {
+bool CMD_S_OperateNotify::decode(const uint8_t* data, size_t size, CMD_S_OperateNotify& out)
+{
     if (size != kSize) return false;
     ByteReader r(data, size);
     out.wResumeUser = r.u16();
@@ -207,14 +228,16 @@ bool CMD_S_OperateNotify::decode(const uint8_t* data, size_t size, CMD_S_Operate
 }
 
 // ---- CMD_S_SuppleCard
-std::vector<uint8_t> CMD_S_SuppleCard::encode() const {
+std::vector<uint8_t> CMD_S_SuppleCard::encode() const
+{
     ByteWriter w(kSize);
     w.u16(wSuppleUser);
     w.u8(cbSuppleCard);
     return finish(w, kSize);
 }
 
-bool CMD_S_SuppleCard::decode(const uint8_t* data, size_t size, CMD_S_SuppleCard& out) {
+bool CMD_S_SuppleCard::decode(const uint8_t* data, size_t size, CMD_S_SuppleCard& out)
+{
     if (size != kSize) return false;
     ByteReader r(data, size);
     out.wSuppleUser = r.u16();
@@ -223,13 +246,15 @@ bool CMD_S_SuppleCard::decode(const uint8_t* data, size_t size, CMD_S_SuppleCard
 }
 
 // ---- CMD_S_DealFirstCard
-std::vector<uint8_t> CMD_S_DealFirstCard::encode() const {
+std::vector<uint8_t> CMD_S_DealFirstCard::encode() const
+{
     ByteWriter w(kSize);
     w.u8(cbTakeFirstCard);
     return finish(w, kSize);
 }
 
-bool CMD_S_DealFirstCard::decode(const uint8_t* data, size_t size, CMD_S_DealFirstCard& out) {
+bool CMD_S_DealFirstCard::decode(const uint8_t* data, size_t size, CMD_S_DealFirstCard& out)
+{
     if (size != kSize) return false;
     out.cbTakeFirstCard = data[0];
     return true;
@@ -238,14 +263,15 @@ bool CMD_S_DealFirstCard::decode(const uint8_t* data, size_t size, CMD_S_DealFir
 // ---- CMD_S_GameEnd
 namespace {
 constexpr size_t kEndHuCard = 1, kEndWinUser = 2, kEndExpense = 12, kEndScore = 16, kEndCardCount = 28,
-                 kEndCardData = 31, kEndHuFlags = 94, kEndFan = 96, kEndTun = 98, kEndLeft = 100,
-                 kEndShowFours = 120, kEndShowThrees = 121;
+                 kEndCardData = 31, kEndHuFlags = 94, kEndFan = 96, kEndTun = 98, kEndLeft = 100, kEndShowFours = 120,
+                 kEndShowThrees = 121;
 static_assert(kEndScore + 12 == kEndCardCount && kEndCardCount + 3 == kEndCardData);
 static_assert(kEndCardData + 63 == kEndHuFlags && kEndLeft + 20 == kEndShowFours);
 static_assert(kEndShowThrees + 3 == CMD_S_GameEnd::kSize);
 }  // namespace
 
-std::vector<uint8_t> CMD_S_GameEnd::encode() const {
+std::vector<uint8_t> CMD_S_GameEnd::encode() const
+{
     ByteWriter w(kSize);
     w.padTo(kEndHuCard);
     w.u8(cbHuCard);
@@ -265,7 +291,8 @@ std::vector<uint8_t> CMD_S_GameEnd::encode() const {
     return finish(w, kSize);
 }
 
-bool CMD_S_GameEnd::decode(const uint8_t* data, size_t size, CMD_S_GameEnd& out) {
+bool CMD_S_GameEnd::decode(const uint8_t* data, size_t size, CMD_S_GameEnd& out)
+{
     if (size != kSize) return false;
     ByteReader r(data, size);
     r.seek(kEndHuCard);
@@ -287,11 +314,13 @@ bool CMD_S_GameEnd::decode(const uint8_t* data, size_t size, CMD_S_GameEnd& out)
 static_assert(kEndFan == kEndHuFlags + 2 && kEndTun == kEndFan + 2 && kEndLeft == kEndTun + 2);
 
 // ---- CMD_C_OperateCard
-std::vector<uint8_t> CMD_C_OperateCard::encode() const {
+std::vector<uint8_t> CMD_C_OperateCard::encode() const
+{
     return {cbChiKind, cbOperateCode, cbSecondChiKind, cbThirdChiKind};
 }
 
-bool CMD_C_OperateCard::decode(const uint8_t* data, size_t size, CMD_C_OperateCard& out) {
+bool CMD_C_OperateCard::decode(const uint8_t* data, size_t size, CMD_C_OperateCard& out)
+{
     if (size != kSize) return false;
     out.cbChiKind = data[0];
     out.cbOperateCode = data[1];
@@ -303,14 +332,16 @@ bool CMD_C_OperateCard::decode(const uint8_t* data, size_t size, CMD_C_OperateCa
 // ---- CMD_C_OutCard
 std::vector<uint8_t> CMD_C_OutCard::encode() const { return {cbCardData}; }
 
-bool CMD_C_OutCard::decode(const uint8_t* data, size_t size, CMD_C_OutCard& out) {
+bool CMD_C_OutCard::decode(const uint8_t* data, size_t size, CMD_C_OutCard& out)
+{
     if (size != kSize) return false;
     out.cbCardData = data[0];
     return true;
 }
 
 // ---- CMD_S_StatusFree
-std::vector<uint8_t> CMD_S_StatusFree::encode() const {
+std::vector<uint8_t> CMD_S_StatusFree::encode() const
+{
     ByteWriter w(kSize);
     w.i32(lCellScore);
     w.padTo(8);
@@ -318,7 +349,8 @@ std::vector<uint8_t> CMD_S_StatusFree::encode() const {
     return finish(w, kSize);
 }
 
-bool CMD_S_StatusFree::decode(const uint8_t* data, size_t size, CMD_S_StatusFree& out) {
+bool CMD_S_StatusFree::decode(const uint8_t* data, size_t size, CMD_S_StatusFree& out)
+{
     if (size != kSize) return false;
     ByteReader r(data, size);
     out.lCellScore = r.i32();
@@ -329,8 +361,8 @@ bool CMD_S_StatusFree::decode(const uint8_t* data, size_t size, CMD_S_StatusFree
 
 // ---- CMD_S_StatusPlay
 namespace {
-constexpr size_t kPlayLeft = 13, kPlayIndex = 14, kPlayCardCount = 34, kPlayWeaveCount = 37,
-                 kPlayWeaves = 40, kPlayDiscards = 189, kPlayDiscardCount = 252;
+constexpr size_t kPlayLeft = 13, kPlayIndex = 14, kPlayCardCount = 34, kPlayWeaveCount = 37, kPlayWeaves = 40,
+                 kPlayDiscards = 189, kPlayDiscardCount = 252;
 constexpr size_t kDiscardStride = 21;
 static_assert(kPlayIndex + CARD_KINDS == kPlayCardCount && kPlayWeaveCount + 3 == kPlayWeaves);
 static_assert(kPlayWeaves + 3 * MAX_TABLE_WEAVES * tagWeaveItem::kByteSize + 2 == kPlayDiscards);
@@ -338,7 +370,8 @@ static_assert(kPlayDiscards + 3 * kDiscardStride == kPlayDiscardCount);
 static_assert(kPlayDiscardCount + 3 + 9 == CMD_S_StatusPlay::kSize);
 }  // namespace
 
-std::vector<uint8_t> CMD_S_StatusPlay::encode() const {
+std::vector<uint8_t> CMD_S_StatusPlay::encode() const
+{
     ByteWriter w(kSize);
     w.i32(lCellScore);
     w.u16(wBankerUser);
@@ -359,7 +392,8 @@ std::vector<uint8_t> CMD_S_StatusPlay::encode() const {
     return finish(w, kSize);
 }
 
-bool CMD_S_StatusPlay::decode(const uint8_t* data, size_t size, CMD_S_StatusPlay& out) {
+bool CMD_S_StatusPlay::decode(const uint8_t* data, size_t size, CMD_S_StatusPlay& out)
+{
     if (size != kSize) return false;
     ByteReader r(data, size);
     out.lCellScore = r.i32();
@@ -382,7 +416,8 @@ bool CMD_S_StatusPlay::decode(const uint8_t* data, size_t size, CMD_S_StatusPlay
 }
 
 // ---- CMD_GF_EXPRESSION
-std::vector<uint8_t> CMD_GF_EXPRESSION::encode() const {
+std::vector<uint8_t> CMD_GF_EXPRESSION::encode() const
+{
     ByteWriter w(kSize);
     w.u16(wKind);
     w.u16(wChairID);
@@ -390,7 +425,8 @@ std::vector<uint8_t> CMD_GF_EXPRESSION::encode() const {
     return w.take();
 }
 
-bool CMD_GF_EXPRESSION::decode(const uint8_t* data, size_t size, CMD_GF_EXPRESSION& out) {
+bool CMD_GF_EXPRESSION::decode(const uint8_t* data, size_t size, CMD_GF_EXPRESSION& out)
+{
     if (size != kSize) return false;
     ByteReader r(data, size);
     out.wKind = r.u16();
@@ -405,7 +441,8 @@ constexpr size_t kTaskValueA = 8, kTaskText = 28, kTaskTextSize = 256;
 static_assert(kTaskText + kTaskTextSize + 128 == CMD_S_Task::kSize);
 }  // namespace
 
-std::vector<uint8_t> CMD_S_Task::encode() const {
+std::vector<uint8_t> CMD_S_Task::encode() const
+{
     ByteWriter w(kSize);
     w.padTo(kTaskValueA);
     w.u32(dwValueA);
@@ -416,7 +453,8 @@ std::vector<uint8_t> CMD_S_Task::encode() const {
     return finish(w, kSize);
 }
 
-bool CMD_S_Task::decode(const uint8_t* data, size_t size, CMD_S_Task& out) {
+bool CMD_S_Task::decode(const uint8_t* data, size_t size, CMD_S_Task& out)
+{
     if (size != kSize) return false;
     ByteReader r(data, size);
     r.seek(kTaskValueA);

@@ -9,7 +9,8 @@ constexpr size_t kAccountField = 32;
 constexpr size_t kDigestField = 33;
 constexpr size_t kTextField = 128;
 
-std::vector<uint8_t> finish(ByteWriter& writer, size_t size) {
+std::vector<uint8_t> finish(ByteWriter& writer, size_t size)
+{
     writer.padTo(size);
     return writer.take();
 }
@@ -22,7 +23,8 @@ constexpr size_t kLogonAccount = 8, kLogonDigest = 40;
 static_assert(kLogonDigest + kDigestField + 3 == CMD_GP_LogonByAccounts::kSize);
 }  // namespace
 
-std::vector<uint8_t> CMD_GP_LogonByAccounts::encode() const {
+std::vector<uint8_t> CMD_GP_LogonByAccounts::encode() const
+{
     ByteWriter w(kSize);
     w.u8(3);
     w.padTo(4);
@@ -34,7 +36,8 @@ std::vector<uint8_t> CMD_GP_LogonByAccounts::encode() const {
     return finish(w, kSize);
 }
 
-bool CMD_GP_LogonByAccounts::decode(const uint8_t* data, size_t size, CMD_GP_LogonByAccounts& out) {
+bool CMD_GP_LogonByAccounts::decode(const uint8_t* data, size_t size, CMD_GP_LogonByAccounts& out)
+{
     if (size != kSize) return false;
     ByteReader r(data, size);
     r.seek(kLogonAccount);
@@ -51,7 +54,8 @@ static_assert(kRegMachine == kRegDigest + kDigestField);
 static_assert(kRegMachine + 32 + 35 == CMD_GP_RegisterAccounts::kSize);
 }  // namespace
 
-std::vector<uint8_t> CMD_GP_RegisterAccounts::encode() const {
+std::vector<uint8_t> CMD_GP_RegisterAccounts::encode() const
+{
     ByteWriter w(kSize);
     w.u16(wFaceID);
     w.u8(cbGender);
@@ -63,7 +67,8 @@ std::vector<uint8_t> CMD_GP_RegisterAccounts::encode() const {
     return finish(w, kSize);
 }
 
-bool CMD_GP_RegisterAccounts::decode(const uint8_t* data, size_t size, CMD_GP_RegisterAccounts& out) {
+bool CMD_GP_RegisterAccounts::decode(const uint8_t* data, size_t size, CMD_GP_RegisterAccounts& out)
+{
     if (size != kSize) return false;
     ByteReader r(data, size);
     out.wFaceID = r.u16();
@@ -77,14 +82,16 @@ bool CMD_GP_RegisterAccounts::decode(const uint8_t* data, size_t size, CMD_GP_Re
 }
 
 // ---- CMD_GP_FindPassword
-std::vector<uint8_t> CMD_GP_FindPassword::encode() const {
+std::vector<uint8_t> CMD_GP_FindPassword::encode() const
+{
     ByteWriter w(kSize);
     w.fixedText(szAccounts, kAccountField);
     w.fixedText(szMachineID, 32);
     return finish(w, kSize);
 }
 
-bool CMD_GP_FindPassword::decode(const uint8_t* data, size_t size, CMD_GP_FindPassword& out) {
+bool CMD_GP_FindPassword::decode(const uint8_t* data, size_t size, CMD_GP_FindPassword& out)
+{
     if (size != kSize) return false;
     ByteReader r(data, size);
     out.szAccounts = r.text(kAccountField);
@@ -93,13 +100,15 @@ bool CMD_GP_FindPassword::decode(const uint8_t* data, size_t size, CMD_GP_FindPa
 }
 
 // ---- CMD_GP_GetConfig
-std::vector<uint8_t> CMD_GP_GetConfig::encode() const {
+std::vector<uint8_t> CMD_GP_GetConfig::encode() const
+{
     ByteWriter w(kSize);
     w.u32(dwValue);
     return w.take();
 }
 
-bool CMD_GP_GetConfig::decode(const uint8_t* data, size_t size, CMD_GP_GetConfig& out) {
+bool CMD_GP_GetConfig::decode(const uint8_t* data, size_t size, CMD_GP_GetConfig& out)
+{
     if (size != kSize) return false;
     ByteReader r(data, size);
     out.dwValue = r.u32();
@@ -113,7 +122,8 @@ static_assert(kConfigText + kTextField == kConfigValue);
 static_assert(kConfigPrices + 4 * COUPON_TIERS == CMD_GP_Config::kSize);
 }  // namespace
 
-std::vector<uint8_t> CMD_GP_Config::encode() const {
+std::vector<uint8_t> CMD_GP_Config::encode() const
+{
     ByteWriter w(kSize);
     w.padTo(kConfigText);
     w.terminatedText(szConfigText, kTextField);
@@ -124,7 +134,8 @@ std::vector<uint8_t> CMD_GP_Config::encode() const {
     return finish(w, kSize);
 }
 
-bool CMD_GP_Config::decode(const uint8_t* data, size_t size, CMD_GP_Config& out) {
+bool CMD_GP_Config::decode(const uint8_t* data, size_t size, CMD_GP_Config& out)
+{
     if (size < kSize) return false;
     ByteReader r(data, size);
     r.seek(kConfigText);
@@ -146,7 +157,8 @@ static_assert(kSuccessValueOffsets[4] == 16 && kSuccessValueOffsets[8] == kSucce
 
 }  // namespace
 
-std::vector<uint8_t> CMD_GP_LogonSuccess::encode() const {
+std::vector<uint8_t> CMD_GP_LogonSuccess::encode() const
+{
     ByteWriter w(kFixedSize + 128);
     w.u16(wFaceID);
     w.u8(cbGender);
@@ -172,7 +184,8 @@ std::vector<uint8_t> CMD_GP_LogonSuccess::encode() const {
     return w.take();
 }
 
-bool CMD_GP_LogonSuccess::decode(const uint8_t* data, size_t size, CMD_GP_LogonSuccess& out) {
+bool CMD_GP_LogonSuccess::decode(const uint8_t* data, size_t size, CMD_GP_LogonSuccess& out)
+{
     if (size < kFixedSize) return false;
     ByteReader r(data, size);
     out.wFaceID = r.u16();
@@ -202,14 +215,16 @@ bool CMD_GP_LogonSuccess::decode(const uint8_t* data, size_t size, CMD_GP_LogonS
 }
 
 // ---- CMD_GP_LogonError
-std::vector<uint8_t> CMD_GP_LogonError::encode() const {
+std::vector<uint8_t> CMD_GP_LogonError::encode() const
+{
     ByteWriter w(kSize);
     w.i32(lErrorCode);
     w.terminatedText(szErrorDescribe, kTextField);
     return w.take();
 }
 
-bool CMD_GP_LogonError::decode(const uint8_t* data, size_t size, CMD_GP_LogonError& out) {
+bool CMD_GP_LogonError::decode(const uint8_t* data, size_t size, CMD_GP_LogonError& out)
+{
     if (size < 4) return false;
     ByteReader r(data, size);
     out.lErrorCode = r.i32();
@@ -224,7 +239,8 @@ static_assert(kFindPassword + kDigestField == kFindMessage);
 static_assert(kFindMessage + kTextField == CMD_GP_FindPasswordResult::kSize);
 }  // namespace
 
-std::vector<uint8_t> CMD_GP_FindPasswordResult::encode() const {
+std::vector<uint8_t> CMD_GP_FindPasswordResult::encode() const
+{
     ByteWriter w(kSize);
     w.u32(dwResult);
     w.terminatedText(szPassword, kDigestField);
@@ -232,7 +248,8 @@ std::vector<uint8_t> CMD_GP_FindPasswordResult::encode() const {
     return w.take();
 }
 
-bool CMD_GP_FindPasswordResult::decode(const uint8_t* data, size_t size, CMD_GP_FindPasswordResult& out) {
+bool CMD_GP_FindPasswordResult::decode(const uint8_t* data, size_t size, CMD_GP_FindPasswordResult& out)
+{
     if (size != kSize) return false;
     ByteReader r(data, size);
     out.dwResult = r.u32();
@@ -244,14 +261,16 @@ bool CMD_GP_FindPasswordResult::decode(const uint8_t* data, size_t size, CMD_GP_
 // ---- CMD_GP_UserList
 static_assert(4 + CMD_GP_UserList::kListSize == CMD_GP_UserList::kSize);
 
-std::vector<uint8_t> CMD_GP_UserList::encode() const {
+std::vector<uint8_t> CMD_GP_UserList::encode() const
+{
     ByteWriter w(kSize);
     w.u32(dwResult);
     w.bytes(cbUserList.data(), cbUserList.size());
     return w.take();
 }
 
-bool CMD_GP_UserList::decode(const uint8_t* data, size_t size, CMD_GP_UserList& out) {
+bool CMD_GP_UserList::decode(const uint8_t* data, size_t size, CMD_GP_UserList& out)
+{
     if (size != kSize) return false;
     ByteReader r(data, size);
     out.dwResult = r.u32();
@@ -262,14 +281,16 @@ bool CMD_GP_UserList::decode(const uint8_t* data, size_t size, CMD_GP_UserList& 
 // ---- CMD_GP_Notice
 static_assert(4 + kTextField + 12 == CMD_GP_Notice::kSize);
 
-std::vector<uint8_t> CMD_GP_Notice::encode() const {
+std::vector<uint8_t> CMD_GP_Notice::encode() const
+{
     ByteWriter w(kSize);
     w.u32(dwKind);
     w.terminatedText(szText, kTextField);
     return finish(w, kSize);
 }
 
-bool CMD_GP_Notice::decode(const uint8_t* data, size_t size, CMD_GP_Notice& out) {
+bool CMD_GP_Notice::decode(const uint8_t* data, size_t size, CMD_GP_Notice& out)
+{
     if (size < kSize) return false;
     ByteReader r(data, size);
     out.dwKind = r.u32();
@@ -283,7 +304,8 @@ constexpr size_t kServerKind = 2, kServerPort = 8, kServerAddr = 12, kServerOnli
 static_assert(kServerOnline + 4 + 48 == tagGameServer::kSize);
 }  // namespace
 
-void tagGameServer::encode(ByteWriter& w) const {
+void tagGameServer::encode(ByteWriter& w) const
+{
     size_t base = w.size();
     w.padTo(base + kServerKind);
     w.u16(wKindID);
@@ -295,7 +317,8 @@ void tagGameServer::encode(ByteWriter& w) const {
     w.padTo(base + kSize);
 }
 
-bool tagGameServer::decode(ByteReader& r, tagGameServer& out) {
+bool tagGameServer::decode(ByteReader& r, tagGameServer& out)
+{
     size_t base = r.position();
     r.seek(base + kServerKind);
     out.wKindID = r.u16();
@@ -308,13 +331,15 @@ bool tagGameServer::decode(ByteReader& r, tagGameServer& out) {
     return r.ok();
 }
 
-std::vector<uint8_t> encodeServerList(const std::vector<tagGameServer>& servers) {
+std::vector<uint8_t> encodeServerList(const std::vector<tagGameServer>& servers)
+{
     ByteWriter w(servers.size() * tagGameServer::kSize);
     for (const auto& server : servers) server.encode(w);
     return w.take();
 }
 
-bool decodeServerList(const uint8_t* data, size_t size, std::vector<tagGameServer>& out) {
+bool decodeServerList(const uint8_t* data, size_t size, std::vector<tagGameServer>& out)
+{
     if (size % tagGameServer::kSize != 0) return false;
     ByteReader r(data, size);
     out.clear();
@@ -329,14 +354,16 @@ bool decodeServerList(const uint8_t* data, size_t size, std::vector<tagGameServe
 // ---- CMD_GP_UserLevelResult
 static_assert(4 + 4 * 8 == CMD_GP_UserLevelResult::kSize);
 
-std::vector<uint8_t> CMD_GP_UserLevelResult::encode() const {
+std::vector<uint8_t> CMD_GP_UserLevelResult::encode() const
+{
     ByteWriter w(kSize);
     w.u32(dwKindID);
     for (int32_t value : lValues) w.i32(value);
     return w.take();
 }
 
-bool CMD_GP_UserLevelResult::decode(const uint8_t* data, size_t size, CMD_GP_UserLevelResult& out) {
+bool CMD_GP_UserLevelResult::decode(const uint8_t* data, size_t size, CMD_GP_UserLevelResult& out)
+{
     if (size != kSize) return false;
     ByteReader r(data, size);
     out.dwKindID = r.u32();
@@ -345,14 +372,16 @@ bool CMD_GP_UserLevelResult::decode(const uint8_t* data, size_t size, CMD_GP_Use
 }
 
 // ---- CMD_GP_RegistGameKind
-std::vector<uint8_t> CMD_GP_RegistGameKind::encode() const {
+std::vector<uint8_t> CMD_GP_RegistGameKind::encode() const
+{
     ByteWriter w(kSize);
     w.u32(dwUserID);
     w.u16(wKindID);
     return finish(w, kSize);
 }
 
-bool CMD_GP_RegistGameKind::decode(const uint8_t* data, size_t size, CMD_GP_RegistGameKind& out) {
+bool CMD_GP_RegistGameKind::decode(const uint8_t* data, size_t size, CMD_GP_RegistGameKind& out)
+{
     if (size != kSize) return false;
     ByteReader r(data, size);
     out.dwUserID = r.u32();
@@ -361,13 +390,15 @@ bool CMD_GP_RegistGameKind::decode(const uint8_t* data, size_t size, CMD_GP_Regi
 }
 
 // ---- CMD_GP_UserIDRequest
-std::vector<uint8_t> CMD_GP_UserIDRequest::encode() const {
+std::vector<uint8_t> CMD_GP_UserIDRequest::encode() const
+{
     ByteWriter w(kSize);
     w.u32(dwUserID);
     return w.take();
 }
 
-bool CMD_GP_UserIDRequest::decode(const uint8_t* data, size_t size, CMD_GP_UserIDRequest& out) {
+bool CMD_GP_UserIDRequest::decode(const uint8_t* data, size_t size, CMD_GP_UserIDRequest& out)
+{
     if (size != kSize) return false;
     ByteReader r(data, size);
     out.dwUserID = r.u32();
@@ -377,13 +408,15 @@ bool CMD_GP_UserIDRequest::decode(const uint8_t* data, size_t size, CMD_GP_UserI
 // ---- CMD_GP_DebrisInfo
 static_assert(4 * DEBRIS_KINDS == CMD_GP_DebrisInfo::kSize);
 
-std::vector<uint8_t> CMD_GP_DebrisInfo::encode() const {
+std::vector<uint8_t> CMD_GP_DebrisInfo::encode() const
+{
     ByteWriter w(kSize);
     for (int32_t count : lDebris) w.i32(count);
     return w.take();
 }
 
-bool CMD_GP_DebrisInfo::decode(const uint8_t* data, size_t size, CMD_GP_DebrisInfo& out) {
+bool CMD_GP_DebrisInfo::decode(const uint8_t* data, size_t size, CMD_GP_DebrisInfo& out)
+{
     if (size != kSize) return false;
     ByteReader r(data, size);
     for (int32_t& count : out.lDebris) count = r.i32();
@@ -392,12 +425,12 @@ bool CMD_GP_DebrisInfo::decode(const uint8_t* data, size_t size, CMD_GP_DebrisIn
 
 // ---- tagExchangeRecord
 namespace {
-constexpr size_t kRecordValue = 4, kRecordAmount = 8, kRecordTime = 16, kRecordNumber = 24,
-                 kRecordStatus = 28;
+constexpr size_t kRecordValue = 4, kRecordAmount = 8, kRecordTime = 16, kRecordNumber = 24, kRecordStatus = 28;
 static_assert(kRecordValue + 4 == kRecordAmount && kRecordStatus + 4 == tagExchangeRecord::kSize);
 }  // namespace
 
-void tagExchangeRecord::encode(ByteWriter& w) const {
+void tagExchangeRecord::encode(ByteWriter& w) const
+{
     size_t base = w.size();
     w.u8(cbKind);
     w.padTo(base + kRecordValue);
@@ -411,7 +444,8 @@ void tagExchangeRecord::encode(ByteWriter& w) const {
     w.padTo(base + kSize);
 }
 
-bool tagExchangeRecord::decode(ByteReader& r, tagExchangeRecord& out) {
+bool tagExchangeRecord::decode(ByteReader& r, tagExchangeRecord& out)
+{
     size_t base = r.position();
     out.cbKind = r.u8();
     r.seek(base + kRecordValue);
@@ -429,7 +463,8 @@ bool tagExchangeRecord::decode(ByteReader& r, tagExchangeRecord& out) {
 // ---- CMD_GP_ExchangeHistory
 static_assert(8 + EXCHANGE_HISTORY_MAX * tagExchangeRecord::kSize == CMD_GP_ExchangeHistory::kSize);
 
-std::vector<uint8_t> CMD_GP_ExchangeHistory::encode() const {
+std::vector<uint8_t> CMD_GP_ExchangeHistory::encode() const
+{
     ByteWriter w(kSize);
     size_t count = records.size() < EXCHANGE_HISTORY_MAX ? records.size() : EXCHANGE_HISTORY_MAX;
     w.u8(static_cast<uint8_t>(count));
@@ -438,7 +473,8 @@ std::vector<uint8_t> CMD_GP_ExchangeHistory::encode() const {
     return finish(w, kSize);
 }
 
-bool CMD_GP_ExchangeHistory::decode(const uint8_t* data, size_t size, CMD_GP_ExchangeHistory& out) {
+bool CMD_GP_ExchangeHistory::decode(const uint8_t* data, size_t size, CMD_GP_ExchangeHistory& out)
+{
     if (size != kSize) return false;
     ByteReader r(data, size);
     size_t count = r.u8();
@@ -452,7 +488,8 @@ bool CMD_GP_ExchangeHistory::decode(const uint8_t* data, size_t size, CMD_GP_Exc
 // ---- CMD_GP_ExchangeDebrisResult
 static_assert(1 + 131 + 4 + 4 == CMD_GP_ExchangeDebrisResult::kSize);
 
-std::vector<uint8_t> CMD_GP_ExchangeDebrisResult::encode() const {
+std::vector<uint8_t> CMD_GP_ExchangeDebrisResult::encode() const
+{
     ByteWriter w(kSize);
     w.u8(cbResult);
     w.terminatedText(szMessage, 131);
@@ -462,7 +499,8 @@ std::vector<uint8_t> CMD_GP_ExchangeDebrisResult::encode() const {
     return finish(w, kSize);
 }
 
-bool CMD_GP_ExchangeDebrisResult::decode(const uint8_t* data, size_t size, CMD_GP_ExchangeDebrisResult& out) {
+bool CMD_GP_ExchangeDebrisResult::decode(const uint8_t* data, size_t size, CMD_GP_ExchangeDebrisResult& out)
+{
     if (size != kSize) return false;
     ByteReader r(data, size);
     out.cbResult = r.u8();
@@ -476,7 +514,8 @@ bool CMD_GP_ExchangeDebrisResult::decode(const uint8_t* data, size_t size, CMD_G
 // ---- CMD_GP_BindPhone
 static_assert(4 + 32 + 32 == CMD_GP_BindPhone::kSize);
 
-std::vector<uint8_t> CMD_GP_BindPhone::encode() const {
+std::vector<uint8_t> CMD_GP_BindPhone::encode() const
+{
     ByteWriter w(kSize);
     w.u32(dwUserID);
     w.fixedText(szPhone, 32);
@@ -484,7 +523,8 @@ std::vector<uint8_t> CMD_GP_BindPhone::encode() const {
     return w.take();
 }
 
-bool CMD_GP_BindPhone::decode(const uint8_t* data, size_t size, CMD_GP_BindPhone& out) {
+bool CMD_GP_BindPhone::decode(const uint8_t* data, size_t size, CMD_GP_BindPhone& out)
+{
     if (size != kSize) return false;
     ByteReader r(data, size);
     out.dwUserID = r.u32();
@@ -496,7 +536,8 @@ bool CMD_GP_BindPhone::decode(const uint8_t* data, size_t size, CMD_GP_BindPhone
 // ---- CMD_GP_GoldResult
 static_assert(8 + kTextField == CMD_GP_GoldResult::kSize);
 
-std::vector<uint8_t> CMD_GP_GoldResult::encode() const {
+std::vector<uint8_t> CMD_GP_GoldResult::encode() const
+{
     ByteWriter w(kSize);
     w.u32(dwResult);
     w.i32(lGold);
@@ -504,7 +545,8 @@ std::vector<uint8_t> CMD_GP_GoldResult::encode() const {
     return w.take();
 }
 
-bool CMD_GP_GoldResult::decode(const uint8_t* data, size_t size, CMD_GP_GoldResult& out) {
+bool CMD_GP_GoldResult::decode(const uint8_t* data, size_t size, CMD_GP_GoldResult& out)
+{
     if (size != kSize) return false;
     ByteReader r(data, size);
     out.dwResult = r.u32();
@@ -516,7 +558,8 @@ bool CMD_GP_GoldResult::decode(const uint8_t* data, size_t size, CMD_GP_GoldResu
 // ---- CMD_GP_ScoreGift
 static_assert(40 + kDigestField + 3 == CMD_GP_ScoreGift::kSize);
 
-std::vector<uint8_t> CMD_GP_ScoreGift::encode() const {
+std::vector<uint8_t> CMD_GP_ScoreGift::encode() const
+{
     ByteWriter w(kSize);
     w.u32(dwUserID);
     w.u32(dwValue);
@@ -525,7 +568,8 @@ std::vector<uint8_t> CMD_GP_ScoreGift::encode() const {
     return finish(w, kSize);
 }
 
-bool CMD_GP_ScoreGift::decode(const uint8_t* data, size_t size, CMD_GP_ScoreGift& out) {
+bool CMD_GP_ScoreGift::decode(const uint8_t* data, size_t size, CMD_GP_ScoreGift& out)
+{
     if (size != kSize) return false;
     ByteReader r(data, size);
     out.dwUserID = r.u32();
@@ -542,7 +586,8 @@ static_assert(kChargeNumber + kDigestField == kChargeDigest);
 static_assert(kChargeDigest + kDigestField == kChargeTier && kChargeTier + 2 == CMD_GP_Charge::kSize);
 }  // namespace
 
-std::vector<uint8_t> CMD_GP_Charge::encode() const {
+std::vector<uint8_t> CMD_GP_Charge::encode() const
+{
     ByteWriter w(kSize);
     w.u32(dwUserID);
     w.u32(dwKind);
@@ -552,7 +597,8 @@ std::vector<uint8_t> CMD_GP_Charge::encode() const {
     return finish(w, kSize);
 }
 
-bool CMD_GP_Charge::decode(const uint8_t* data, size_t size, CMD_GP_Charge& out) {
+bool CMD_GP_Charge::decode(const uint8_t* data, size_t size, CMD_GP_Charge& out)
+{
     if (size != kSize) return false;
     ByteReader r(data, size);
     out.dwUserID = r.u32();
@@ -566,7 +612,8 @@ bool CMD_GP_Charge::decode(const uint8_t* data, size_t size, CMD_GP_Charge& out)
 // ---- CMD_GP_ChargeResult
 static_assert(12 + kTextField == CMD_GP_ChargeResult::kSize);
 
-std::vector<uint8_t> CMD_GP_ChargeResult::encode() const {
+std::vector<uint8_t> CMD_GP_ChargeResult::encode() const
+{
     ByteWriter w(kSize);
     w.u32(dwResult);
     w.i32(lGold);
@@ -575,7 +622,8 @@ std::vector<uint8_t> CMD_GP_ChargeResult::encode() const {
     return w.take();
 }
 
-bool CMD_GP_ChargeResult::decode(const uint8_t* data, size_t size, CMD_GP_ChargeResult& out) {
+bool CMD_GP_ChargeResult::decode(const uint8_t* data, size_t size, CMD_GP_ChargeResult& out)
+{
     if (size != kSize) return false;
     ByteReader r(data, size);
     out.dwResult = r.u32();

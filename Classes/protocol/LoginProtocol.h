@@ -30,10 +30,10 @@ constexpr uint16_t MDM_GP_SYSTEM = 3;
 constexpr uint16_t MDM_GP_USER = 4;
 
 // MDM_GP_LOGON.
-constexpr uint16_t SUB_GP_LOGON_ACCOUNTS = 1;     // request, CMD_GP_LogonByAccounts
+constexpr uint16_t SUB_GP_LOGON_ACCOUNTS = 1;  // request, CMD_GP_LogonByAccounts
 constexpr uint16_t SUB_GP_REGISTER_ACCOUNTS = 3;  // request, CMD_GP_RegisterAccounts
-constexpr uint16_t SUB_GP_FIND_PASSWORD = 5;      // request, CMD_GP_FindPassword
-constexpr uint16_t SUB_GP_CONFIG = 7;             // request CMD_GP_GetConfig, reply CMD_GP_Config
+constexpr uint16_t SUB_GP_FIND_PASSWORD = 5;  // request, CMD_GP_FindPassword
+constexpr uint16_t SUB_GP_CONFIG = 7;  // request CMD_GP_GetConfig, reply CMD_GP_Config
 constexpr uint16_t SUB_GP_LOGON_SUCCESS = 100;
 constexpr uint16_t SUB_GP_LOGON_ERROR = 101;
 constexpr uint16_t SUB_GP_LOGON_FINISH = 102;
@@ -147,8 +147,8 @@ struct CMD_GP_LogonSuccess {
     std::array<uint32_t, 9> dwLogonValue{};
     std::string szTableText;  // fixed part at 67 (32), replaced by described field 306
     std::string szFixedTableText;  // decoded: the fixed part's text alone
-    std::string szName;       // described field 3, GB2312
-    std::string szPassword;   // described field 4: the digest text
+    std::string szName;  // described field 3, GB2312
+    std::string szPassword;  // described field 4: the digest text
     std::vector<uint8_t> encode() const;
     static bool decode(const uint8_t* data, size_t size, CMD_GP_LogonSuccess& out);
 };

@@ -7,7 +7,8 @@ namespace {
 
 constexpr size_t kTextField = 128;
 
-std::vector<uint8_t> finish(ByteWriter& writer, size_t size) {
+std::vector<uint8_t> finish(ByteWriter& writer, size_t size)
+{
     writer.padTo(size);
     return writer.take();
 }
@@ -20,7 +21,8 @@ constexpr size_t kLogonUser = 8, kLogonDigest = 12;
 static_assert(kLogonDigest + 33 + 3 == CMD_GR_LogonUserID::kSize);
 }  // namespace
 
-std::vector<uint8_t> CMD_GR_LogonUserID::encode() const {
+std::vector<uint8_t> CMD_GR_LogonUserID::encode() const
+{
     ByteWriter w(kSize);
     w.padTo(kLogonUser);
     w.u32(dwUserID);
@@ -28,7 +30,8 @@ std::vector<uint8_t> CMD_GR_LogonUserID::encode() const {
     return finish(w, kSize);
 }
 
-bool CMD_GR_LogonUserID::decode(const uint8_t* data, size_t size, CMD_GR_LogonUserID& out) {
+bool CMD_GR_LogonUserID::decode(const uint8_t* data, size_t size, CMD_GR_LogonUserID& out)
+{
     if (size != kSize) return false;
     ByteReader r(data, size);
     r.seek(kLogonUser);
@@ -40,14 +43,16 @@ bool CMD_GR_LogonUserID::decode(const uint8_t* data, size_t size, CMD_GR_LogonUs
 // ---- CMD_GR_UserQueue
 static_assert(36 + 4 == CMD_GR_UserQueue::kSize);
 
-std::vector<uint8_t> CMD_GR_UserQueue::encode() const {
+std::vector<uint8_t> CMD_GR_UserQueue::encode() const
+{
     ByteWriter w(kSize);
     w.padTo(36);
     w.u32(dwAnswer);
     return w.take();
 }
 
-bool CMD_GR_UserQueue::decode(const uint8_t* data, size_t size, CMD_GR_UserQueue& out) {
+bool CMD_GR_UserQueue::decode(const uint8_t* data, size_t size, CMD_GR_UserQueue& out)
+{
     if (size != kSize) return false;
     ByteReader r(data, size);
     r.seek(36);
@@ -58,7 +63,8 @@ bool CMD_GR_UserQueue::decode(const uint8_t* data, size_t size, CMD_GR_UserQueue
 // ---- CMD_GR_UserStatus
 static_assert(4 + 2 + 2 + 1 + 3 == CMD_GR_UserStatus::kSize);
 
-std::vector<uint8_t> CMD_GR_UserStatus::encode() const {
+std::vector<uint8_t> CMD_GR_UserStatus::encode() const
+{
     ByteWriter w(kSize);
     w.u32(dwUserID);
     w.u16(wTableID);
@@ -67,7 +73,8 @@ std::vector<uint8_t> CMD_GR_UserStatus::encode() const {
     return finish(w, kSize);
 }
 
-bool CMD_GR_UserStatus::decode(const uint8_t* data, size_t size, CMD_GR_UserStatus& out) {
+bool CMD_GR_UserStatus::decode(const uint8_t* data, size_t size, CMD_GR_UserStatus& out)
+{
     if (size < kSize) return false;
     ByteReader r(data, size);
     out.dwUserID = r.u32();
@@ -79,15 +86,16 @@ bool CMD_GR_UserStatus::decode(const uint8_t* data, size_t size, CMD_GR_UserStat
 
 // ---- CMD_GR_UserCome
 namespace {
-constexpr size_t kComeUserID = 4, kComeValue4 = 24, kComeGender = 28, kComeTable = 32, kComeStatus = 36,
-                 kComeSort = 40, kComeGold = 44, kComeGameCount = 56, kComeLast = 84;
+constexpr size_t kComeUserID = 4, kComeValue4 = 24, kComeGender = 28, kComeTable = 32, kComeStatus = 36, kComeSort = 40,
+                 kComeGold = 44, kComeGameCount = 56, kComeLast = 84;
 // The encoder and decoder walk these runs without seeking inside them.
 static_assert(kComeUserID + 4 * 4 == 20 && kComeValue4 + 4 == kComeGender);
 static_assert(kComeGold + 3 * 4 == kComeGameCount);
 static_assert(kComeGameCount + 16 == 72 && kComeLast + 4 <= CMD_GR_UserCome::kHeaderSize);
 }  // namespace
 
-std::vector<uint8_t> CMD_GR_UserCome::encode() const {
+std::vector<uint8_t> CMD_GR_UserCome::encode() const
+{
     ByteWriter w(kHeaderSize + 80);
     w.u16(wFaceID);
     w.padTo(kComeUserID);
@@ -122,7 +130,8 @@ std::vector<uint8_t> CMD_GR_UserCome::encode() const {
     return w.take();
 }
 
-bool CMD_GR_UserCome::decode(const uint8_t* data, size_t size, CMD_GR_UserCome& out) {
+bool CMD_GR_UserCome::decode(const uint8_t* data, size_t size, CMD_GR_UserCome& out)
+{
     if (size < kHeaderSize) return false;
     ByteReader r(data, size);
     out.wFaceID = r.u16();
@@ -168,7 +177,8 @@ constexpr size_t kScoreUser = 8, kScoreBody = 12;
 static_assert(kScoreBody + 40 == CMD_GR_UserScore::kSize);
 }  // namespace
 
-std::vector<uint8_t> CMD_GR_UserScore::encode() const {
+std::vector<uint8_t> CMD_GR_UserScore::encode() const
+{
     ByteWriter w(kSize);
     w.padTo(kScoreUser);
     w.u32(dwUserID);
@@ -182,7 +192,8 @@ std::vector<uint8_t> CMD_GR_UserScore::encode() const {
     return finish(w, kSize);
 }
 
-bool CMD_GR_UserScore::decode(const uint8_t* data, size_t size, CMD_GR_UserScore& out) {
+bool CMD_GR_UserScore::decode(const uint8_t* data, size_t size, CMD_GR_UserScore& out)
+{
     if (size < kSize) return false;
     ByteReader r(data, size);
     r.seek(kScoreUser);
@@ -200,7 +211,8 @@ bool CMD_GR_UserScore::decode(const uint8_t* data, size_t size, CMD_GR_UserScore
 // ---- CMD_GR_FragmentInfo
 static_assert(11 * 4 + 4 + 4 == CMD_GR_FragmentInfo::kSize);
 
-std::vector<uint8_t> CMD_GR_FragmentInfo::encode() const {
+std::vector<uint8_t> CMD_GR_FragmentInfo::encode() const
+{
     ByteWriter w(kSize);
     for (int32_t count : lDebris) w.i32(count);
     w.u32(dwGamesLeft);
@@ -208,7 +220,8 @@ std::vector<uint8_t> CMD_GR_FragmentInfo::encode() const {
     return w.take();
 }
 
-bool CMD_GR_FragmentInfo::decode(const uint8_t* data, size_t size, CMD_GR_FragmentInfo& out) {
+bool CMD_GR_FragmentInfo::decode(const uint8_t* data, size_t size, CMD_GR_FragmentInfo& out)
+{
     if (size < kSize) return false;
     ByteReader r(data, size);
     for (int32_t& count : out.lDebris) count = r.i32();
@@ -218,13 +231,15 @@ bool CMD_GR_FragmentInfo::decode(const uint8_t* data, size_t size, CMD_GR_Fragme
 }
 
 // ---- CMD_GR_GiftBoxWon
-std::vector<uint8_t> CMD_GR_GiftBoxWon::encode() const {
+std::vector<uint8_t> CMD_GR_GiftBoxWon::encode() const
+{
     ByteWriter w(kSize);
     w.u32(dwBoxCount);
     return w.take();
 }
 
-bool CMD_GR_GiftBoxWon::decode(const uint8_t* data, size_t size, CMD_GR_GiftBoxWon& out) {
+bool CMD_GR_GiftBoxWon::decode(const uint8_t* data, size_t size, CMD_GR_GiftBoxWon& out)
+{
     if (size != kSize) return false;
     ByteReader r(data, size);
     out.dwBoxCount = r.u32();
@@ -234,7 +249,8 @@ bool CMD_GR_GiftBoxWon::decode(const uint8_t* data, size_t size, CMD_GR_GiftBoxW
 // ---- CMD_GR_OpenGiftBoxOk
 static_assert(4 + 4 + 4 + 1 + 3 == CMD_GR_OpenGiftBoxOk::kSize);
 
-std::vector<uint8_t> CMD_GR_OpenGiftBoxOk::encode() const {
+std::vector<uint8_t> CMD_GR_OpenGiftBoxOk::encode() const
+{
     ByteWriter w(kSize);
     w.u32(dwRewardType);
     w.u32(dwDebrisIdx);
@@ -243,7 +259,8 @@ std::vector<uint8_t> CMD_GR_OpenGiftBoxOk::encode() const {
     return finish(w, kSize);
 }
 
-bool CMD_GR_OpenGiftBoxOk::decode(const uint8_t* data, size_t size, CMD_GR_OpenGiftBoxOk& out) {
+bool CMD_GR_OpenGiftBoxOk::decode(const uint8_t* data, size_t size, CMD_GR_OpenGiftBoxOk& out)
+{
     if (size < kSize) return false;
     ByteReader r(data, size);
     out.dwRewardType = r.u32();
@@ -254,13 +271,15 @@ bool CMD_GR_OpenGiftBoxOk::decode(const uint8_t* data, size_t size, CMD_GR_OpenG
 }
 
 // ---- CMD_GR_OpenGiftBoxFail
-std::vector<uint8_t> CMD_GR_OpenGiftBoxFail::encode() const {
+std::vector<uint8_t> CMD_GR_OpenGiftBoxFail::encode() const
+{
     ByteWriter w(kSize);
     w.terminatedText(szMessage, kSize);
     return w.take();
 }
 
-bool CMD_GR_OpenGiftBoxFail::decode(const uint8_t* data, size_t size, CMD_GR_OpenGiftBoxFail& out) {
+bool CMD_GR_OpenGiftBoxFail::decode(const uint8_t* data, size_t size, CMD_GR_OpenGiftBoxFail& out)
+{
     if (size != kSize) return false;
     ByteReader r(data, size);
     out.szMessage = r.text(kSize);
@@ -268,7 +287,8 @@ bool CMD_GR_OpenGiftBoxFail::decode(const uint8_t* data, size_t size, CMD_GR_Ope
 }
 
 // ---- CMD_GR_DayGoldGet
-std::vector<uint8_t> CMD_GR_DayGoldGet::encode() const {
+std::vector<uint8_t> CMD_GR_DayGoldGet::encode() const
+{
     ByteWriter w(kSize);
     w.u8(cbResult);
     w.u8(cbCount);
@@ -277,7 +297,8 @@ std::vector<uint8_t> CMD_GR_DayGoldGet::encode() const {
     return w.take();
 }
 
-bool CMD_GR_DayGoldGet::decode(const uint8_t* data, size_t size, CMD_GR_DayGoldGet& out) {
+bool CMD_GR_DayGoldGet::decode(const uint8_t* data, size_t size, CMD_GR_DayGoldGet& out)
+{
     if (size != kSize) return false;
     ByteReader r(data, size);
     out.cbResult = r.u8();
@@ -288,7 +309,8 @@ bool CMD_GR_DayGoldGet::decode(const uint8_t* data, size_t size, CMD_GR_DayGoldG
 }
 
 // ---- CMD_GR_SystemMessage
-std::vector<uint8_t> CMD_GR_SystemMessage::encode() const {
+std::vector<uint8_t> CMD_GR_SystemMessage::encode() const
+{
     ByteWriter w(4 + szText.size() + 1);
     w.u16(wType);
     w.u16(static_cast<uint16_t>(szText.size() + 1));
@@ -297,7 +319,8 @@ std::vector<uint8_t> CMD_GR_SystemMessage::encode() const {
     return w.take();
 }
 
-bool CMD_GR_SystemMessage::decode(const uint8_t* data, size_t size, CMD_GR_SystemMessage& out) {
+bool CMD_GR_SystemMessage::decode(const uint8_t* data, size_t size, CMD_GR_SystemMessage& out)
+{
     if (size <= 4) return false;
     ByteReader r(data, size);
     out.wType = r.u16();
@@ -308,21 +331,24 @@ bool CMD_GR_SystemMessage::decode(const uint8_t* data, size_t size, CMD_GR_Syste
 }
 
 // ---- CMD_GF_GameStatus
-std::vector<uint8_t> CMD_GF_GameStatus::encode() const {
+std::vector<uint8_t> CMD_GF_GameStatus::encode() const
+{
     ByteWriter w(kSize);
     w.u8(cbGameStatus);
     w.u8(0);
     return w.take();
 }
 
-bool CMD_GF_GameStatus::decode(const uint8_t* data, size_t size, CMD_GF_GameStatus& out) {
+bool CMD_GF_GameStatus::decode(const uint8_t* data, size_t size, CMD_GF_GameStatus& out)
+{
     if (size != kSize) return false;
     out.cbGameStatus = data[0];
     return true;
 }
 
 // ---- CMD_GF_StartSignal
-std::vector<uint8_t> CMD_GF_StartSignal::encode() const {
+std::vector<uint8_t> CMD_GF_StartSignal::encode() const
+{
     ByteWriter w(kSize);
     w.u8(kRaiseHand);
     w.u8(0);
@@ -330,7 +356,8 @@ std::vector<uint8_t> CMD_GF_StartSignal::encode() const {
     return finish(w, kSize);
 }
 
-bool CMD_GF_StartSignal::isRaiseHand(const uint8_t* data, size_t size) {
+bool CMD_GF_StartSignal::isRaiseHand(const uint8_t* data, size_t size)
+{
     return size > 34 && data[0] == kRaiseHand && data[2] == kRaiseHand;
 }
 

@@ -51,8 +51,8 @@ constexpr uint16_t SUB_GR_GIFT_BOX_WON = 902;
 constexpr uint16_t SUB_GR_OPEN_GIFT_BOX_OK = 903;
 constexpr uint16_t SUB_GR_OPEN_GIFT_BOX_FAIL = 904;
 constexpr uint16_t SUB_GR_DAY_GOLD_GET = 906;
-constexpr uint16_t SUB_GR_OPEN_GIFT_BOX = 910;   // request, no payload
-constexpr uint16_t SUB_GR_DAY_GOLD_REQ = 912;    // request, no payload
+constexpr uint16_t SUB_GR_OPEN_GIFT_BOX = 910;  // request, no payload
+constexpr uint16_t SUB_GR_DAY_GOLD_REQ = 912;  // request, no payload
 
 // MDM_GF_FRAME.
 constexpr uint16_t SUB_GF_SCENE_REQUEST = 1;
@@ -148,7 +148,7 @@ struct CMD_GR_UserCome {
     int32_t lGold = 0;
     int32_t lCoupon = 0;
     std::array<int32_t, 4> lGameCount{};
-    std::string szName;       // GBK
+    std::string szName;  // GBK
     std::string szTableText;  // GBK
     std::vector<uint8_t> encode() const;
     static bool decode(const uint8_t* data, size_t size, CMD_GR_UserCome& out);

@@ -24,47 +24,50 @@ enum CandidateForm : uint8_t { FORM_TWO_AND_ONE = 0, FORM_ONE_AND_TWO = 1, FORM_
 constexpr size_t CANDIDATE_FORMS = 4;
 constexpr size_t CANDIDATE_KEYS = CARD_INDEX_COUNT * CANDIDATE_FORMS;
 
-constexpr uint8_t candidateKey(uint8_t index, CandidateForm form) {
-  return static_cast<uint8_t>(index * CANDIDATE_FORMS + form);
+constexpr uint8_t candidateKey(uint8_t index, CandidateForm form)
+{
+    return static_cast<uint8_t>(index * CANDIDATE_FORMS + form);
 }
 constexpr CandidateForm candidateForm(uint8_t key) { return static_cast<CandidateForm>(key % CANDIDATE_FORMS); }
 constexpr bool isTwoAlikeForm(CandidateForm form) { return form == FORM_TWO_AND_ONE || form == FORM_ONE_AND_TWO; }
 
 // What a key stands for, whatever the counts.
 struct CandidateShape {
-  bool exists;  // the 2-7-10 starts only at a 2, a run only at one to eight
-  tagWeaveItem weave;
-  uint8_t cardIndices[3];
-  uint8_t huXi;
-  uint8_t lowestIndex;
-  PackedCounts cards;
+    bool exists;  // the 2-7-10 starts only at a 2, a run only at one to eight
+    tagWeaveItem weave;
+    uint8_t cardIndices[3];
+    uint8_t huXi;
+    uint8_t lowestIndex;
+    PackedCounts cards;
 };
 
 struct CandidateShapeTable {
-  CandidateShape shapes[CANDIDATE_KEYS];
+    CandidateShape shapes[CANDIDATE_KEYS];
 
-  constexpr CandidateShapeTable() : shapes{} {
-    for (uint8_t index = 0; index < CARD_INDEX_COUNT; ++index) {
-      const uint8_t opposite = oppositeIndex(index);
-      set(candidateKey(index, FORM_TWO_AND_ONE), index, index, opposite);
-      set(candidateKey(index, FORM_ONE_AND_TWO), index, opposite, opposite);
-      if (indexValue(index) == 2) set(candidateKey(index, FORM_TWO_SEVEN_TEN), index, index + 5, index + 8);
-      if (indexValue(index) <= 8) set(candidateKey(index, FORM_RUN), index, index + 1, index + 2);
+    constexpr CandidateShapeTable() : shapes{}
+    {
+        for (uint8_t index = 0; index < CARD_INDEX_COUNT; ++index) {
+            const uint8_t opposite = oppositeIndex(index);
+            set(candidateKey(index, FORM_TWO_AND_ONE), index, index, opposite);
+            set(candidateKey(index, FORM_ONE_AND_TWO), index, opposite, opposite);
+            if (indexValue(index) == 2) set(candidateKey(index, FORM_TWO_SEVEN_TEN), index, index + 5, index + 8);
+            if (indexValue(index) <= 8) set(candidateKey(index, FORM_RUN), index, index + 1, index + 2);
+        }
     }
-  }
 
- private:
-  constexpr void set(uint8_t key, uint8_t first, uint8_t second, uint8_t third) {
-    CandidateShape& shape = shapes[key];
-    shape.exists = true;
-    shape.weave = makeThreeCardWeave(WEAVE_CHI, indexToCard(first), indexToCard(second), indexToCard(third));
-    shape.cardIndices[0] = first;
-    shape.cardIndices[1] = second;
-    shape.cardIndices[2] = third;
-    shape.huXi = weaveHuXi(shape.weave);
-    shape.lowestIndex = std::min(first, std::min(second, third));
-    shape.cards = packedOne(first) + packedOne(second) + packedOne(third);
-  }
+private:
+    constexpr void set(uint8_t key, uint8_t first, uint8_t second, uint8_t third)
+    {
+        CandidateShape& shape = shapes[key];
+        shape.exists = true;
+        shape.weave = makeThreeCardWeave(WEAVE_CHI, indexToCard(first), indexToCard(second), indexToCard(third));
+        shape.cardIndices[0] = first;
+        shape.cardIndices[1] = second;
+        shape.cardIndices[2] = third;
+        shape.huXi = weaveHuXi(shape.weave);
+        shape.lowestIndex = std::min(first, std::min(second, third));
+        shape.cards = packedOne(first) + packedOne(second) + packedOne(third);
+    }
 };
 
 inline constexpr CandidateShapeTable CANDIDATE_SHAPES{};
@@ -83,33 +86,34 @@ bool isAnalysableCounts(const uint8_t counts[CARD_INDEX_COUNT]);
 
 // The full candidate list of a count array, by position.
 class CandidateWeaves {
- public:
-  struct Kind {
-    uint8_t key;
-    uint8_t firstPosition;
-    uint8_t copies;
-  };
+public:
+    struct Kind {
+        uint8_t key;
+        uint8_t firstPosition;
+        uint8_t copies;
+    };
 
-  // Counts that are not analysable yield no candidates.
-  explicit CandidateWeaves(const uint8_t counts[CARD_INDEX_COUNT]);
+    // Counts that are not analysable yield no candidates.
+    explicit CandidateWeaves(const uint8_t counts[CARD_INDEX_COUNT]);
 
-  // The kind with this key; only valid for keys the counts produce.
-  const Kind& kindOfKey(uint8_t key) const { return m_kinds[m_kindOfKey[key]]; }
+    // The kind with this key; only valid for keys the counts produce.
+    const Kind& kindOfKey(uint8_t key) const { return m_kinds[m_kindOfKey[key]]; }
 
-  size_t positionCount() const { return m_positionCount; }
-  const tagWeaveItem& weaveAt(size_t position) const {
-    return candidateShape(m_kinds[m_kindAtPosition[position]].key).weave;
-  }
+    size_t positionCount() const { return m_positionCount; }
+    const tagWeaveItem& weaveAt(size_t position) const
+    {
+        return candidateShape(m_kinds[m_kindAtPosition[position]].key).weave;
+    }
 
- private:
-  // Each card starts at most three candidates, which keeps every analysable array in bounds.
-  static_assert(3 * MAX_ANALYSE_CARDS <= MAX_CANDIDATE_WEAVES, "candidate table too small");
+private:
+    // Each card starts at most three candidates, which keeps every analysable array in bounds.
+    static_assert(3 * MAX_ANALYSE_CARDS <= MAX_CANDIDATE_WEAVES, "candidate table too small");
 
-  Kind m_kinds[MAX_CANDIDATE_WEAVES];
-  uint8_t m_kindAtPosition[MAX_CANDIDATE_WEAVES];
-  uint8_t m_kindOfKey[CANDIDATE_KEYS];
-  size_t m_kindCount = 0;
-  size_t m_positionCount = 0;
+    Kind m_kinds[MAX_CANDIDATE_WEAVES];
+    uint8_t m_kindAtPosition[MAX_CANDIDATE_WEAVES];
+    uint8_t m_kindOfKey[CANDIDATE_KEYS];
+    size_t m_kindCount = 0;
+    size_t m_positionCount = 0;
 };
 
 }  // namespace rules

@@ -31,18 +31,21 @@ constexpr uint8_t INVALID_CARD_INDEX = 0xFF;
 constexpr uint8_t cardValue(uint8_t card) { return card & CARD_VALUE_MASK; }
 constexpr bool isBigCard(uint8_t card) { return (card & CARD_COLOUR_MASK) == CARD_BIG_COLOUR; }
 
-constexpr bool isValidCard(uint8_t card) {
-  return cardValue(card) >= 1 && cardValue(card) <= 10 && (card & CARD_COLOUR_MASK) <= CARD_BIG_COLOUR;
+constexpr bool isValidCard(uint8_t card)
+{
+    return cardValue(card) >= 1 && cardValue(card) <= 10 && (card & CARD_COLOUR_MASK) <= CARD_BIG_COLOUR;
 }
 
 constexpr uint8_t oppositeCard(uint8_t card) { return (card + 0x10) & 0x1F; }
 
-constexpr uint8_t cardToIndex(uint8_t card) {
-  return isValidCard(card) ? static_cast<uint8_t>(cardValue(card) - 1 + (card >> 4) * 10) : INVALID_CARD_INDEX;
+constexpr uint8_t cardToIndex(uint8_t card)
+{
+    return isValidCard(card) ? static_cast<uint8_t>(cardValue(card) - 1 + (card >> 4) * 10) : INVALID_CARD_INDEX;
 }
 
-constexpr uint8_t indexToCard(uint8_t index) {
-  return index < CARD_INDEX_COUNT ? static_cast<uint8_t>(((index / 10) << 4) | ((index % 10) + 1)) : 0;
+constexpr uint8_t indexToCard(uint8_t index)
+{
+    return index < CARD_INDEX_COUNT ? static_cast<uint8_t>(((index / 10) << 4) | ((index % 10) + 1)) : 0;
 }
 
 constexpr uint8_t oppositeIndex(uint8_t index) { return static_cast<uint8_t>((index + 10) % CARD_INDEX_COUNT); }

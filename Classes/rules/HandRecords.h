@@ -17,23 +17,23 @@ constexpr uint8_t CHI_RIGHT = 0x40;
 constexpr size_t MAX_CHI_GROUPS = 3;
 
 struct tagChiCardInfo {
-  uint8_t chiKind;
-  uint8_t centerCard;
-  uint8_t resultCount;
-  // Group 0 is the chi with the offered card; the others put down every copy of it still held.
-  uint8_t cardData[MAX_CHI_GROUPS][3];
+    uint8_t chiKind;
+    uint8_t centerCard;
+    uint8_t resultCount;
+    // Group 0 is the chi with the offered card; the others put down every copy of it still held.
+    uint8_t cardData[MAX_CHI_GROUPS][3];
 };
 
 struct tagAnalyseItem {
-  uint8_t eyeCard;
-  uint8_t huXiCount;
-  uint8_t weaveCount;
-  tagWeaveItem weaves[MAX_WEAVES];
+    uint8_t eyeCard;
+    uint8_t huXiCount;
+    uint8_t weaveCount;
+    tagWeaveItem weaves[MAX_WEAVES];
 };
 
 struct tagHuCardInfo {
-  uint8_t eyeCard;
-  uint8_t huXiCount;
-  uint8_t weaveCount;
-  tagWeaveItem weaves[MAX_WEAVES];
+    uint8_t eyeCard;
+    uint8_t huXiCount;
+    uint8_t weaveCount;
+    tagWeaveItem weaves[MAX_WEAVES];
 };

@@ -19,9 +19,9 @@ std::string letters(std::mt19937& random, int count)
 
 std::mt19937& accountRandom()
 {
-    thread_local std::mt19937 generator(static_cast<unsigned>(
-        std::chrono::system_clock::now().time_since_epoch().count() ^
-        std::hash<std::thread::id>()(std::this_thread::get_id())));
+    thread_local std::mt19937 generator(
+        static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count() ^
+                              std::hash<std::thread::id>()(std::this_thread::get_id())));
     return generator;
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 
 struct GuestAccount {
-    std::string account;   // 3 to 6 letters a..x, then a number of at most 6 - (letters - 3) digits
+    std::string account;  // 3 to 6 letters a..x, then a number of at most 6 - (letters - 3) digits
     std::string password;  // 3 letters a..x, then a four-digit number
 };
 

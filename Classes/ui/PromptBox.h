@@ -18,10 +18,10 @@ class PromptBox : public engine::Layer {
 public:
     // The types in use and what their buttons do.
     enum Type : int {
-        kFailure = 0,          // OK: closes the box; the opener puts the server's text in child tag 1
-        kNetworkFailure = 2,   // OK: ends the program
+        kFailure = 0,  // OK: closes the box; the opener puts the server's text in child tag 1
+        kNetworkFailure = 2,  // OK: ends the program
         kGameConnectionLost = 17,  // OK: closes the game connection, back to a new lobby
-        kLeaveGame = 20,       // cancel / confirm: posts the leave-game answer, closes the box
+        kLeaveGame = 20,  // cancel / confirm: posts the leave-game answer, closes the box
     };
     static constexpr int kTouchPriority = -1000;
     // The message label of a failure box, for its opener.

@@ -227,8 +227,8 @@ void StartLayer::showFailurePrompt(int tag, engine::Ref* payload)
     engine::log("login faied");
     engine::Node* parent = getParent();
     const engine::Size window = engine::Director::instance().getWinSize();
-    PromptBox* prompt = PromptBox::PromptBoxWith(engine::Vec2(window.width * 0.5f, window.height * 0.5f),
-                                                 PromptBox::kFailure);
+    PromptBox* prompt =
+        PromptBox::PromptBoxWith(engine::Vec2(window.width * 0.5f, window.height * 0.5f), PromptBox::kFailure);
     if (!parent || !prompt) return;
     parent->removeChildByTag(tag);
     parent->addChild(prompt, 2, tag);

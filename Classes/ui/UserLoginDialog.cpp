@@ -37,10 +37,7 @@ constexpr std::size_t kRecoveryFieldBytes = 32;
 
 void post(const char* name) { engine::NotificationCenter::instance().postNotification(name); }
 
-bool isAsciiLetterOrDigit(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
+bool isAsciiLetterOrDigit(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 bool lengthFitsRegistration(const std::string& text)
 {
@@ -127,8 +124,8 @@ bool UserLoginDialog::buildCommon()
 bool UserLoginDialog::addInputRow(const char* caption, float y, int tag, engine::Node* field)
 {
     engine::Sprite* label = ui::pictureNamed(caption);
-    engine::MenuItemSprite* input = ui::buttonNamed("shurukuang.png", "shurukuang.png",
-                                                    [this](engine::Ref* sender) { inputMenuSelect(sender); });
+    engine::MenuItemSprite* input =
+        ui::buttonNamed("shurukuang.png", "shurukuang.png", [this](engine::Ref* sender) { inputMenuSelect(sender); });
     engine::Menu* menu = engine::Menu::create({input});
     if (!label || !input || !menu || !field) return false;
     const float x = m_fWidth * 0.45f;
@@ -248,7 +245,8 @@ void UserLoginDialog::inputMenuSelect(engine::Ref* sender)
 
 void UserLoginDialog::closeKeyboard()
 {
-    for (engine::TextFieldTTF* field : {m_pAccountField, m_pPasswordField, static_cast<engine::TextFieldTTF*>(m_pPasswordBox)})
+    for (engine::TextFieldTTF* field :
+         {m_pAccountField, m_pPasswordField, static_cast<engine::TextFieldTTF*>(m_pPasswordBox)})
         if (field && field->isAttachedWithIME()) field->detachWithIME();
 }
 

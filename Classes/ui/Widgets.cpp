@@ -10,7 +10,10 @@
 
 namespace ui {
 
-engine::Sprite* pictureNamed(const std::string& name) { return engine::Sprite::createWithSpriteFrame(spriteFrame(name)); }
+engine::Sprite* pictureNamed(const std::string& name)
+{
+    return engine::Sprite::createWithSpriteFrame(spriteFrame(name));
+}
 
 engine::MenuItemSprite* buttonNamed(const std::string& normal, const std::string& pressed,
                                     engine::MenuItem::Callback callback)

@@ -8,18 +8,18 @@
 namespace assetgen {
 
 struct GeneratorOptions {
-  std::string listFolder;  // holds pictures.txt, sounds.txt and particles.txt
-  std::string outputFolder;
-  std::string fontPath;
+    std::string listFolder;  // holds pictures.txt, sounds.txt and particles.txt
+    std::string outputFolder;
+    std::string fontPath;
 };
 
 struct GeneratorReport {
-  int pictures = 0;
-  int sheets = 0;
-  int files = 0;
-  int sounds = 0;
-  int particles = 0;
-  bool spokenVoices = false;  // false: the voices are synthesised stand-ins
+    int pictures = 0;
+    int sheets = 0;
+    int files = 0;
+    int sounds = 0;
+    int particles = 0;
+    bool spokenVoices = false;  // false: the voices are synthesised stand-ins
 };
 
 bool generateAssets(const GeneratorOptions& options, GeneratorReport& report, std::string& error);

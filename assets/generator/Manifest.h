@@ -9,18 +9,18 @@
 namespace assetgen {
 
 struct Params {
-  std::map<std::string, std::string> values;
+    std::map<std::string, std::string> values;
 
-  bool has(const std::string& key) const { return values.count(key) != 0; }
-  std::string text(const std::string& key, const std::string& fallback = "") const;
-  // The integer value, or the fallback when absent; `ok` turns false when present but not a number.
-  int number(const std::string& key, int fallback, bool& ok) const;
+    bool has(const std::string& key) const { return values.count(key) != 0; }
+    std::string text(const std::string& key, const std::string& fallback = "") const;
+    // The integer value, or the fallback when absent; `ok` turns false when present but not a number.
+    int number(const std::string& key, int fallback, bool& ok) const;
 };
 
 struct ManifestLine {
-  int lineNumber = 0;
-  std::vector<std::string> columns;
-  Params params;
+    int lineNumber = 0;
+    std::vector<std::string> columns;
+    Params params;
 };
 
 // Splits the text into lines; false (with `error`) on a malformed parameter.
@@ -29,33 +29,33 @@ bool parseManifest(const std::string& text, const std::string& fileName, std::ve
 
 // Where a picture goes: into a named sheet, or a file in a folder of the output ("" = top).
 struct Destination {
-  bool isSheet = false;
-  std::string name;  // sheet name without extension, or the folder
+    bool isSheet = false;
+    std::string name;  // sheet name without extension, or the folder
 };
 
 struct PictureEntry {
-  int lineNumber = 0;
-  std::string name;
-  std::vector<Destination> destinations;
-  int width = 0;
-  int height = 0;
-  std::string recipe;
-  Params params;
+    int lineNumber = 0;
+    std::string name;
+    std::vector<Destination> destinations;
+    int width = 0;
+    int height = 0;
+    std::string recipe;
+    Params params;
 };
 
 struct SoundEntry {
-  int lineNumber = 0;
-  std::string path;  // relative to the output folder, ends in .wav
-  std::string recipe;
-  Params params;
+    int lineNumber = 0;
+    std::string path;  // relative to the output folder, ends in .wav
+    std::string recipe;
+    Params params;
 };
 
 struct ParticleEntry {
-  int lineNumber = 0;
-  std::string path;  // relative to the output folder, ends in .plist
-  std::string style;
-  std::string texture;  // a picture generated as a file beside the plist
-  Params params;
+    int lineNumber = 0;
+    std::string path;  // relative to the output folder, ends in .plist
+    std::string style;
+    std::string texture;  // a picture generated as a file beside the plist
+    Params params;
 };
 
 // The sheets the loading screen decodes, in its order.

@@ -13,11 +13,11 @@ struct PlistValue;
 using PlistDict = std::vector<std::pair<std::string, PlistValue>>;
 
 struct PlistReal {
-  double value = 0;
+    double value = 0;
 };
 
 struct PlistValue {
-  std::variant<int, PlistReal, std::string, bool, PlistDict> value;
+    std::variant<int, PlistReal, std::string, bool, PlistDict> value;
 };
 
 std::string writePlist(const PlistDict& top);

@@ -13,31 +13,32 @@
 namespace assetgen {
 
 class RecipeInput {
- public:
-  RecipeInput(const PictureEntry& entry, TextRenderer& text) : entry_(entry), text_(text) {}
+public:
+    RecipeInput(const PictureEntry& entry, TextRenderer& text) : entry_(entry), text_(text) {}
 
-  const PictureEntry& entry() const { return entry_; }
-  TextRenderer& text() const { return text_; }
-  int width() const { return entry_.width; }
-  int height() const { return entry_.height; }
+    const PictureEntry& entry() const { return entry_; }
+    TextRenderer& text() const { return text_; }
+    int width() const { return entry_.width; }
+    int height() const { return entry_.height; }
 
-  // Parameter readers; a failure is remembered and reported once the recipe returns.
-  std::string text(const std::string& key) const;  // required
-  std::string text(const std::string& key, const std::string& fallback) const;
-  int number(const std::string& key, int low, int high) const;  // required, within low..high
-  int number(const std::string& key, int low, int high, int fallback) const;
-  Color color(const std::string& key, const std::string& fallback) const;  // a palette name
-  std::string choice(const std::string& key, const std::vector<std::string>& allowed) const;
+    // Parameter readers; a failure is remembered and reported once the recipe returns.
+    std::string text(const std::string& key) const;  // required
+    std::string text(const std::string& key, const std::string& fallback) const;
+    int number(const std::string& key, int low, int high) const;  // required, within low..high
+    int number(const std::string& key, int low, int high, int fallback) const;
+    Color color(const std::string& key, const std::string& fallback) const;  // a palette name
+    std::string choice(const std::string& key, const std::vector<std::string>& allowed) const;
 
-  const std::string& error() const { return error_; }
-  void fail(const std::string& message) const {
-    if (error_.empty()) error_ = message;
-  }
+    const std::string& error() const { return error_; }
+    void fail(const std::string& message) const
+    {
+        if (error_.empty()) error_ = message;
+    }
 
- private:
-  const PictureEntry& entry_;
-  TextRenderer& text_;
-  mutable std::string error_;
+private:
+    const PictureEntry& entry_;
+    TextRenderer& text_;
+    mutable std::string error_;
 };
 
 using Recipe = std::function<void(const RecipeInput& in, Canvas& out)>;

@@ -12,8 +12,8 @@ namespace assetgen {
 constexpr int kSampleRate = 22050;
 
 struct Pcm {
-  int sampleRate = kSampleRate;
-  std::vector<int16_t> samples;
+    int sampleRate = kSampleRate;
+    std::vector<int16_t> samples;
 };
 
 std::vector<uint8_t> encodeWav(const Pcm& pcm);
@@ -23,17 +23,17 @@ bool decodeWav(const std::vector<uint8_t>& bytes, Pcm& out);
 // Speaks Mandarin text with the speech synthesiser when it is installed and repeatable;
 // otherwise returns false and the caller synthesises a stand-in.
 class Speaker {
- public:
-  // Probes the synthesiser once: it must exist and say the same words with the same bytes twice.
-  explicit Speaker(const std::string& scratchFolder);
-  bool available() const { return available_; }
-  bool speak(const std::string& text, bool female, Pcm& out) const;
+public:
+    // Probes the synthesiser once: it must exist and say the same words with the same bytes twice.
+    explicit Speaker(const std::string& scratchFolder);
+    bool available() const { return available_; }
+    bool speak(const std::string& text, bool female, Pcm& out) const;
 
- private:
-  bool run(const std::string& text, bool female, const std::string& file, std::vector<uint8_t>& bytes) const;
+private:
+    bool run(const std::string& text, bool female, const std::string& file, std::vector<uint8_t>& bytes) const;
 
-  std::string scratch_;
-  bool available_ = false;
+    std::string scratch_;
+    bool available_ = false;
 };
 
 // Renders one line of the sound list; false (with `error`) for an unknown recipe or parameter.

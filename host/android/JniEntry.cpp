@@ -3,9 +3,9 @@
 
 #include <jni.h>
 
+#include "JavaPay.h"
 #include "app/HostBridge.h"
 #include "app/RendererHook.h"
-#include "JavaPay.h"
 
 extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*)
 {
@@ -17,7 +17,7 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*)
 // Native of com.vy7.tov.activity.GameRenderer: `static native void nativeInit(int, int)`,
 // called from the renderer's onSurfaceCreated each time the drawing surface is created.
 extern "C" JNIEXPORT void JNICALL Java_com_vy7_tov_activity_GameRenderer_nativeInit(JNIEnv*, jclass, jint width,
-                                                                                     jint height)
+                                                                                    jint height)
 {
     onRendererInit(width, height);
 }

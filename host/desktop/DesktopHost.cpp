@@ -66,12 +66,12 @@ bool DesktopHost::prepareDataFolder()
     if (m_options.dataDir) files.setWritablePath(*m_options.dataDir);
     m_dataFolder = files.writablePath();
     if (m_dataFolder.empty()) {
-        m_out << "zipai: cannot create the data folder" << (m_options.dataDir ? " " + *m_options.dataDir : "")
-              << "\n";
+        m_out << "zipai: cannot create the data folder" << (m_options.dataDir ? " " + *m_options.dataDir : "") << "\n";
         return false;
     }
     const std::string logPath = m_dataFolder + kLogFileName;
-    if (!engine::setLogFile(logPath)) m_out << "zipai: cannot write the log " << logPath << "; logging to stderr only\n";
+    if (!engine::setLogFile(logPath))
+        m_out << "zipai: cannot write the log " << logPath << "; logging to stderr only\n";
     engine::UserSettings& settings = engine::UserSettings::instance();
     m_out << "data folder " << m_dataFolder << ": settings " << settings.filePath() << ", log " << logPath << "\n";
     return true;
@@ -103,9 +103,8 @@ bool DesktopHost::pointAtLoginServer()
         m_out << "zipai: the embedded servers cannot start: " << error << "\n";
         return false;
     }
-    m_out << "login server 127.0.0.1:" << m_servers.loginPort() << " and game server 127.0.0.1:"
-          << m_servers.gamePort() << " (embedded; accounts in " << m_dataFolder << EmbeddedServers::kDatabaseFileName
-          << ")\n";
+    m_out << "login server 127.0.0.1:" << m_servers.loginPort() << " and game server 127.0.0.1:" << m_servers.gamePort()
+          << " (embedded; accounts in " << m_dataFolder << EmbeddedServers::kDatabaseFileName << ")\n";
     return true;
 }
 
@@ -202,32 +201,27 @@ void DesktopHost::onHostEvent(HostEvent event)
     AppDelegate* application = runningApplication();
     engine::Director& director = engine::Director::instance();
     switch (event) {
-    case HostEvent::Quit:
-        m_quit = true;
-        break;
-    case HostEvent::EnteredBackground:
-        if (application)
-            application->applicationDidEnterBackground();
-        else
-            director.stopAnimation();
-        break;
-    case HostEvent::WillEnterForeground:
-        if (application)
-            application->applicationWillEnterForeground();
-        else
-            director.startAnimation();
-        break;
-    case HostEvent::Resized: {
-        m_surface->refreshSize();
-        const engine::Size size = m_surface->windowSize();
-        director.setFrameSize(size.width, size.height);
-        break;
-    }
-    case HostEvent::SurfaceLost:
-        recoverSurface();
-        break;
-    case HostEvent::None:
-        break;
+        case HostEvent::Quit: m_quit = true; break;
+        case HostEvent::EnteredBackground:
+            if (application)
+                application->applicationDidEnterBackground();
+            else
+                director.stopAnimation();
+            break;
+        case HostEvent::WillEnterForeground:
+            if (application)
+                application->applicationWillEnterForeground();
+            else
+                director.startAnimation();
+            break;
+        case HostEvent::Resized: {
+            m_surface->refreshSize();
+            const engine::Size size = m_surface->windowSize();
+            director.setFrameSize(size.width, size.height);
+            break;
+        }
+        case HostEvent::SurfaceLost: recoverSurface(); break;
+        case HostEvent::None: break;
     }
 }
 
@@ -274,8 +268,7 @@ void DesktopHost::reportBenchMemory() const
     const std::optional<std::size_t> peak = MemoryUsage::peakResidentBytes();
     const std::size_t textures = m_census ? m_census->decodedBytes() : 0;
     if (!peak || textures == 0) {
-        m_out << "bench scene: no memory figure (" << (peak ? "no texture was drawn" : "no /proc/self/status")
-              << ")\n";
+        m_out << "bench scene: no memory figure (" << (peak ? "no texture was drawn" : "no /proc/self/status") << ")\n";
         return;
     }
     const std::size_t before = m_memoryBeforeScene.value_or(0);

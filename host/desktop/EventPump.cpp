@@ -45,28 +45,16 @@ std::vector<HostEvent> EventPump::pumpPending()
 HostEvent EventPump::handle(const SDL_Event& event)
 {
     switch (event.type) {
-    case SDL_QUIT:
-        return HostEvent::Quit;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        handleMouseButton(event);
-        return HostEvent::None;
-    case SDL_MOUSEMOTION:
-        handleMouseMotion(event);
-        return HostEvent::None;
-    case SDL_KEYDOWN:
-        handleKey(event);
-        return HostEvent::None;
-    case SDL_TEXTINPUT:
-        m_ime.dispatchInsertText(event.text.text);
-        return HostEvent::None;
-    case SDL_WINDOWEVENT:
-        return handleWindow(event);
-    case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-        return HostEvent::SurfaceLost;
-    default:
-        return HostEvent::None;
+        case SDL_QUIT: return HostEvent::Quit;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: handleMouseButton(event); return HostEvent::None;
+        case SDL_MOUSEMOTION: handleMouseMotion(event); return HostEvent::None;
+        case SDL_KEYDOWN: handleKey(event); return HostEvent::None;
+        case SDL_TEXTINPUT: m_ime.dispatchInsertText(event.text.text); return HostEvent::None;
+        case SDL_WINDOWEVENT: return handleWindow(event);
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET: return HostEvent::SurfaceLost;
+        default: return HostEvent::None;
     }
 }
 
@@ -91,44 +79,34 @@ void EventPump::handleMouseMotion(const SDL_Event& event)
 {
     // A hovering mouse is no finger: only a drag moves the touch.
     if (!m_fingerDown) return;
-    m_director.getTouchDispatcher().touchMoved(static_cast<float>(event.motion.x),
-                                               static_cast<float>(event.motion.y), kFingerId);
+    m_director.getTouchDispatcher().touchMoved(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y),
+                                               kFingerId);
 }
 
 void EventPump::handleKey(const SDL_Event& event)
 {
     switch (event.key.keysym.sym) {
-    case SDLK_ESCAPE:
-        // Holding the key must not close screen after screen.
-        if (!event.key.repeat) m_director.getBackKeyDispatcher().backKeyClicked();
-        break;
-    case SDLK_BACKSPACE:
-        m_ime.dispatchDeleteBackward();
-        break;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-        m_ime.dispatchInsertText("\n");
-        break;
-    default:
-        break;
+        case SDLK_ESCAPE:
+            // Holding the key must not close screen after screen.
+            if (!event.key.repeat) m_director.getBackKeyDispatcher().backKeyClicked();
+            break;
+        case SDLK_BACKSPACE: m_ime.dispatchDeleteBackward(); break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: m_ime.dispatchInsertText("\n"); break;
+        default: break;
     }
 }
 
 HostEvent EventPump::handleWindow(const SDL_Event& event)
 {
     switch (event.window.event) {
-    case SDL_WINDOWEVENT_MINIMIZED:
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-        return enterBackground();
-    case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-        return enterForeground();
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-        return HostEvent::Resized;
-    case SDL_WINDOWEVENT_CLOSE:
-        return HostEvent::Quit;
-    default:
-        return HostEvent::None;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_FOCUS_LOST: return enterBackground();
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_FOCUS_GAINED: return enterForeground();
+        case SDL_WINDOWEVENT_SIZE_CHANGED: return HostEvent::Resized;
+        case SDL_WINDOWEVENT_CLOSE: return HostEvent::Quit;
+        default: return HostEvent::None;
     }
 }
 

@@ -19,10 +19,10 @@ namespace desktop {
 enum class HostEvent {
     None,
     Quit,
-    EnteredBackground,    // minimised or focus lost
+    EnteredBackground,  // minimised or focus lost
     WillEnterForeground,  // back from either
     Resized,
-    SurfaceLost,          // the renderer's targets or device were reset
+    SurfaceLost,  // the renderer's targets or device were reset
 };
 
 class EventPump {

@@ -18,7 +18,8 @@ void sleepSeconds(double seconds) { std::this_thread::sleep_for(std::chrono::dur
 }  // namespace
 
 FramePacer::FramePacer(double interval, Clock clock, Sleep sleep)
-    : m_interval(interval), m_clock(clock ? std::move(clock) : Clock(steadySeconds)),
+    : m_interval(interval),
+      m_clock(clock ? std::move(clock) : Clock(steadySeconds)),
       m_sleep(sleep ? std::move(sleep) : Sleep(sleepSeconds))
 {
 }

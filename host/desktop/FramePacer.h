@@ -13,7 +13,7 @@ namespace desktop {
 
 class FramePacer {
 public:
-    using Clock = std::function<double()>;           // seconds, monotonic
+    using Clock = std::function<double()>;  // seconds, monotonic
     using Sleep = std::function<void(double seconds)>;
 
     static constexpr double kMaxDelta = 0.25;

@@ -132,9 +132,8 @@ struct EnvironmentFlag {
     const char* flag;
 };
 constexpr EnvironmentFlag kEnvironmentFlags[] = {
-    {"ZIPAI_LOGIN_HOST", "--login-host"}, {"ZIPAI_LOGIN_PORT", "--login-port"},
-    {"ZIPAI_DATA_DIR", "--data-dir"},     {"ZIPAI_APP_VERSION", "--app-version"},
-    {"ZIPAI_CHANNEL", "--channel"},       {"ZIPAI_DEVICE_ID", "--device-id"},
+    {"ZIPAI_LOGIN_HOST", "--login-host"},   {"ZIPAI_LOGIN_PORT", "--login-port"}, {"ZIPAI_DATA_DIR", "--data-dir"},
+    {"ZIPAI_APP_VERSION", "--app-version"}, {"ZIPAI_CHANNEL", "--channel"},       {"ZIPAI_DEVICE_ID", "--device-id"},
 };
 
 const Flag* findFlag(const std::vector<Flag>& table, const std::string& name)
@@ -148,7 +147,7 @@ std::string checkCombination(const HostOptions& options)
 {
     if (options.embeddedServers && options.loginHost && !isLoopbackName(*options.loginHost))
         return "the embedded servers listen on 127.0.0.1 only: drop --login-host " + *options.loginHost +
-               " or add --no-embedded-servers";
+            " or add --no-embedded-servers";
     return {};
 }
 
@@ -219,29 +218,29 @@ ParsedOptions parseHostOptions(const std::vector<std::string>& arguments, const 
 std::string usageText(const std::string& programName)
 {
     return "usage: " + programName +
-           " [options]\n"
-           "Plays the game in a window, with the local login and game servers started inside the program.\n"
-           "\n"
-           "  --login-host HOST       log in at HOST (env ZIPAI_LOGIN_HOST); no embedded servers then\n"
-           "  --login-port N          log in at port N, 1..65535 (env ZIPAI_LOGIN_PORT); with\n"
-           "                          --embedded-servers the embedded login server listens on N\n"
-           "  --embedded-servers      start the local servers even with --login-host/--login-port\n"
-           "  --no-embedded-servers   never start the local servers\n"
-           "  --offscreen             no window: draw into a surface and write screenshots\n"
-           "  --frames N              stop after N frames (offscreen default " +
-           std::to_string(kDefaultOffscreenFrames) +
-           ")\n"
-           "  --screenshots DIR       write PNG screenshots into DIR\n"
-           "  --screenshot-every K    a screenshot every K frames and after the last one (default 30)\n"
-           "  --data-dir DIR          stored settings, log, device id and server database (env ZIPAI_DATA_DIR)\n"
-           "  --app-version TEXT      the version the host reports (env ZIPAI_APP_VERSION)\n"
-           "  --channel TEXT          the distribution channel (env ZIPAI_CHANNEL)\n"
-           "  --device-id TEXT        the device id (env ZIPAI_DEVICE_ID; else one made once and kept)\n"
-           "  --bench-scene           show the rendering benchmark's busy scene instead of the game\n"
-           "  --help                  this text\n"
-           "\n"
-           "Mouse: one finger. Esc: the back key. Typing goes into the focused text field;\n"
-           "Backspace deletes, Enter finishes the field.\n";
+        " [options]\n"
+        "Plays the game in a window, with the local login and game servers started inside the program.\n"
+        "\n"
+        "  --login-host HOST       log in at HOST (env ZIPAI_LOGIN_HOST); no embedded servers then\n"
+        "  --login-port N          log in at port N, 1..65535 (env ZIPAI_LOGIN_PORT); with\n"
+        "                          --embedded-servers the embedded login server listens on N\n"
+        "  --embedded-servers      start the local servers even with --login-host/--login-port\n"
+        "  --no-embedded-servers   never start the local servers\n"
+        "  --offscreen             no window: draw into a surface and write screenshots\n"
+        "  --frames N              stop after N frames (offscreen default " +
+        std::to_string(kDefaultOffscreenFrames) +
+        ")\n"
+        "  --screenshots DIR       write PNG screenshots into DIR\n"
+        "  --screenshot-every K    a screenshot every K frames and after the last one (default 30)\n"
+        "  --data-dir DIR          stored settings, log, device id and server database (env ZIPAI_DATA_DIR)\n"
+        "  --app-version TEXT      the version the host reports (env ZIPAI_APP_VERSION)\n"
+        "  --channel TEXT          the distribution channel (env ZIPAI_CHANNEL)\n"
+        "  --device-id TEXT        the device id (env ZIPAI_DEVICE_ID; else one made once and kept)\n"
+        "  --bench-scene           show the rendering benchmark's busy scene instead of the game\n"
+        "  --help                  this text\n"
+        "\n"
+        "Mouse: one finger. Esc: the back key. Typing goes into the focused text field;\n"
+        "Backspace deletes, Enter finishes the field.\n";
 }
 
 }  // namespace desktop

@@ -39,7 +39,7 @@ void PayDisplay::route(const char* text, int amount, int kind)
 std::string PayDisplay::describe(const PaymentRequest& request)
 {
     return "No payment on the desktop: would buy item kind " + std::to_string(request.kind) + " for " +
-           std::to_string(request.amount) + " (user " + request.text + "). Nothing was bought.";
+        std::to_string(request.amount) + " (user " + request.text + "). Nothing was bought.";
 }
 
 void PayDisplay::receive(PaymentRequest request)

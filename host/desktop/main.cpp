@@ -16,9 +16,8 @@
 int main(int argc, char** argv)
 {
     const std::string program = argc > 0 ? argv[0] : "zipai";
-    const desktop::ParsedOptions parsed =
-        desktop::parseHostOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc),
-                                  desktop::processEnvironment());
+    const desktop::ParsedOptions parsed = desktop::parseHostOptions(
+        std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), desktop::processEnvironment());
     if (!parsed.ok()) {
         std::cerr << "zipai: " << parsed.error << "\n(see " << program << " --help)\n";
         return 2;

@@ -6,20 +6,23 @@
 
 namespace zipai_server {
 
-std::string digestOf(const std::string& password) {
+std::string digestOf(const std::string& password)
+{
     char text[CMD5Encrypt::DIGEST_TEXT_SIZE] = {};
     CMD5Encrypt::EncryptData(password.c_str(), text);
     return std::string(text);
 }
 
-bool isDigestText(const std::string& text) {
+bool isDigestText(const std::string& text)
+{
     if (text.size() != 32) return false;
     for (char c : text)
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
     return true;
 }
 
-bool sameDigest(const std::string& stored, const std::string& offered) {
+bool sameDigest(const std::string& stored, const std::string& offered)
+{
     if (stored.size() != offered.size() || stored.empty()) return false;
     unsigned char difference = 0;
     for (size_t i = 0; i < stored.size(); ++i) {
@@ -31,7 +34,8 @@ bool sameDigest(const std::string& stored, const std::string& offered) {
     return difference == 0;
 }
 
-std::string randomPassword() {
+std::string randomPassword()
+{
     static const char kAlphabet[] = "abcdefghijkmnpqrstuvwxyz23456789";
     if (sodium_init() < 0) return {};
     std::string password;

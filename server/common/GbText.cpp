@@ -7,7 +7,8 @@
 namespace zipai_server {
 namespace {
 
-std::string convert(const char* from, const char* to, const std::string& text) {
+std::string convert(const char* from, const char* to, const std::string& text)
+{
     if (text.empty()) return {};
     // A GB2312 character takes 2 bytes and its UTF-8 form 3, so 2 bytes per input byte is
     // always enough; the extra byte keeps the buffer terminated.

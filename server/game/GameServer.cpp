@@ -43,13 +43,17 @@ struct GameServer::RoomUser {
 
 struct GameServer::GameTable : TableHost {
     GameTable(GameServer& server, uint16_t id, uint64_t seed)
-        : server(server), id(id), table(*this, server.m_config.timing, seed, server.m_botStyle) {}
+        : server(server), id(id), table(*this, server.m_config.timing, seed, server.m_botStyle)
+    {
+    }
 
-    void sendToChair(uint16_t chair, uint16_t sub, const std::vector<uint8_t>& payload) override {
+    void sendToChair(uint16_t chair, uint16_t sub, const std::vector<uint8_t>& payload) override
+    {
         RoomUser* user = chair < kChairs ? server.user(users[chair]) : nullptr;
         if (user && !user->bot && user->connection) server.m_loop.send(user->connection, MDM_GF_GAME, sub, payload);
     }
-    uint64_t schedule(std::chrono::milliseconds delay, std::function<void()> task) override {
+    uint64_t schedule(std::chrono::milliseconds delay, std::function<void()> task) override
+    {
         return server.m_loop.schedule(delay, std::move(task));
     }
     void cancel(uint64_t timer) override { server.m_loop.cancel(timer); }
@@ -66,7 +70,8 @@ class GameServer::Session : public ConnectionHandler {
 public:
     Session(GameServer& server, ConnectionId id) : m_server(server), m_id(id) {}
 
-    void onPacket(const Packet& packet) override {
+    void onPacket(const Packet& packet) override
+    {
         if (packet.main == MDM_GR_LOGON && packet.sub == SUB_GR_LOGON_USERID) {
             m_server.onLogin(m_id, *this, packet.payload);
             return;
@@ -80,12 +85,12 @@ public:
             case MDM_GR_USER: return m_server.onUserRequest(*user, packet.sub, packet.payload, m_id);
             case MDM_GF_FRAME: return m_server.onFrameRequest(*user, packet.sub, packet.payload, m_id);
             case MDM_GF_GAME: return m_server.onGameRequest(*user, packet.sub, packet.payload, m_id);
-            default:
-                m_server.m_loop.close(m_id, "refused: unknown main command " + std::to_string(packet.main));
+            default: m_server.m_loop.close(m_id, "refused: unknown main command " + std::to_string(packet.main));
         }
     }
 
-    void onClosed() override {
+    void onClosed() override
+    {
         if (userId) m_server.onDisconnect(userId, m_id);
     }
 
@@ -97,31 +102,38 @@ private:
 };
 
 GameServer::GameServer(EventLoop& loop, AccountStore& store, const ServerConfig& config, BotStyle botStyle)
-    : m_loop(loop), m_store(store), m_config(config), m_botStyle(botStyle), m_rng(config.seed) {}
+    : m_loop(loop), m_store(store), m_config(config), m_botStyle(botStyle), m_rng(config.seed)
+{
+}
 
 GameServer::~GameServer() = default;
 
-uint16_t GameServer::listen(uint16_t port) {
+uint16_t GameServer::listen(uint16_t port)
+{
     return m_loop.listen(port, "game", [this](ConnectionId id) { return std::make_unique<Session>(*this, id); });
 }
 
-GameServer::RoomUser* GameServer::user(uint32_t userId) {
+GameServer::RoomUser* GameServer::user(uint32_t userId)
+{
     auto found = m_users.find(userId);
     return found == m_users.end() ? nullptr : found->second.get();
 }
 
-const Table* GameServer::tableOf(uint32_t userId) const {
+const Table* GameServer::tableOf(uint32_t userId) const
+{
     auto found = m_users.find(userId);
     if (found == m_users.end() || !found->second->seated()) return nullptr;
     auto table = m_tables.find(found->second->tableId);
     return table == m_tables.end() ? nullptr : &table->second->table;
 }
 
-void GameServer::send(const RoomUser& user, uint16_t main, uint16_t sub, const std::vector<uint8_t>& payload) {
+void GameServer::send(const RoomUser& user, uint16_t main, uint16_t sub, const std::vector<uint8_t>& payload)
+{
     if (!user.bot && user.connection) m_loop.send(user.connection, main, sub, payload);
 }
 
-void GameServer::refreshFromStore(RoomUser& user) {
+void GameServer::refreshFromStore(RoomUser& user)
+{
     auto account = m_store.findById(user.userId);
     if (!account) return;
     user.name = account->name;
@@ -133,7 +145,8 @@ void GameServer::refreshFromStore(RoomUser& user) {
     user.gamesWon = account->gamesWon;
 }
 
-void GameServer::onLogin(ConnectionId connection, Session& session, const std::vector<uint8_t>& payload) {
+void GameServer::onLogin(ConnectionId connection, Session& session, const std::vector<uint8_t>& payload)
+{
     CMD_GR_LogonUserID request;
     if (!CMD_GR_LogonUserID::decode(payload.data(), payload.size(), request)) {
         m_loop.close(connection, "refused: login of " + std::to_string(payload.size()) + " bytes");
@@ -176,7 +189,8 @@ void GameServer::onLogin(ConnectionId connection, Session& session, const std::v
     send(user, MDM_GR_LOGON, SUB_GR_LOGON_FINISH, {});
 }
 
-void GameServer::onDisconnect(uint32_t userId, ConnectionId connection) {
+void GameServer::onDisconnect(uint32_t userId, ConnectionId connection)
+{
     RoomUser* u = user(userId);
     if (!u || u->connection != connection) return;
     u->connection = 0;
@@ -197,7 +211,8 @@ void GameServer::onDisconnect(uint32_t userId, ConnectionId connection) {
 }
 
 void GameServer::onUserRequest(RoomUser& user, uint16_t sub, const std::vector<uint8_t>& payload,
-                               ConnectionId connection) {
+                               ConnectionId connection)
+{
     switch (sub) {
         case SUB_GR_USER_QUEUE: {
             CMD_GR_UserQueue request;
@@ -218,12 +233,13 @@ void GameServer::onUserRequest(RoomUser& user, uint16_t sub, const std::vector<u
             if (!payload.empty()) break;
             return grantRelief(user);
     }
-    m_loop.close(connection, "refused: user request " + std::to_string(sub) + " of " +
-                                 std::to_string(payload.size()) + " bytes");
+    m_loop.close(connection,
+                 "refused: user request " + std::to_string(sub) + " of " + std::to_string(payload.size()) + " bytes");
 }
 
 void GameServer::onFrameRequest(RoomUser& user, uint16_t sub, const std::vector<uint8_t>& payload,
-                                ConnectionId connection) {
+                                ConnectionId connection)
+{
     switch (sub) {
         case SUB_GF_SCENE_REQUEST:
             if (payload.size() != 1) break;
@@ -238,12 +254,13 @@ void GameServer::onFrameRequest(RoomUser& user, uint16_t sub, const std::vector<
                 send(user, MDM_GF_FRAME, SUB_GF_START_SIGNAL, CMD_GF_StartSignal{}.encode());
             return;
     }
-    m_loop.close(connection, "refused: frame request " + std::to_string(sub) + " of " +
-                                 std::to_string(payload.size()) + " bytes");
+    m_loop.close(connection,
+                 "refused: frame request " + std::to_string(sub) + " of " + std::to_string(payload.size()) + " bytes");
 }
 
 void GameServer::onGameRequest(RoomUser& user, uint16_t sub, const std::vector<uint8_t>& payload,
-                               ConnectionId connection) {
+                               ConnectionId connection)
+{
     Table* table = user.seated() ? &m_tables.at(user.tableId)->table : nullptr;
     switch (sub) {
         case SUB_C_CLIENT_STARTED:
@@ -278,11 +295,12 @@ void GameServer::onGameRequest(RoomUser& user, uint16_t sub, const std::vector<u
             if (payload.size() != CMD_GF_EXPRESSION::kSize) break;
             return relayExpression(user, payload);
     }
-    m_loop.close(connection, "refused: game request " + std::to_string(sub) + " of " +
-                                 std::to_string(payload.size()) + " bytes");
+    m_loop.close(connection,
+                 "refused: game request " + std::to_string(sub) + " of " + std::to_string(payload.size()) + " bytes");
 }
 
-void GameServer::seat(RoomUser& human) {
+void GameServer::seat(RoomUser& human)
+{
     while (m_tables.count(m_nextTableId) || m_nextTableId == INVALID_TABLE) ++m_nextTableId;
     const uint16_t tableId = m_nextTableId++;
     auto table = std::make_unique<GameTable>(*this, tableId, m_rng());
@@ -318,7 +336,8 @@ void GameServer::seat(RoomUser& human) {
     sendTableUsers(human);
 }
 
-void GameServer::sendTableUsers(const RoomUser& to) {
+void GameServer::sendTableUsers(const RoomUser& to)
+{
     const GameTable& table = *m_tables.at(to.tableId);
     for (uint32_t id : table.users) {
         const RoomUser* other = user(id);
@@ -330,7 +349,8 @@ void GameServer::sendTableUsers(const RoomUser& to) {
     sendStatus(to, to);
 }
 
-void GameServer::sendScene(RoomUser& user) {
+void GameServer::sendScene(RoomUser& user)
+{
     GameTable& table = *m_tables.at(user.tableId);
     const bool playing = table.table.isPlaying();
     send(user, MDM_GF_FRAME, SUB_GF_GAME_STATUS, CMD_GF_GameStatus{playing ? GS_PLAYING : GS_FREE}.encode());
@@ -348,7 +368,8 @@ void GameServer::sendScene(RoomUser& user) {
     }
 }
 
-void GameServer::markReady(RoomUser& user) {
+void GameServer::markReady(RoomUser& user)
+{
     if (!user.seated()) return;
     GameTable& table = *m_tables.at(user.tableId);
     if (table.table.isPlaying()) return;
@@ -362,7 +383,8 @@ void GameServer::markReady(RoomUser& user) {
     startHand(table);
 }
 
-void GameServer::startHand(GameTable& table) {
+void GameServer::startHand(GameTable& table)
+{
     RoomUser* human = nullptr;
     for (uint16_t chair = 0; chair < kChairs; ++chair) {
         RoomUser& seated = *user(table.users[chair]);
@@ -380,7 +402,8 @@ void GameServer::startHand(GameTable& table) {
     table.table.startHand(m_config.economy.cellScores[levelOfGold(m_config.economy, human->gold)]);
 }
 
-void GameServer::settle(GameTable& table, const HandSummary& summary) {
+void GameServer::settle(GameTable& table, const HandSummary& summary)
+{
     ++m_handsPlayed;
     const Economy& economy = m_config.economy;
     RoomUser* human = nullptr;
@@ -435,7 +458,8 @@ void GameServer::settle(GameTable& table, const HandSummary& summary) {
     }
     sendFragments(*human);
     if (outcome && outcome->giftBoxWon)
-        send(*human, MDM_GR_USER, SUB_GR_GIFT_BOX_WON, CMD_GR_GiftBoxWon{static_cast<uint32_t>(outcome->giftBoxes)}.encode());
+        send(*human, MDM_GR_USER, SUB_GR_GIFT_BOX_WON,
+             CMD_GR_GiftBoxWon{static_cast<uint32_t>(outcome->giftBoxes)}.encode());
     if (outcome && economy.handsPerTask > 0 && outcome->gamesPlayed % economy.handsPerTask == 0) {
         if (auto balance = m_store.adjustBalance(human->userId, economy.taskRewardGold, 0)) {
             human->gold = balance->gold;
@@ -452,7 +476,8 @@ void GameServer::settle(GameTable& table, const HandSummary& summary) {
     }
 }
 
-void GameServer::dissolve(uint16_t tableId) {
+void GameServer::dissolve(uint16_t tableId)
+{
     auto found = m_tables.find(tableId);
     if (found == m_tables.end()) return;
     for (uint32_t id : found->second->users) {
@@ -471,7 +496,8 @@ void GameServer::dissolve(uint16_t tableId) {
     m_loop.log("table " + std::to_string(tableId) + " closed");
 }
 
-void GameServer::openGiftBox(RoomUser& user) {
+void GameServer::openGiftBox(RoomUser& user)
+{
     if (!m_store.takeGiftBox(user.userId)) {
         CMD_GR_OpenGiftBoxFail fail;
         fail.szMessage = utf8ToGb("没有可以打开的宝箱");
@@ -502,7 +528,8 @@ void GameServer::openGiftBox(RoomUser& user) {
     sendScore(user, user);
 }
 
-void GameServer::grantRelief(RoomUser& user) {
+void GameServer::grantRelief(RoomUser& user)
+{
     refreshFromStore(user);
     CMD_GR_DayGoldGet reply;
     reply.cbResult = 1;
@@ -517,7 +544,8 @@ void GameServer::grantRelief(RoomUser& user) {
     if (reply.cbResult == 0) sendScore(user, user);
 }
 
-void GameServer::relayExpression(RoomUser& sender, const std::vector<uint8_t>& payload) {
+void GameServer::relayExpression(RoomUser& sender, const std::vector<uint8_t>& payload)
+{
     CMD_GF_EXPRESSION expression;
     if (!sender.seated() || !CMD_GF_EXPRESSION::decode(payload.data(), payload.size(), expression)) return;
     expression.wChairID = sender.chair;
@@ -528,7 +556,8 @@ void GameServer::relayExpression(RoomUser& sender, const std::vector<uint8_t>& p
     }
 }
 
-void GameServer::sendUserCome(const RoomUser& to, const RoomUser& about) {
+void GameServer::sendUserCome(const RoomUser& to, const RoomUser& about)
+{
     CMD_GR_UserCome come;
     come.wFaceID = about.faceId;
     come.dwUserID = about.userId;
@@ -543,7 +572,8 @@ void GameServer::sendUserCome(const RoomUser& to, const RoomUser& about) {
     send(to, MDM_GR_USER, SUB_GR_USER_COME, come.encode());
 }
 
-void GameServer::sendStatus(const RoomUser& to, const RoomUser& about) {
+void GameServer::sendStatus(const RoomUser& to, const RoomUser& about)
+{
     CMD_GR_UserStatus status;
     status.dwUserID = about.userId;
     status.wTableID = about.tableId;
@@ -552,7 +582,8 @@ void GameServer::sendStatus(const RoomUser& to, const RoomUser& about) {
     send(to, MDM_GR_USER, SUB_GR_USER_STATUS, status.encode());
 }
 
-void GameServer::sendScore(const RoomUser& to, const RoomUser& about) {
+void GameServer::sendScore(const RoomUser& to, const RoomUser& about)
+{
     CMD_GR_UserScore score;
     score.dwUserID = about.userId;
     score.lGold = about.gold;
@@ -561,7 +592,8 @@ void GameServer::sendScore(const RoomUser& to, const RoomUser& about) {
     send(to, MDM_GR_USER, SUB_GR_USER_SCORE, score.encode());
 }
 
-void GameServer::sendFragments(const RoomUser& user) {
+void GameServer::sendFragments(const RoomUser& user)
+{
     auto account = m_store.findById(user.userId);
     if (!account) return;
     CMD_GR_FragmentInfo info;
@@ -571,7 +603,8 @@ void GameServer::sendFragments(const RoomUser& user) {
     send(user, MDM_GR_USER, SUB_GR_FRAGMENT_INFO, info.encode());
 }
 
-void GameServer::sendSystemMessage(const RoomUser& user, uint16_t type, const std::string& utf8Text) {
+void GameServer::sendSystemMessage(const RoomUser& user, uint16_t type, const std::string& utf8Text)
+{
     CMD_GR_SystemMessage message;
     message.wType = type;
     message.szText = utf8ToGb(utf8Text);

@@ -16,19 +16,22 @@ private:
 
 }  // namespace
 
-std::chrono::nanoseconds& timeSpent() {
+std::chrono::nanoseconds& timeSpent()
+{
     thread_local std::chrono::nanoseconds spent{0};
     return spent;
 }
 
-uint32_t tableHuXi(const std::vector<Weave>& weaves) {
+uint32_t tableHuXi(const std::vector<Weave>& weaves)
+{
     Timed timed;
     uint32_t sum = 0;
     for (const auto& weave : weaves) sum += kLogic.GetWeaveHuXi(weave);
     return sum;
 }
 
-std::vector<ChiOption> chiOptions(const CardCounts& hand, uint8_t card) {
+std::vector<ChiOption> chiOptions(const CardCounts& hand, uint8_t card)
+{
     Timed timed;
     tagChiCardInfo infos[MAX_CHI_OPTIONS] = {};
     uint8_t count = kLogic.GetActionChiCard(hand.data(), card, infos);
@@ -43,7 +46,8 @@ std::vector<ChiOption> chiOptions(const CardCounts& hand, uint8_t card) {
     return options;
 }
 
-HuAnalysis analyseHu(const CardCounts& hand, uint8_t currentCard, uint32_t tableHuXi) {
+HuAnalysis analyseHu(const CardCounts& hand, uint8_t currentCard, uint32_t tableHuXi)
+{
     Timed timed;
     tagHuCardInfo info{};
     HuAnalysis analysis;

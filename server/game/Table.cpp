@@ -12,13 +12,15 @@ constexpr uint8_t kPlayable = 1;
 constexpr size_t kDealtCards = 20;
 constexpr size_t kFirstCardAt = 60;
 
-bool isRed(uint8_t card) {
+bool isRed(uint8_t card)
+{
     uint8_t value = cardValue(card);
     return value == 2 || value == 7 || value == 10;
 }
 
 // Unlike the engine's analysis, the table keeps all four cards of a ti or pao in the weave.
-Weave makeWeave(uint8_t kind, uint8_t card, uint8_t count) {
+Weave makeWeave(uint8_t kind, uint8_t card, uint8_t count)
+{
     Weave weave = makeAlikeWeave(kind, card, count);
     if (count == 4) weave.cardList[3] = card;
     return weave;
@@ -27,26 +29,31 @@ Weave makeWeave(uint8_t kind, uint8_t card, uint8_t count) {
 }  // namespace
 
 Table::Table(TableHost& host, const TableTiming& timing, uint64_t seed, BotStyle style)
-    : m_host(host), m_timing(timing), m_style(style), m_rng(seed) {}
+    : m_host(host), m_timing(timing), m_style(style), m_rng(seed)
+{
+}
 
 // Pending timers capture the table; none may outlive it.
 Table::~Table() { clearTimers(); }
 
-void Table::broadcast(uint16_t sub, const std::vector<uint8_t>& payload) {
+void Table::broadcast(uint16_t sub, const std::vector<uint8_t>& payload)
+{
     for (uint16_t chair = 0; chair < kChairs; ++chair) m_host.sendToChair(chair, sub, payload);
 }
 
-void Table::setAutomatic(uint16_t chair, bool automatic) {
+void Table::setAutomatic(uint16_t chair, bool automatic)
+{
     if (chair >= kChairs || m_automatic[chair] == automatic) return;
     m_automatic[chair] = automatic;
     if (automatic && m_phase == Phase::WaitPrefetch) onPrefetchDone(chair);
     // A player who just went offline should not hold the table up for a whole turn timer.
     bool waitsOnChair = (m_phase == Phase::WaitOperate && m_offers[chair].codes && !m_offers[chair].answered) ||
-                        ((m_phase == Phase::WaitOutCard || m_phase == Phase::WaitContinue) && m_actor == chair);
+        ((m_phase == Phase::WaitOutCard || m_phase == Phase::WaitContinue) && m_actor == chair);
     if (waitsOnChair) armTimer(chair);
 }
 
-void Table::clearTimers() {
+void Table::clearTimers()
+{
     for (auto& timer : m_timers) {
         if (timer) m_host.cancel(timer);
         timer = 0;
@@ -55,7 +62,8 @@ void Table::clearTimers() {
     m_prefetchTimer = 0;
 }
 
-void Table::deal() {
+void Table::deal()
+{
     std::array<uint8_t, kDeckCards> deck;
     if (m_preparedDeck) {
         deck = *m_preparedDeck;
@@ -94,7 +102,8 @@ void Table::deal() {
     }
 }
 
-int Table::putDownDealtFours(uint16_t chair) {
+int Table::putDownDealtFours(uint16_t chair)
+{
     Seat& seat = m_seats[chair];
     int count = 0;
     for (uint8_t index = 0; index < CARD_KINDS; ++index) {
@@ -108,7 +117,8 @@ int Table::putDownDealtFours(uint16_t chair) {
     return count;
 }
 
-void Table::supplyAfterTi(uint16_t chair, int tiCount) {
+void Table::supplyAfterTi(uint16_t chair, int tiCount)
+{
     while (tiCount-- > 0 && stockLeft() > 0) {
         uint8_t card = m_stock[m_nextDraw++];
         ++m_seats[chair].hand[cardToIndex(card)];
@@ -117,7 +127,8 @@ void Table::supplyAfterTi(uint16_t chair, int tiCount) {
     }
 }
 
-void Table::startHand(int32_t cellScore) {
+void Table::startHand(int32_t cellScore)
+{
     clearTimers();
     ++m_epoch;
     m_cellScore = cellScore;
@@ -148,7 +159,8 @@ void Table::startHand(int32_t cellScore) {
     });
 }
 
-bool Table::onPrefetchDone(uint16_t chair) {
+bool Table::onPrefetchDone(uint16_t chair)
+{
     if (m_phase != Phase::WaitPrefetch || chair >= kChairs || !m_prefetchPending[chair]) return false;
     m_prefetchPending[chair] = false;
     if (std::none_of(m_prefetchPending.begin(), m_prefetchPending.end(), [](bool pending) { return pending; }))
@@ -156,7 +168,8 @@ bool Table::onPrefetchDone(uint16_t chair) {
     return true;
 }
 
-void Table::beginPlay() {
+void Table::beginPlay()
+{
     ++m_epoch;
     if (m_prefetchTimer) m_host.cancel(m_prefetchTimer);
     m_prefetchTimer = 0;
@@ -171,13 +184,15 @@ void Table::beginPlay() {
     promptOutCard(m_banker, true);
 }
 
-bool Table::hasPlayableCard(uint16_t chair) const {
+bool Table::hasPlayableCard(uint16_t chair) const
+{
     for (uint8_t count : m_seats[chair].hand)
         if (count == 1 || count == 2) return true;
     return false;
 }
 
-void Table::promptOutCard(uint16_t chair, bool mayPlay) {
+void Table::promptOutCard(uint16_t chair, bool mayPlay)
+{
     ++m_epoch;
     m_actor = chair;
     bool plays = mayPlay && hasPlayableCard(chair);
@@ -186,14 +201,15 @@ void Table::promptOutCard(uint16_t chair, bool mayPlay) {
     armTimer(chair);
 }
 
-void Table::armTimer(uint16_t chair) {
+void Table::armTimer(uint16_t chair)
+{
     if (m_timers[chair]) m_host.cancel(m_timers[chair]);
     std::chrono::milliseconds delay = m_timing.botDelay;
     bool timedOut = !m_automatic[chair];
     if (timedOut) {
-        delay = m_phase == Phase::WaitOperate   ? m_timing.operateTimeout
-                : m_phase == Phase::WaitContinue ? m_timing.continueTimeout
-                                                 : m_timing.outCardTimeout;
+        delay = m_phase == Phase::WaitOperate ? m_timing.operateTimeout
+            : m_phase == Phase::WaitContinue  ? m_timing.continueTimeout
+                                              : m_timing.outCardTimeout;
     }
     uint64_t epoch = m_epoch;
     m_timers[chair] = m_host.schedule(delay, [this, chair, epoch, timedOut] {
@@ -202,7 +218,8 @@ void Table::armTimer(uint16_t chair) {
     });
 }
 
-bool Table::onOutCard(uint16_t chair, uint8_t card) {
+bool Table::onOutCard(uint16_t chair, uint8_t card)
+{
     if (m_phase != Phase::WaitOutCard || chair != m_actor || !isValidCard(card)) return false;
     uint8_t& count = m_seats[chair].hand[cardToIndex(card)];
     if (count != 1 && count != 2) return false;
@@ -217,14 +234,16 @@ bool Table::onOutCard(uint16_t chair, uint8_t card) {
     return true;
 }
 
-bool Table::onContinue(uint16_t chair) {
+bool Table::onContinue(uint16_t chair)
+{
     if (m_phase != Phase::WaitContinue || chair != m_actor) return false;
     ++m_epoch;
     drawFor(next(chair));
     return true;
 }
 
-void Table::drawFor(uint16_t chair) {
+void Table::drawFor(uint16_t chair)
+{
     ++m_epoch;
     if (stockLeft() == 0) {
         finishHand(-1, false);
@@ -241,13 +260,15 @@ void Table::drawFor(uint16_t chair) {
     resolveCurrentCard();
 }
 
-Weave* Table::findWeave(uint16_t chair, uint8_t kinds) {
+Weave* Table::findWeave(uint16_t chair, uint8_t kinds)
+{
     for (auto& weave : m_seats[chair].weaves)
         if ((weave.weaveKind & kinds) && weave.cardList[0] == m_currentCard) return &weave;
     return nullptr;
 }
 
-Table::Forced Table::findForced() const {
+Table::Forced Table::findForced() const
+{
     auto& self = const_cast<Table&>(*this);
     const uint8_t index = cardToIndex(m_currentCard);
     const uint16_t owner = m_cardOwner;
@@ -268,13 +289,15 @@ Table::Forced Table::findForced() const {
     return {};
 }
 
-bool Table::canWin(uint16_t chair) const {
+bool Table::canWin(uint16_t chair) const
+{
     if (!m_currentFromStock && chair == m_cardOwner) return false;
     const Seat& seat = m_seats[chair];
     return rules::analyseHu(seat.hand, m_currentCard, rules::tableHuXi(seat.weaves)).wins;
 }
 
-void Table::resolveCurrentCard() {
+void Table::resolveCurrentCard()
+{
     const uint16_t owner = m_cardOwner;
     const uint8_t index = cardToIndex(m_currentCard);
     std::array<Offer, kChairs> offers;
@@ -319,7 +342,8 @@ void Table::resolveCurrentCard() {
     openOffers(std::move(offers));
 }
 
-void Table::openOffers(std::array<Offer, kChairs> offers) {
+void Table::openOffers(std::array<Offer, kChairs> offers)
+{
     ++m_epoch;
     m_offers = std::move(offers);
     m_phase = Phase::WaitOperate;
@@ -332,7 +356,8 @@ void Table::openOffers(std::array<Offer, kChairs> offers) {
         if (m_offers[chair].codes) armTimer(chair);
 }
 
-std::optional<std::vector<ChiGroup>> Table::chiChoice(uint16_t chair, const CMD_C_OperateCard& request) const {
+std::optional<std::vector<ChiGroup>> Table::chiChoice(uint16_t chair, const CMD_C_OperateCard& request) const
+{
     const Offer& offer = m_offers[chair];
     auto first = std::find_if(offer.chiOptions.begin(), offer.chiOptions.end(),
                               [&](const ChiOption& option) { return option.chiKind == request.cbChiKind; });
@@ -375,7 +400,8 @@ std::optional<std::vector<ChiGroup>> Table::chiChoice(uint16_t chair, const CMD_
     return groups;
 }
 
-bool Table::onOperate(uint16_t chair, const CMD_C_OperateCard& request) {
+bool Table::onOperate(uint16_t chair, const CMD_C_OperateCard& request)
+{
     if (m_phase != Phase::WaitOperate || chair >= kChairs) return false;
     Offer& offer = m_offers[chair];
     if (!offer.codes || offer.answered) return false;
@@ -397,7 +423,8 @@ bool Table::onOperate(uint16_t chair, const CMD_C_OperateCard& request) {
     return false;
 }
 
-void Table::answerOffer(uint16_t chair, uint8_t code, std::vector<ChiGroup> groups) {
+void Table::answerOffer(uint16_t chair, uint8_t code, std::vector<ChiGroup> groups)
+{
     Offer& offer = m_offers[chair];
     offer.answered = true;
     offer.answer = code;
@@ -410,7 +437,8 @@ void Table::answerOffer(uint16_t chair, uint8_t code, std::vector<ChiGroup> grou
     settleOffers();
 }
 
-void Table::settleOffers() {
+void Table::settleOffers()
+{
     ++m_epoch;
     if (m_dealtHandWinCheck) {
         m_dealtHandWinCheck = false;
@@ -438,7 +466,8 @@ void Table::settleOffers() {
 
 void Table::takeCurrentCard() { m_currentInPlay = false; }
 
-void Table::applyForced(const Forced& forced) {
+void Table::applyForced(const Forced& forced)
+{
     ++m_epoch;
     const uint16_t chair = forced.chair;
     const uint8_t card = m_currentCard;
@@ -471,17 +500,18 @@ void Table::applyForced(const Forced& forced) {
             *findWeave(chair, WEAVE_WEI | WEAVE_PENG) = makeWeave(WEAVE_PAO, card, 4);
             broadcast(SUB_S_USER_PAO_CARD, CMD_S_UserPaoCard{chair, card, 0}.encode());
             return afterTiOrPao(chair);
-        case ForcedKind::None:
-            break;
+        case ForcedKind::None: break;
     }
 }
 
-void Table::afterTiOrPao(uint16_t chair) {
+void Table::afterTiOrPao(uint16_t chair)
+{
     ++m_seats[chair].tiPaoCount;
     promptOutCard(chair, m_seats[chair].tiPaoCount < 2);
 }
 
-void Table::applyPeng(uint16_t chair) {
+void Table::applyPeng(uint16_t chair)
+{
     const uint8_t card = m_currentCard;
     Seat& seat = m_seats[chair];
     seat.hand[cardToIndex(card)] -= 2;
@@ -491,7 +521,8 @@ void Table::applyPeng(uint16_t chair) {
     promptOutCard(chair, true);
 }
 
-void Table::applyChi(uint16_t chair, const std::vector<ChiGroup>& groups) {
+void Table::applyChi(uint16_t chair, const std::vector<ChiGroup>& groups)
+{
     const uint8_t card = m_currentCard;
     Seat& seat = m_seats[chair];
     bool offeredUsed = false;
@@ -518,13 +549,15 @@ void Table::applyChi(uint16_t chair, const std::vector<ChiGroup>& groups) {
     promptOutCard(chair, true);
 }
 
-void Table::passCurrentCard() {
+void Table::passCurrentCard()
+{
     m_seats[m_cardOwner].discards.push_back(m_currentCard);
     m_currentInPlay = false;
     drawFor(next(m_cardOwner));
 }
 
-uint8_t Table::chooseCardToPlay(uint16_t chair) const {
+uint8_t Table::chooseCardToPlay(uint16_t chair) const
+{
     const CardCounts& hand = m_seats[chair].hand;
     int best = -1;
     int bestScore = 1 << 30;
@@ -546,7 +579,8 @@ uint8_t Table::chooseCardToPlay(uint16_t chair) const {
     return best < 0 ? 0 : indexToCard(static_cast<uint8_t>(best));
 }
 
-void Table::actAutomatically(uint16_t chair, bool timedOut) {
+void Table::actAutomatically(uint16_t chair, bool timedOut)
+{
     switch (m_phase) {
         case Phase::WaitOutCard:
             if (chair == m_actor) onOutCard(chair, chooseCardToPlay(chair));
@@ -566,12 +600,12 @@ void Table::actAutomatically(uint16_t chair, bool timedOut) {
             return answerOffer(chair, OPERATE_NULL, {});
         }
         case Phase::Free:
-        case Phase::WaitPrefetch:
-            return;
+        case Phase::WaitPrefetch: return;
     }
 }
 
-void Table::finishHand(int winner, bool onDealtHand) {
+void Table::finishHand(int winner, bool onDealtHand)
+{
     ++m_epoch;
     clearTimers();
     m_phase = Phase::Free;
@@ -663,7 +697,8 @@ void Table::finishHand(int winner, bool onDealtHand) {
     m_host.handEnded(summary);
 }
 
-CMD_S_StatusPlay Table::playScene(uint16_t chair) const {
+CMD_S_StatusPlay Table::playScene(uint16_t chair) const
+{
     CMD_S_StatusPlay scene;
     scene.lCellScore = m_cellScore;
     scene.wBankerUser = m_banker;
@@ -684,7 +719,8 @@ CMD_S_StatusPlay Table::playScene(uint16_t chair) const {
     return scene;
 }
 
-void Table::repeatPrompt(uint16_t chair) {
+void Table::repeatPrompt(uint16_t chair)
+{
     if ((m_phase == Phase::WaitOutCard || m_phase == Phase::WaitContinue) && m_actor == chair) {
         uint8_t plays = m_phase == Phase::WaitOutCard ? kPlayable : 0;
         m_host.sendToChair(chair, SUB_S_OUT_CARD_NOTIFY, CMD_S_OutCardNotify{plays, chair}.encode());
@@ -694,7 +730,8 @@ void Table::repeatPrompt(uint16_t chair) {
     }
 }
 
-bool Table::cardsAccountedFor() const {
+bool Table::cardsAccountedFor() const
+{
     if (!m_dealt) return true;
     std::array<int, CARD_KINDS> seen{};
     for (const Seat& seat : m_seats) {

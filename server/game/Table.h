@@ -177,8 +177,8 @@ private:
     size_t m_nextDraw = 0;
     int32_t m_cellScore = 0;
     uint16_t m_banker = 0;
-    uint16_t m_actor = 0;         // the chair the table waits on to play or continue
-    uint8_t m_currentCard = 0;    // the card in play
+    uint16_t m_actor = 0;  // the chair the table waits on to play or continue
+    uint8_t m_currentCard = 0;  // the card in play
     uint16_t m_cardOwner = kNoChair;
     bool m_currentFromStock = false;
     bool m_currentInPlay = false;  // neither taken nor discarded yet

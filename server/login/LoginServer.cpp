@@ -19,14 +19,16 @@ constexpr uint32_t kResultOk = 0;
 constexpr uint32_t kResultRefused = 1;
 constexpr size_t kMaxNameBytes = 32;
 
-bool allDigits(const std::string& text) {
+bool allDigits(const std::string& text)
+{
     if (text.empty()) return false;
     for (char c : text)
         if (c < '0' || c > '9') return false;
     return true;
 }
 
-bool isMobileNumber(const std::string& phone) {
+bool isMobileNumber(const std::string& phone)
+{
     if (phone.size() != 11 || !allDigits(phone)) return false;
     static const char* const kPrefixes[] = {"13", "15", "18", "170", "176", "177", "178", "145", "147"};
     for (const char* prefix : kPrefixes)
@@ -35,7 +37,8 @@ bool isMobileNumber(const std::string& phone) {
 }
 
 // Names are shown on every screen; control characters and empty names are refused.
-bool isAcceptableName(const std::string& gbName) {
+bool isAcceptableName(const std::string& gbName)
+{
     if (gbName.empty() || gbName.size() > kMaxNameBytes) return false;
     for (unsigned char c : gbName)
         if (c < 0x20 || c == 0x7F) return false;
@@ -48,17 +51,20 @@ class LoginServer::Session : public ConnectionHandler {
 public:
     Session(LoginServer& server, ConnectionId id) : m_server(server), m_id(id) {}
 
-    void onPacket(const Packet& packet) override {
+    void onPacket(const Packet& packet) override
+    {
         bool handled = false;
         if (packet.main == MDM_GP_LOGON) handled = onLogon(packet);
         if (packet.main == MDM_GP_USER) handled = onUser(packet);
-        if (!handled) refuse("unexpected request " + std::to_string(packet.main) + "/" + std::to_string(packet.sub) +
-                             " of " + std::to_string(packet.payload.size()) + " bytes");
+        if (!handled)
+            refuse("unexpected request " + std::to_string(packet.main) + "/" + std::to_string(packet.sub) + " of " +
+                   std::to_string(packet.payload.size()) + " bytes");
     }
     void onClosed() override {}
 
 private:
-    bool onLogon(const Packet& p) {
+    bool onLogon(const Packet& p)
+    {
         switch (p.sub) {
             case SUB_GP_LOGON_ACCOUNTS: {
                 CMD_GP_LogonByAccounts request;
@@ -88,7 +94,8 @@ private:
         return false;
     }
 
-    bool onUser(const Packet& p) {
+    bool onUser(const Packet& p)
+    {
         const uint8_t* data = p.payload.data();
         size_t size = p.payload.size();
         switch (p.sub) {
@@ -126,20 +133,23 @@ private:
         return false;
     }
 
-    void send(uint16_t main, uint16_t sub, const std::vector<uint8_t>& payload) {
+    void send(uint16_t main, uint16_t sub, const std::vector<uint8_t>& payload)
+    {
         m_server.m_loop.send(m_id, main, sub, payload);
     }
 
     void refuse(const std::string& why) { m_server.m_loop.close(m_id, "refused: " + why); }
 
-    void logonError(int32_t code, const std::string& text) {
+    void logonError(int32_t code, const std::string& text)
+    {
         CMD_GP_LogonError error;
         error.lErrorCode = code;
         error.szErrorDescribe = utf8ToGb(text);
         send(MDM_GP_LOGON, SUB_GP_LOGON_ERROR, error.encode());
     }
 
-    void logon(const CMD_GP_LogonByAccounts& request) {
+    void logon(const CMD_GP_LogonByAccounts& request)
+    {
         std::string name = gbToUtf8(request.szAccounts);
         auto account = m_server.m_store.findByName(name);
         if (!account || !sameDigest(account->digest, request.szPassword)) {
@@ -150,7 +160,8 @@ private:
         welcome(*account);
     }
 
-    void registerAccount(const CMD_GP_RegisterAccounts& request) {
+    void registerAccount(const CMD_GP_RegisterAccounts& request)
+    {
         if (!isAcceptableName(request.szAccounts) || !isDigestText(request.szPassword)) {
             logonError(kErrorRegistration, "帐号或密码不符合要求");
             return;
@@ -167,7 +178,8 @@ private:
         account.coupons = economy.startingCoupons;
         account.gamesToGiftBox = economy.gamesPerGiftBox;
         uint32_t userId = 0;
-        CreateResult result = account.name.empty() ? CreateResult::Failed : m_server.m_store.createAccount(account, userId);
+        CreateResult result =
+            account.name.empty() ? CreateResult::Failed : m_server.m_store.createAccount(account, userId);
         if (result == CreateResult::NameTaken) {
             logonError(kErrorRegistration, "该帐号已被注册，请换一个帐号");
             return;
@@ -182,7 +194,8 @@ private:
     }
 
     // Everything the lobby needs comes before the finish, on which the client hangs up.
-    void welcome(const Account& account) {
+    void welcome(const Account& account)
+    {
         CMD_GP_LogonSuccess success;
         success.wFaceID = account.faceId;
         success.cbGender = account.gender;
@@ -199,7 +212,8 @@ private:
         send(MDM_GP_LOGON, SUB_GP_LOGON_FINISH, {});
     }
 
-    void findPassword(const CMD_GP_FindPassword& request) {
+    void findPassword(const CMD_GP_FindPassword& request)
+    {
         CMD_GP_FindPasswordResult result;
         result.dwResult = kResultRefused;
         auto account = m_server.m_store.findByName(gbToUtf8(request.szAccounts));
@@ -220,7 +234,8 @@ private:
         send(MDM_GP_LOGON, SUB_GP_FIND_PASSWORD_RESULT, result.encode());
     }
 
-    void sendConfig() {
+    void sendConfig()
+    {
         const ServerConfig& config = m_server.m_config;
         CMD_GP_Config reply;
         reply.szConfigText = utf8ToGb(config.configText);
@@ -231,14 +246,16 @@ private:
         sendNotice();
     }
 
-    void sendNotice() {
+    void sendNotice()
+    {
         CMD_GP_Notice notice;
         notice.dwKind = NOTICE_KIND_TEXT;
         notice.szText = utf8ToGb(m_server.m_config.noticeText);
         send(MDM_GP_LOGON, SUB_GP_NOTICE, notice.encode());
     }
 
-    void sendServerList() {
+    void sendServerList()
+    {
         tagGameServer server;
         server.wKindID = build_settings::GAME_KIND_ID;
         server.wServerPort = m_server.m_gameServer.port;
@@ -247,7 +264,8 @@ private:
         send(MDM_GP_SERVER_LIST, SUB_GP_LIST_SERVER, encodeServerList({server}));
     }
 
-    void sendLevelTable() {
+    void sendLevelTable()
+    {
         const Economy& economy = m_server.m_config.economy;
         CMD_GP_UserLevelResult thresholds;
         thresholds.dwKindID = 0;
@@ -259,7 +277,8 @@ private:
         send(MDM_GP_USER, SUB_GP_USER_LEVEL, cells.encode());
     }
 
-    void sendFragmentsAndHistory(uint32_t userId) {
+    void sendFragmentsAndHistory(uint32_t userId)
+    {
         auto account = m_server.m_store.findById(userId);
         if (!account) {
             refuse("history of an unknown user");
@@ -282,7 +301,8 @@ private:
         send(MDM_GP_USER, SUB_GP_EXCHANGE_HISTORY, history.encode());
     }
 
-    void bindPhone(const CMD_GP_BindPhone& request) {
+    void bindPhone(const CMD_GP_BindPhone& request)
+    {
         CMD_GP_GoldResult reply;
         reply.dwResult = kResultRefused;
         auto account = m_server.m_store.findById(request.dwUserID);
@@ -298,7 +318,8 @@ private:
             if (gold) {
                 reply.dwResult = kResultOk;
                 reply.lGold = *gold;
-                reply.szMessage = utf8ToGb(rewarded ? "绑定成功，获得" + std::to_string(m_server.m_config.economy.phoneBindReward) + "金币"
+                reply.szMessage = utf8ToGb(rewarded ? "绑定成功，获得" +
+                                                   std::to_string(m_server.m_config.economy.phoneBindReward) + "金币"
                                                     : "绑定成功，手机号码已更新");
             } else {
                 reply.szMessage = utf8ToGb("绑定失败，请稍后再试");
@@ -307,13 +328,15 @@ private:
         send(MDM_GP_USER, SUB_GP_BIND_PHONE_RESULT, reply.encode());
     }
 
-    std::optional<Account> verified(uint32_t userId, const std::string& digest) {
+    std::optional<Account> verified(uint32_t userId, const std::string& digest)
+    {
         auto account = m_server.m_store.findById(userId);
         if (!account || !sameDigest(account->digest, digest)) return std::nullopt;
         return account;
     }
 
-    void present(const CMD_GP_ScoreGift& request) {
+    void present(const CMD_GP_ScoreGift& request)
+    {
         CMD_GP_GoldResult reply;
         reply.dwResult = kResultRefused;
         auto sender = verified(request.dwUserID, request.szPassword);
@@ -336,7 +359,8 @@ private:
         send(MDM_GP_USER, SUB_GP_PRESENT_RESULT, reply.encode());
     }
 
-    void exchange(const CMD_GP_Charge& request) {
+    void exchange(const CMD_GP_Charge& request)
+    {
         const Economy& economy = m_server.m_config.economy;
         CMD_GP_ChargeResult reply;
         reply.dwResult = kResultRefused;
@@ -396,9 +420,12 @@ private:
 };
 
 LoginServer::LoginServer(EventLoop& loop, AccountStore& store, const ServerConfig& config, GameServerInfo gameServer)
-    : m_loop(loop), m_store(store), m_config(config), m_gameServer(std::move(gameServer)) {}
+    : m_loop(loop), m_store(store), m_config(config), m_gameServer(std::move(gameServer))
+{
+}
 
-bool LoginServer::prepare() {
+bool LoginServer::prepare()
+{
     if (m_store.findByName(build_settings::ANONYMOUS_ACCOUNT)) return true;
     NewAccount anonymous;
     anonymous.name = build_settings::ANONYMOUS_ACCOUNT;
@@ -411,7 +438,8 @@ bool LoginServer::prepare() {
     return m_store.createAccount(anonymous, userId) != CreateResult::Failed;
 }
 
-uint16_t LoginServer::listen(uint16_t port) {
+uint16_t LoginServer::listen(uint16_t port)
+{
     return m_loop.listen(port, "login", [this](ConnectionId id) { return std::make_unique<Session>(*this, id); });
 }
 

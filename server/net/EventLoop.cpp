@@ -43,14 +43,16 @@ struct EventLoop::Connection {
 
 namespace {
 
-bool setNonBlocking(int fd) {
+bool setNonBlocking(int fd)
+{
     int flags = fcntl(fd, F_GETFL, 0);
     return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
 }  // namespace
 
-EventLoop::EventLoop(LoopLimits limits, Logger logger) : m_limits(limits), m_logger(std::move(logger)) {
+EventLoop::EventLoop(LoopLimits limits, Logger logger) : m_limits(limits), m_logger(std::move(logger))
+{
     int fds[2];
     if (pipe(fds) == 0) {
         m_wakeRead = fds[0];
@@ -60,7 +62,8 @@ EventLoop::EventLoop(LoopLimits limits, Logger logger) : m_limits(limits), m_log
     }
 }
 
-EventLoop::~EventLoop() {
+EventLoop::~EventLoop()
+{
     for (auto& entry : m_connections)
         if (entry.second->fd >= 0) ::close(entry.second->fd);
     for (auto& listener : m_listeners) ::close(listener->fd);
@@ -68,11 +71,13 @@ EventLoop::~EventLoop() {
     if (m_wakeWrite >= 0) ::close(m_wakeWrite);
 }
 
-void EventLoop::log(const std::string& line) const {
+void EventLoop::log(const std::string& line) const
+{
     if (m_logger) m_logger(line);
 }
 
-uint16_t EventLoop::listen(uint16_t port, const std::string& name, Acceptor acceptor) {
+uint16_t EventLoop::listen(uint16_t port, const std::string& name, Acceptor acceptor)
+{
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return 0;
     int yes = 1;
@@ -95,7 +100,8 @@ uint16_t EventLoop::listen(uint16_t port, const std::string& name, Acceptor acce
     return ntohs(address.sin_port);
 }
 
-void EventLoop::stop() {
+void EventLoop::stop()
+{
     m_stopping = true;
     if (m_wakeWrite >= 0) {
         char byte = 1;
@@ -104,7 +110,8 @@ void EventLoop::stop() {
     }
 }
 
-void EventLoop::post(std::function<void()> task) {
+void EventLoop::post(std::function<void()> task)
+{
     {
         std::lock_guard<std::mutex> lock(m_postMutex);
         m_posted.push_back(std::move(task));
@@ -116,10 +123,10 @@ void EventLoop::post(std::function<void()> task) {
     }
 }
 
-void EventLoop::drainWakeups() {
+void EventLoop::drainWakeups()
+{
     char buffer[64];
-    while (::read(m_wakeRead, buffer, sizeof buffer) > 0) {
-    }
+    while (::read(m_wakeRead, buffer, sizeof buffer) > 0) {}
     std::vector<std::function<void()>> tasks;
     {
         std::lock_guard<std::mutex> lock(m_postMutex);
@@ -128,7 +135,8 @@ void EventLoop::drainWakeups() {
     for (auto& task : tasks) task();
 }
 
-TimerId EventLoop::schedule(std::chrono::milliseconds delay, std::function<void()> task) {
+TimerId EventLoop::schedule(std::chrono::milliseconds delay, std::function<void()> task)
+{
     TimerId id = m_nextTimer++;
     Clock::time_point due = Clock::now() + delay;
     m_timers[id] = Timer{due, std::move(task)};
@@ -138,7 +146,8 @@ TimerId EventLoop::schedule(std::chrono::milliseconds delay, std::function<void(
 
 void EventLoop::cancel(TimerId id) { m_timers.erase(id); }
 
-EventLoop::TimerLag EventLoop::timerLag() const {
+EventLoop::TimerLag EventLoop::timerLag() const
+{
     TimerLag lag;
     for (uint64_t count : m_lagBuckets) lag.samples += count;
     uint64_t seen = 0;
@@ -153,12 +162,14 @@ EventLoop::TimerLag EventLoop::timerLag() const {
     return lag;
 }
 
-void EventLoop::resetTimerLag() {
+void EventLoop::resetTimerLag()
+{
     m_lagBuckets.fill(0);
     m_maxLag = Clock::duration::zero();
 }
 
-void EventLoop::runDueTimers() {
+void EventLoop::runDueTimers()
+{
     // One pass over the timers due when the turn began: a timer that a running one schedules
     // with no delay waits for the next turn, so sockets are served between the steps of every
     // table's chain of immediate moves, and no table runs ahead of the others.
@@ -178,7 +189,8 @@ void EventLoop::runDueTimers() {
     }
 }
 
-int EventLoop::pollTimeoutMs() const {
+int EventLoop::pollTimeoutMs() const
+{
     // Wake often enough to send keep-alives and notice silence on time.
     auto check = std::min(m_limits.keepAliveInterval, m_limits.silenceLimit) / 4;
     int timeout = static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(500, check.count())));
@@ -189,12 +201,14 @@ int EventLoop::pollTimeoutMs() const {
     return timeout;
 }
 
-bool EventLoop::isOpen(ConnectionId id) const {
+bool EventLoop::isOpen(ConnectionId id) const
+{
     auto found = m_connections.find(id);
     return found != m_connections.end() && !found->second->closing;
 }
 
-bool EventLoop::send(ConnectionId id, uint16_t main, uint16_t sub, const std::vector<uint8_t>& payload) {
+bool EventLoop::send(ConnectionId id, uint16_t main, uint16_t sub, const std::vector<uint8_t>& payload)
+{
     auto found = m_connections.find(id);
     if (found == m_connections.end() || found->second->closing) return false;
     Connection& c = *found->second;
@@ -206,7 +220,8 @@ bool EventLoop::send(ConnectionId id, uint16_t main, uint16_t sub, const std::ve
     return true;
 }
 
-void EventLoop::close(ConnectionId id, const std::string& reason) {
+void EventLoop::close(ConnectionId id, const std::string& reason)
+{
     auto found = m_connections.find(id);
     if (found == m_connections.end() || found->second->closing) return;
     found->second->closing = true;
@@ -214,7 +229,8 @@ void EventLoop::close(ConnectionId id, const std::string& reason) {
     m_closing.push_back(id);
 }
 
-void EventLoop::flush(Connection& c) {
+void EventLoop::flush(Connection& c)
+{
     while (c.outputSent < c.output.size()) {
         ssize_t sent = ::send(c.fd, c.output.data() + c.outputSent, c.output.size() - c.outputSent, MSG_NOSIGNAL);
         if (sent > 0) {
@@ -229,7 +245,8 @@ void EventLoop::flush(Connection& c) {
     c.outputSent = 0;
 }
 
-void EventLoop::acceptAll(Listener& listener) {
+void EventLoop::acceptAll(Listener& listener)
+{
     for (;;) {
         sockaddr_in peer{};
         socklen_t length = sizeof peer;
@@ -247,7 +264,8 @@ void EventLoop::acceptAll(Listener& listener) {
         c->fd = fd;
         char address[INET_ADDRSTRLEN] = {};
         inet_ntop(AF_INET, &peer.sin_addr, address, sizeof address);
-        c->label = listener.name + " #" + std::to_string(c->id) + " " + address + ":" + std::to_string(ntohs(peer.sin_port));
+        c->label =
+            listener.name + " #" + std::to_string(c->id) + " " + address + ":" + std::to_string(ntohs(peer.sin_port));
         c->lastReceive = c->lastKeepAlive = c->windowStart = Clock::now();
         c->handler = listener.acceptor(c->id);
         log(c->label + " connected");
@@ -255,7 +273,8 @@ void EventLoop::acceptAll(Listener& listener) {
     }
 }
 
-void EventLoop::readFrom(Connection& c) {
+void EventLoop::readFrom(Connection& c)
+{
     uint8_t buffer[16384];
     for (;;) {
         ssize_t count = ::recv(c.fd, buffer, sizeof buffer, 0);
@@ -297,7 +316,8 @@ void EventLoop::readFrom(Connection& c) {
     }
 }
 
-void EventLoop::checkSilence() {
+void EventLoop::checkSilence()
+{
     Clock::time_point now = Clock::now();
     if (now - m_lastSilenceCheck < std::min(m_limits.keepAliveInterval, m_limits.silenceLimit) / 8) return;
     m_lastSilenceCheck = now;
@@ -318,7 +338,8 @@ void EventLoop::checkSilence() {
     }
 }
 
-void EventLoop::reapClosed() {
+void EventLoop::reapClosed()
+{
     while (!m_closing.empty()) {
         std::vector<ConnectionId> closing;
         closing.swap(m_closing);
@@ -337,7 +358,8 @@ void EventLoop::reapClosed() {
     }
 }
 
-void EventLoop::flushDirty() {
+void EventLoop::flushDirty()
+{
     std::vector<ConnectionId> dirty;
     dirty.swap(m_dirty);
     for (ConnectionId id : dirty) {
@@ -348,7 +370,8 @@ void EventLoop::flushDirty() {
     }
 }
 
-void EventLoop::run() {
+void EventLoop::run()
+{
     std::vector<pollfd> fds;
     std::vector<ConnectionId> ids;
     while (!m_stopping) {

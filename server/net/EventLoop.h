@@ -40,7 +40,7 @@ public:
 struct LoopLimits {
     size_t maxConnections = 1024;
     size_t maxPendingOutput = 1 << 20;  // bytes a client may leave unread before it is dropped
-    size_t maxPacketsPerSecond = 400;   // beyond this a client is flooding
+    size_t maxPacketsPerSecond = 400;  // beyond this a client is flooding
     std::chrono::milliseconds keepAliveInterval{20000};
     std::chrono::milliseconds silenceLimit{65000};  // no byte at all for this long: dropped
 };
@@ -104,7 +104,7 @@ private:
     Logger m_logger;
     std::vector<std::unique_ptr<Listener>> m_listeners;
     std::map<ConnectionId, std::unique_ptr<Connection>> m_connections;
-    std::vector<ConnectionId> m_dirty;    // have output waiting
+    std::vector<ConnectionId> m_dirty;  // have output waiting
     std::vector<ConnectionId> m_closing;  // to be reaped at the end of the turn
     Clock::time_point m_lastSilenceCheck{};
     ConnectionId m_nextConnection = 1;

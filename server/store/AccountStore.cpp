@@ -12,30 +12,35 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    Statement& bind(int64_t value) {
+    Statement& bind(int64_t value)
+    {
         if (m_ok) m_ok = sqlite3_bind_int64(m_stmt, ++m_index, value) == SQLITE_OK;
         return *this;
     }
-    Statement& bind(const std::string& value) {
+    Statement& bind(const std::string& value)
+    {
         if (m_ok)
             m_ok = sqlite3_bind_text(m_stmt, ++m_index, value.data(), static_cast<int>(value.size()),
                                      SQLITE_TRANSIENT) == SQLITE_OK;
         return *this;
     }
     // True while a row is available.
-    bool step() {
+    bool step()
+    {
         if (!m_ok) return false;
         int result = sqlite3_step(m_stmt);
         if (result == SQLITE_ROW) return true;
         m_ok = result == SQLITE_DONE;
         return false;
     }
-    bool run() {
+    bool run()
+    {
         step();
         return m_ok;
     }
     int64_t integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
-    std::string text(int column) const {
+    std::string text(int column) const
+    {
         const unsigned char* value = sqlite3_column_text(m_stmt, column);
         return value ? std::string(reinterpret_cast<const char*>(value)) : std::string();
     }
@@ -98,7 +103,8 @@ constexpr const char* kAccountColumns =
 
 // Runs `body` inside a transaction, committing when it returns true.
 template <class Body>
-auto inTransaction(sqlite3* db, Body&& body) -> decltype(body()) {
+auto inTransaction(sqlite3* db, Body&& body) -> decltype(body())
+{
     sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     auto result = body();
     sqlite3_exec(db, result ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
@@ -109,13 +115,15 @@ auto inTransaction(sqlite3* db, Body&& body) -> decltype(body()) {
 
 AccountStore::AccountStore() = default;
 
-AccountStore::~AccountStore() {
+AccountStore::~AccountStore()
+{
     if (m_db) sqlite3_close(m_db);
 }
 
 bool AccountStore::execute(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
-bool AccountStore::open(const std::string& path, std::string& error) {
+bool AccountStore::open(const std::string& path, std::string& error)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         error = m_db ? sqlite3_errmsg(m_db) : "cannot open the database";
@@ -131,7 +139,8 @@ bool AccountStore::open(const std::string& path, std::string& error) {
     return true;
 }
 
-CreateResult AccountStore::createAccount(const NewAccount& a, uint32_t& userId) {
+CreateResult AccountStore::createAccount(const NewAccount& a, uint32_t& userId)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     Statement taken(m_db, "SELECT 1 FROM accounts WHERE name = ?");
     if (taken.bind(a.name).step()) return CreateResult::NameTaken;
@@ -145,7 +154,8 @@ CreateResult AccountStore::createAccount(const NewAccount& a, uint32_t& userId) 
     return CreateResult::Created;
 }
 
-std::optional<Account> AccountStore::findWhere(const char* where, const std::string* text, uint32_t id) {
+std::optional<Account> AccountStore::findWhere(const char* where, const std::string* text, uint32_t id)
+{
     Statement query(m_db, (std::string(kAccountColumns) + where).c_str());
     if (text)
         query.bind(*text);
@@ -179,39 +189,44 @@ std::optional<Account> AccountStore::findWhere(const char* where, const std::str
     return a;
 }
 
-std::optional<Account> AccountStore::findByName(const std::string& name) {
+std::optional<Account> AccountStore::findByName(const std::string& name)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     return findWhere("WHERE name = ?", &name, 0);
 }
 
-std::optional<Account> AccountStore::findById(uint32_t userId) {
+std::optional<Account> AccountStore::findById(uint32_t userId)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     return findWhere("WHERE user_id = ?", nullptr, userId);
 }
 
-bool AccountStore::setDigest(uint32_t userId, const std::string& digest) {
+bool AccountStore::setDigest(uint32_t userId, const std::string& digest)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     Statement update(m_db, "UPDATE accounts SET digest = ? WHERE user_id = ?");
     return update.bind(digest).bind(userId).run() && sqlite3_changes(m_db) == 1;
 }
 
-std::optional<Balance> AccountStore::adjustLocked(uint32_t userId, int32_t goldDelta, int32_t couponDelta) {
+std::optional<Balance> AccountStore::adjustLocked(uint32_t userId, int32_t goldDelta, int32_t couponDelta)
+{
     Statement update(m_db,
                      "UPDATE accounts SET gold = gold + ?1, coupons = coupons + ?2 "
                      "WHERE user_id = ?3 AND gold + ?1 >= 0 AND coupons + ?2 >= 0");
-    if (!update.bind(goldDelta).bind(couponDelta).bind(userId).run() || sqlite3_changes(m_db) != 1)
-        return std::nullopt;
+    if (!update.bind(goldDelta).bind(couponDelta).bind(userId).run() || sqlite3_changes(m_db) != 1) return std::nullopt;
     Statement query(m_db, "SELECT gold, coupons FROM accounts WHERE user_id = ?");
     if (!query.bind(userId).step()) return std::nullopt;
     return Balance{static_cast<int32_t>(query.integer(0)), static_cast<int32_t>(query.integer(1))};
 }
 
-std::optional<Balance> AccountStore::adjustBalance(uint32_t userId, int32_t goldDelta, int32_t couponDelta) {
+std::optional<Balance> AccountStore::adjustBalance(uint32_t userId, int32_t goldDelta, int32_t couponDelta)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     return adjustLocked(userId, goldDelta, couponDelta);
 }
 
-std::optional<Balance> AccountStore::transferGold(uint32_t fromUserId, uint32_t toUserId, int32_t amount) {
+std::optional<Balance> AccountStore::transferGold(uint32_t fromUserId, uint32_t toUserId, int32_t amount)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     if (amount <= 0 || fromUserId == toUserId) return std::nullopt;
     return inTransaction(m_db, [&]() -> std::optional<Balance> {
@@ -222,7 +237,8 @@ std::optional<Balance> AccountStore::transferGold(uint32_t fromUserId, uint32_t 
 }
 
 std::optional<int32_t> AccountStore::bindPhone(uint32_t userId, const std::string& phone, int32_t reward,
-                                               bool& rewarded) {
+                                               bool& rewarded)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     return inTransaction(m_db, [&]() -> std::optional<int32_t> {
         Statement query(m_db, "SELECT phone_rewarded FROM accounts WHERE user_id = ?");
@@ -236,10 +252,11 @@ std::optional<int32_t> AccountStore::bindPhone(uint32_t userId, const std::strin
     });
 }
 
-std::optional<int32_t> AccountStore::claimRelief(uint32_t userId, int64_t day, int32_t amount) {
+std::optional<int32_t> AccountStore::claimRelief(uint32_t userId, int64_t day, int32_t amount)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
-    Statement update(m_db,
-                     "UPDATE accounts SET gold = gold + ?, last_relief_day = ? WHERE user_id = ? AND last_relief_day < ?");
+    Statement update(
+        m_db, "UPDATE accounts SET gold = gold + ?, last_relief_day = ? WHERE user_id = ? AND last_relief_day < ?");
     if (!update.bind(amount).bind(day).bind(userId).bind(day).run() || sqlite3_changes(m_db) != 1) return std::nullopt;
     Statement gold(m_db, "SELECT gold FROM accounts WHERE user_id = ?");
     if (!gold.bind(userId).step()) return std::nullopt;
@@ -247,7 +264,8 @@ std::optional<int32_t> AccountStore::claimRelief(uint32_t userId, int64_t day, i
 }
 
 std::optional<AccountStore::HandOutcome> AccountStore::recordHand(uint32_t userId, int32_t goldDelta,
-                                                                  int32_t couponDelta, bool won, int32_t gamesPerBox) {
+                                                                  int32_t couponDelta, bool won, int32_t gamesPerBox)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     return inTransaction(m_db, [&]() -> std::optional<HandOutcome> {
         // Gold never goes below zero: the table caps what a player can lose at his gold.
@@ -258,8 +276,8 @@ std::optional<AccountStore::HandOutcome> AccountStore::recordHand(uint32_t userI
         if (!update.bind(goldDelta).bind(couponDelta).bind(won ? 1 : 0).bind(userId).run() ||
             sqlite3_changes(m_db) != 1)
             return std::nullopt;
-        Statement query(m_db,
-                        "SELECT gold, coupons, gift_boxes, games_to_gift_box, games_played FROM accounts WHERE user_id = ?");
+        Statement query(
+            m_db, "SELECT gold, coupons, gift_boxes, games_to_gift_box, games_played FROM accounts WHERE user_id = ?");
         if (!query.bind(userId).step()) return std::nullopt;
         HandOutcome outcome;
         outcome.balance = {static_cast<int32_t>(query.integer(0)), static_cast<int32_t>(query.integer(1))};
@@ -277,13 +295,15 @@ std::optional<AccountStore::HandOutcome> AccountStore::recordHand(uint32_t userI
     });
 }
 
-bool AccountStore::takeGiftBox(uint32_t userId) {
+bool AccountStore::takeGiftBox(uint32_t userId)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     Statement update(m_db, "UPDATE accounts SET gift_boxes = gift_boxes - 1 WHERE user_id = ? AND gift_boxes > 0");
     return update.bind(userId).run() && sqlite3_changes(m_db) == 1;
 }
 
-bool AccountStore::addFragment(uint32_t userId, size_t kind, int32_t count) {
+bool AccountStore::addFragment(uint32_t userId, size_t kind, int32_t count)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     if (kind >= FRAGMENT_KINDS) return false;
     Statement upsert(m_db,
@@ -293,7 +313,8 @@ bool AccountStore::addFragment(uint32_t userId, size_t kind, int32_t count) {
 }
 
 std::optional<Balance> AccountStore::exchange(uint32_t userId, int32_t couponCost, int32_t goldGain,
-                                              const ExchangeEntry& e) {
+                                              const ExchangeEntry& e)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     return inTransaction(m_db, [&]() -> std::optional<Balance> {
         auto balance = adjustLocked(userId, goldGain, -couponCost);
@@ -307,7 +328,8 @@ std::optional<Balance> AccountStore::exchange(uint32_t userId, int32_t couponCos
     });
 }
 
-std::vector<ExchangeEntry> AccountStore::exchangeHistory(uint32_t userId, size_t limit) {
+std::vector<ExchangeEntry> AccountStore::exchangeHistory(uint32_t userId, size_t limit)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     Statement query(m_db,
                     "SELECT id, kind, value, amount, time, number, status FROM exchanges WHERE user_id = ? "

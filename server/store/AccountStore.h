@@ -21,7 +21,7 @@ constexpr size_t FRAGMENT_KINDS = 11;
 
 struct Account {
     uint32_t userId = 0;
-    std::string name;    // UTF-8
+    std::string name;  // UTF-8
     std::string digest;  // MD5 text of the password
     uint16_t faceId = 0;
     uint8_t gender = 0;
@@ -34,7 +34,7 @@ struct Account {
     int64_t lastReliefDay = -1;  // days since 1970 of the last relief grant
     int32_t gamesPlayed = 0;
     int32_t gamesWon = 0;
-    int32_t giftBoxes = 0;       // boxes won and not yet opened
+    int32_t giftBoxes = 0;  // boxes won and not yet opened
     int32_t gamesToGiftBox = 0;  // hands left before the next box
     std::array<int32_t, FRAGMENT_KINDS> fragments{};
 };

@@ -10,7 +10,8 @@ ScriptedClient::ScriptedClient() : m_assembler(2 * packet::MAX_PACKET, packet::M
 
 ScriptedClient::~ScriptedClient() { disconnect(); }
 
-bool ScriptedClient::connect(uint16_t port) {
+bool ScriptedClient::connect(uint16_t port)
+{
     disconnect();
     m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -28,12 +29,14 @@ bool ScriptedClient::connect(uint16_t port) {
     return true;
 }
 
-void ScriptedClient::disconnect() {
+void ScriptedClient::disconnect()
+{
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
 }
 
-bool ScriptedClient::sendRaw(const std::vector<uint8_t>& bytes) {
+bool ScriptedClient::sendRaw(const std::vector<uint8_t>& bytes)
+{
     size_t sent = 0;
     while (sent < bytes.size()) {
         ssize_t n = ::send(m_fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
@@ -43,7 +46,8 @@ bool ScriptedClient::sendRaw(const std::vector<uint8_t>& bytes) {
     return true;
 }
 
-bool ScriptedClient::send(uint16_t main, uint16_t sub, const std::vector<uint8_t>& payload) {
+bool ScriptedClient::send(uint16_t main, uint16_t sub, const std::vector<uint8_t>& payload)
+{
     if (m_fd < 0 || payload.size() > packet::MAX_PAYLOAD) return false;
     PacketBuffer buffer;
     std::size_t size = packet::layOutPlain(buffer, main, sub, payload.data(), payload.size());
@@ -51,7 +55,8 @@ bool ScriptedClient::send(uint16_t main, uint16_t sub, const std::vector<uint8_t
     return size > 0 && sendRaw(std::vector<uint8_t>(buffer, buffer + size));
 }
 
-bool ScriptedClient::pump(Millis timeout) {
+bool ScriptedClient::pump(Millis timeout)
+{
     if (m_fd < 0 || m_closed) return false;
     pollfd fd{m_fd, POLLIN, 0};
     if (::poll(&fd, 1, static_cast<int>(timeout.count())) <= 0) return false;
@@ -76,7 +81,8 @@ bool ScriptedClient::pump(Millis timeout) {
     return true;
 }
 
-std::optional<ScriptedClient::Packet> ScriptedClient::next(Millis timeout) {
+std::optional<ScriptedClient::Packet> ScriptedClient::next(Millis timeout)
+{
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (m_inbox.empty()) {
         auto left = std::chrono::duration_cast<Millis>(deadline - std::chrono::steady_clock::now());
@@ -89,14 +95,16 @@ std::optional<ScriptedClient::Packet> ScriptedClient::next(Millis timeout) {
     return p;
 }
 
-std::optional<ScriptedClient::Packet> ScriptedClient::take() {
+std::optional<ScriptedClient::Packet> ScriptedClient::take()
+{
     if (m_inbox.empty()) return std::nullopt;
     Packet p = std::move(m_inbox.front());
     m_inbox.pop_front();
     return p;
 }
 
-std::optional<ScriptedClient::Packet> ScriptedClient::waitFor(uint16_t main, uint16_t sub, Millis timeout) {
+std::optional<ScriptedClient::Packet> ScriptedClient::waitFor(uint16_t main, uint16_t sub, Millis timeout)
+{
     auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         auto left = std::chrono::duration_cast<Millis>(deadline - std::chrono::steady_clock::now());
@@ -107,7 +115,8 @@ std::optional<ScriptedClient::Packet> ScriptedClient::waitFor(uint16_t main, uin
     }
 }
 
-bool ScriptedClient::closedByServer(Millis timeout) {
+bool ScriptedClient::closedByServer(Millis timeout)
+{
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!m_closed && std::chrono::steady_clock::now() < deadline) {
         pump(Millis(50));

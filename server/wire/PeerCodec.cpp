@@ -9,7 +9,8 @@ namespace {
 // Two of the largest packets, so a whole packet always fits behind a partial one.
 constexpr std::size_t ASSEMBLY_CAPACITY = 2 * packet::MAX_FIRST_PACKET;
 
-PeerError fromHeaderFault(packet::HeaderFault fault) {
+PeerError fromHeaderFault(packet::HeaderFault fault)
+{
     switch (fault) {
         case packet::HeaderFault::None: return PeerError::None;
         case packet::HeaderFault::SizeBelowHeader: return PeerError::SizeBelowHeader;
@@ -21,7 +22,8 @@ PeerError fromHeaderFault(packet::HeaderFault fault) {
 
 }  // namespace
 
-const char* describe(PeerError error) {
+const char* describe(PeerError error)
+{
     switch (error) {
         case PeerError::None: return "no error";
         case PeerError::SizeBelowHeader: return packet::describe(packet::HeaderFault::SizeBelowHeader);
@@ -34,7 +36,8 @@ const char* describe(PeerError error) {
 
 PeerCodec::PeerCodec() : m_assembler(ASSEMBLY_CAPACITY, packet::MAX_FIRST_PACKET) {}
 
-PeerError PeerCodec::feed(const std::uint8_t* bytes, std::size_t size, std::vector<PeerPacket>& packets) {
+PeerError PeerCodec::feed(const std::uint8_t* bytes, std::size_t size, std::vector<PeerPacket>& packets)
+{
     if (m_error != PeerError::None || size == 0) return m_error;
     const packet::HeaderFault fault = m_assembler.feed(
         bytes, size, [&](PacketBuffer& packet, std::size_t packetSize) { decode(packet, packetSize, packets); });
@@ -43,7 +46,8 @@ PeerError PeerCodec::feed(const std::uint8_t* bytes, std::size_t size, std::vect
     return m_error;
 }
 
-void PeerCodec::decode(PacketBuffer& packet, std::size_t size, std::vector<PeerPacket>& packets) {
+void PeerCodec::decode(PacketBuffer& packet, std::size_t size, std::vector<PeerPacket>& packets)
+{
     if (m_receivedPackets == 0) {
         if (size < packet::HEADER_SIZE + packet::FIRST_KEY_SIZE) {
             m_error = PeerError::FirstPacketWithoutKey;
@@ -69,7 +73,8 @@ void PeerCodec::decode(PacketBuffer& packet, std::size_t size, std::vector<PeerP
 }
 
 bool PeerCodec::encode(std::uint16_t mainCmdId, std::uint16_t subCmdId, const void* payload, std::size_t size,
-                       std::vector<std::uint8_t>& out) {
+                       std::vector<std::uint8_t>& out)
+{
     if (!canEncode() || !packet::isSendablePayload(payload, size)) return false;
     PacketBuffer buffer;
     const std::size_t packetSize = packet::layOutPlain(buffer, mainCmdId, subCmdId, payload, size);

@@ -36,10 +36,10 @@ struct PeerPacket {
 // Why a client's byte stream cannot be read any further.
 enum class PeerError {
     None,
-    SizeBelowHeader,       // a header declares fewer than 8 bytes
-    BadVersion,            // a header does not start with the packet version
-    SizeAboveLimit,        // a header declares more than the largest packet
-    FirstPacketWithoutKey, // the first packet is too short to hold the client's key
+    SizeBelowHeader,  // a header declares fewer than 8 bytes
+    BadVersion,  // a header does not start with the packet version
+    SizeAboveLimit,  // a header declares more than the largest packet
+    FirstPacketWithoutKey,  // the first packet is too short to hold the client's key
 };
 
 const char* describe(PeerError error);

@@ -60,11 +60,8 @@ TEST_F(HostSettersTest, StandardListsAreClearedThenSplitOnTheDelimiterKeepingEmp
         const char* text;
         Pieces pieces;
     } cases[] = {
-        {"100?200?300", {"100", "200", "300"}},
-        {"100??300", {"100", "", "300"}},
-        {"", {""}},
-        {"100?200?", {"100", "200", ""}},
-        {" a ? b", {" a ", " b"}},  // pieces are not trimmed
+        {"100?200?300", {"100", "200", "300"}}, {"100??300", {"100", "", "300"}}, {"", {""}},
+        {"100?200?", {"100", "200", ""}},       {" a ? b", {" a ", " b"}},  // pieces are not trimmed
     };
     for (const auto& c : cases) {
         setLevelStandart(c.text);
@@ -102,7 +99,7 @@ TEST_F(HostSettersTest, MusicIsOnForAnyNonZeroNumber)
     const struct {
         const char* text;
         bool on;
-    } cases[] = {{"0", false}, {"abc", false}, {"2", true}, {"1", true}, {"-1", true},
+    } cases[] = {{"0", false}, {"abc", false}, {"2", true},    {"1", true},     {"-1", true},
                  {"", false},  {" 3x", true},  {"0x5", false}, {nullptr, false}};
     for (const auto& c : cases) {
         manager().m_bSoundOn = !c.on;
@@ -116,7 +113,11 @@ TEST_F(HostSettersTest, GoldEggsReadsADecimalAndSaturatesInsteadOfOverflowing)
     const struct {
         const char* text;
         int32_t value;
-    } cases[] = {{"42", 42}, {"-7", -7}, {"12abc", 12}, {"abc", 0}, {"99999999999999999999", INT32_MAX},
+    } cases[] = {{"42", 42},
+                 {"-7", -7},
+                 {"12abc", 12},
+                 {"abc", 0},
+                 {"99999999999999999999", INT32_MAX},
                  {"-99999999999", INT32_MIN}};
     for (const auto& c : cases) {
         setGoldEggs(c.text);

@@ -57,8 +57,8 @@ TEST(ServerListMgrTest, EmptyListAnswersWithAnAllZeroEntry)
 TEST(ServerListMgrTest, FindsTheFirstEntryOfAKindAndSumsThePlayers)
 {
     std::vector<uint8_t> reply;
-    for (const auto& bytes : {wireEntry(300, 1, "10.0.0.1", 5), wireEntry(500, 2, "10.0.0.2", 7),
-                              wireEntry(500, 3, "10.0.0.3", 11)}) {
+    for (const auto& bytes :
+         {wireEntry(300, 1, "10.0.0.1", 5), wireEntry(500, 2, "10.0.0.2", 7), wireEntry(500, 3, "10.0.0.3", 11)}) {
         reply.insert(reply.end(), bytes.begin(), bytes.end());
     }
     reply.resize(reply.size() + 10, 0xFF);  // a partial entry at the end is not an entry

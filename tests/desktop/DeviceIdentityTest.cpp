@@ -25,7 +25,8 @@ TEST(DeviceIdentityTest, MadeOnceAndKeptAcrossRuns)
 TEST(DeviceIdentityTest, ADamagedFileIsReplacedAndAnUnwritableFolderStillGivesAnId)
 {
     enginetest::TempDir data;
-    for (const char* damaged : {"", "not-an-id", "0123456789ABCDEF0123456789ABCDEF", "0123456789abcdef0123456789abcde"}) {
+    for (const char* damaged :
+         {"", "not-an-id", "0123456789ABCDEF0123456789ABCDEF", "0123456789abcdef0123456789abcde"}) {
         SCOPED_TRACE(damaged);
         data.write(DeviceIdentity::kFileName, damaged);
         const std::string id = DeviceIdentity::loadOrCreate(data.path());

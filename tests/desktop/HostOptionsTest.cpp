@@ -60,7 +60,8 @@ TEST(HostOptionsTest, GoodCommandLines)
              EXPECT_EQ(o.loginPort, 65535);
              EXPECT_TRUE(o.embeddedServers) << "asked for explicitly";
          }},
-        {{"--embedded-servers", "--login-host", "localhost"}, [](const HostOptions& o) { EXPECT_TRUE(o.embeddedServers); }},
+        {{"--embedded-servers", "--login-host", "localhost"},
+         [](const HostOptions& o) { EXPECT_TRUE(o.embeddedServers); }},
         {{"--no-embedded-servers"}, [](const HostOptions& o) { EXPECT_FALSE(o.embeddedServers); }},
         {{"--offscreen", "--frames", "90", "--screenshots", "/tmp/shots", "--screenshot-every", "15"},
          [](const HostOptions& o) {
@@ -78,7 +79,8 @@ TEST(HostOptionsTest, GoodCommandLines)
          }},
         {{"--bench-scene"}, [](const HostOptions& o) { EXPECT_TRUE(o.benchScene); }},
         {{"-h"}, [](const HostOptions& o) { EXPECT_TRUE(o.helpRequested); }},
-        {{"--frames", "3", "--frames", "7"}, [](const HostOptions& o) { EXPECT_EQ(o.frames, 7u) << "the last one counts"; }},
+        {{"--frames", "3", "--frames", "7"},
+         [](const HostOptions& o) { EXPECT_EQ(o.frames, 7u) << "the last one counts"; }},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -131,7 +133,7 @@ TEST(HostOptionsTest, EnvironmentGivesDefaultsThatFlagsOverride)
 {
     const std::map<std::string, std::string> variables = {
         {"ZIPAI_LOGIN_HOST", "192.0.2.9"}, {"ZIPAI_LOGIN_PORT", "7000"}, {"ZIPAI_CHANNEL", "env-channel"},
-        {"ZIPAI_DEVICE_ID", "env-device"}, {"ZIPAI_APP_VERSION", "9.9"},   {"ZIPAI_DATA_DIR", "/tmp/env-data"},
+        {"ZIPAI_DEVICE_ID", "env-device"}, {"ZIPAI_APP_VERSION", "9.9"}, {"ZIPAI_DATA_DIR", "/tmp/env-data"},
     };
     ParsedOptions parsed = parse({}, variables);
     ASSERT_TRUE(parsed.ok()) << parsed.error;
@@ -156,8 +158,8 @@ TEST(HostOptionsTest, EnvironmentGivesDefaultsThatFlagsOverride)
 TEST(HostOptionsTest, UsageNamesEveryFlag)
 {
     const std::string usage = desktop::usageText("zipai");
-    for (const char* flag : {"--login-host", "--login-port", "--embedded-servers", "--no-embedded-servers", "--offscreen",
-                             "--frames", "--screenshots", "--screenshot-every", "--data-dir", "--app-version",
-                             "--channel", "--device-id", "--bench-scene", "--help"})
+    for (const char* flag : {"--login-host", "--login-port", "--embedded-servers", "--no-embedded-servers",
+                             "--offscreen", "--frames", "--screenshots", "--screenshot-every", "--data-dir",
+                             "--app-version", "--channel", "--device-id", "--bench-scene", "--help"})
         EXPECT_NE(usage.find(flag), std::string::npos) << flag;
 }

@@ -19,16 +19,15 @@ inline std::string frameEntry(const std::string& name, int x, int y, int w, int 
         return std::string("<key>") + key + "</key><integer>" + std::to_string(v) + "</integer>";
     };
     return "<key>" + name + "</key><dict>" + integer("x", x) + integer("y", y) + integer("width", w) +
-           integer("height", h) + "<key>rotated</key>" + (rotated ? "<true/>" : "<false/>") +
-           integer("offsetX", offsetX) + integer("offsetY", offsetY) + integer("sourceWidth", sourceW) +
-           integer("sourceHeight", sourceH) + "</dict>";
+        integer("height", h) + "<key>rotated</key>" + (rotated ? "<true/>" : "<false/>") + integer("offsetX", offsetX) +
+        integer("offsetY", offsetY) + integer("sourceWidth", sourceW) + integer("sourceHeight", sourceH) + "</dict>";
 }
 
 inline std::string sheetDescription(const std::string& frames, const std::string& textureFile)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>frames</key><dict>" +
-           frames + "</dict><key>metadata</key><dict><key>textureFileName</key><string>" + textureFile +
-           "</string></dict></dict></plist>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>frames</key><dict>" + frames +
+        "</dict><key>metadata</key><dict><key>textureFileName</key><string>" + textureFile +
+        "</string></dict></dict></plist>";
 }
 
 // Asset root pointed at a fresh folder for the fixture's life.
@@ -50,9 +49,10 @@ public:
         picture.initWithRGBA(64, 32, pixels);
         picture.saveToPNG(dir.file("sheet.png"));
         // "b.png" is 10 wide and 20 high upright; turned in the sheet it takes 20 x 10.
-        dir.write("sheet.plist", sheetDescription(frameEntry("a.png", 0, 0, 30, 20, false, 1, -2, 32, 26) +
-                                                      frameEntry("b.png", 32, 4, 20, 10, true, 0, 0, 10, 20),
-                                                  "sheet.png"));
+        dir.write("sheet.plist",
+                  sheetDescription(frameEntry("a.png", 0, 0, 30, 20, false, 1, -2, 32, 26) +
+                                       frameEntry("b.png", 32, 4, 20, 10, true, 0, 0, 10, 20),
+                                   "sheet.png"));
     }
     ~SheetFixture() { engine::FileUtils::instance().setResourceRoot(m_savedRoot); }
 

@@ -6,8 +6,8 @@
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
 #include "engine/Animation.h"
-#include "engine/SpriteFrame.h"
 #include "engine/Log.h"
+#include "engine/SpriteFrame.h"
 #include "engine/Texture.h"
 
 #include <functional>
@@ -79,9 +79,10 @@ TEST_F(ActionsTest, LeftOverTimeOfAPartGoesToTheNextPart)
 TEST_F(ActionsTest, RepeatRunsItsActionExactlyTheNumberOfTimesAsked)
 {
     std::vector<unsigned long> frames;
-    node->runAction(Repeat::create(
-        Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] { frames.push_back(director().getTotalFrames()); })),
-        5));
+    node->runAction(Repeat::create(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] {
+                                                        frames.push_back(director().getTotalFrames());
+                                                    })),
+                                   5));
     stepFrames(60);
     EXPECT_EQ(frames, (std::vector<unsigned long>{3, 6, 9, 12, 15}));
 
@@ -96,7 +97,8 @@ TEST_F(ActionsTest, RepeatRunsItsActionExactlyTheNumberOfTimesAsked)
 TEST_F(ActionsTest, RepeatForeverKeepsTheBeatOfItsAction)
 {
     int beats = 0;
-    node->runAction(RepeatForever::create(Sequence::create(DelayTime::create(0.2f), CallFunc::create([&] { ++beats; }))));
+    node->runAction(
+        RepeatForever::create(Sequence::create(DelayTime::create(0.2f), CallFunc::create([&] { ++beats; }))));
     node->runAction(RepeatForever::create(RotateBy::create(1.0f, 720)));
     stepFrames(90);
     EXPECT_EQ(beats, 15);
@@ -126,9 +128,15 @@ TEST_F(ActionsTest, EveryPropertyActionEndsOnExactlyItsEndValue)
         {"JumpBy", [] { return JumpBy::create(0.5f, Vec2(10, 10), 50, 3); },
          [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(0.1f + 10, 0.2f + 10)); }},
         {"ScaleTo", [] { return ScaleTo::create(0.4f, 0.3f, 1.7f); },
-         [](Node* n) { EXPECT_EQ(n->getScaleX(), 0.3f); EXPECT_EQ(n->getScaleY(), 1.7f); }},
+         [](Node* n) {
+             EXPECT_EQ(n->getScaleX(), 0.3f);
+             EXPECT_EQ(n->getScaleY(), 1.7f);
+         }},
         {"ScaleBy", [] { return ScaleBy::create(0.4f, 3); },
-         [](Node* n) { EXPECT_EQ(n->getScaleX(), 1.5f); EXPECT_EQ(n->getScaleY(), 1.5f); }},
+         [](Node* n) {
+             EXPECT_EQ(n->getScaleX(), 1.5f);
+             EXPECT_EQ(n->getScaleY(), 1.5f);
+         }},
         {"RotateBy", [] { return RotateBy::create(0.9f, -540); },
          [](Node* n) { EXPECT_EQ(n->getRotation(), 350.0f - 540); }},
         {"RotateTo the short way", [] { return RotateTo::create(0.2f, 10); },
@@ -139,7 +147,10 @@ TEST_F(ActionsTest, EveryPropertyActionEndsOnExactlyItsEndValue)
         {"TintTo", [] { return TintTo::create(0.3f, 254, 1, 128); },
          [](Node* n) { EXPECT_EQ(n->getColor(), Color3B(254, 1, 128)); }},
         {"Spawn", [] { return Spawn::create(MoveTo::create(0.2f, Vec2(3, 4)), ScaleTo::create(0.3f, 0.8f)); },
-         [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(3, 4)); EXPECT_EQ(n->getScale(), 0.8f); }},
+         [](Node* n) {
+             EXPECT_EQ(n->getPosition(), Vec2(3, 4));
+             EXPECT_EQ(n->getScale(), 0.8f);
+         }},
         {"EaseElasticOut", [] { return EaseElasticOut::create(MoveTo::create(0.5f, Vec2(9, 9))); },
          [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(9, 9)); }},
         {"EaseBounceOut", [] { return EaseBounceOut::create(MoveTo::create(0.5f, Vec2(9, 8))); },
@@ -178,8 +189,8 @@ TEST_F(ActionsTest, RotateToTurnsTheShorterWayAndJumpsHopOnTheWay)
 TEST_F(ActionsTest, ReversedSequenceBringsTheNodeBack)
 {
     node->setPosition(5, 5);
-    auto* there = Sequence::create(MoveBy::create(0.2f, Vec2(30, -10)), RotateBy::create(0.1f, 45),
-                                   ScaleBy::create(0.1f, 2));
+    auto* there =
+        Sequence::create(MoveBy::create(0.2f, Vec2(30, -10)), RotateBy::create(0.1f, 45), ScaleBy::create(0.1f, 2));
     node->runAction(Sequence::create(there, there->reverse()));
     stepFrames(24);
     EXPECT_NEAR(node->getPositionX(), 5, 1e-4);
@@ -197,11 +208,11 @@ TEST(EaseCurves, StartAtZeroEndAtOneAndBendAsNamed)
         bool overshoots;
     };
     const std::vector<Curve> curves = {
-        {EaseIn::create(inner, 2), false},         {EaseOut::create(inner, 2), false},
-        {EaseInOut::create(inner, 2), false},      {EaseBackIn::create(inner), true},
-        {EaseBackOut::create(inner), true},        {EaseBackInOut::create(inner), true},
-        {EaseSineIn::create(inner), false},        {EaseSineOut::create(inner), false},
-        {EaseSineInOut::create(inner), false},     {EaseExponentialIn::create(inner), false},
+        {EaseIn::create(inner, 2), false},          {EaseOut::create(inner, 2), false},
+        {EaseInOut::create(inner, 2), false},       {EaseBackIn::create(inner), true},
+        {EaseBackOut::create(inner), true},         {EaseBackInOut::create(inner), true},
+        {EaseSineIn::create(inner), false},         {EaseSineOut::create(inner), false},
+        {EaseSineInOut::create(inner), false},      {EaseExponentialIn::create(inner), false},
         {EaseExponentialOut::create(inner), false}, {EaseElasticOut::create(inner), true},
         {EaseBounceOut::create(inner), false},
     };
@@ -310,8 +321,8 @@ TEST_F(ActionsTest, RemovingTheParentFromAChildsCallBackIsSafe)
     Node* button = Node::create();
     panel->addChild(button);
     scene->addChild(panel);
-    button->runAction(Sequence::create(CallFunc::create([&] { scene->removeAllChildren(); }),
-                                       MoveBy::create(1, Vec2(5, 5))));
+    button->runAction(
+        Sequence::create(CallFunc::create([&] { scene->removeAllChildren(); }), MoveBy::create(1, Vec2(5, 5))));
     panel->runAction(MoveBy::create(1, Vec2(1, 1)));
     stepFrames(2);
     EXPECT_EQ(destroyed, 1);

@@ -47,10 +47,15 @@ TEST_F(AudioTest, NamesResolveAsGivenThenAsWav)
         const char* name;
         const char* file;  // empty: no file
     } cases[] = {
-        {"both.mp3", "both.mp3"},   // as given wins
-        {"click.mp3", "click.wav"}, {"click.ogg", "click.wav"}, {"click.OGG", "click.wav"},
-        {"plain.ogg", "plain.ogg"}, {"click.wav", "click.wav"},
-        {"missing.mp3", ""},        {"click", ""}, {"../click.mp3", ""},
+        {"both.mp3", "both.mp3"},  // as given wins
+        {"click.mp3", "click.wav"},
+        {"click.ogg", "click.wav"},
+        {"click.OGG", "click.wav"},
+        {"plain.ogg", "plain.ogg"},
+        {"click.wav", "click.wav"},
+        {"missing.mp3", ""},
+        {"click", ""},
+        {"../click.mp3", ""},
     };
     for (const auto& c : cases) {
         const std::string expected = *c.file ? assets.file(c.file) : "";
@@ -77,12 +82,9 @@ TEST_F(AudioTest, EveryCallIsRecordedWithItsNameLoopAndId)
     EXPECT_FALSE(audio.isBackgroundMusicPlaying());
 
     const std::vector<AudioCall> expected = {
-        {"playBackgroundMusic", "theme.mp3", true, 0, 0.0f},
-        {"pauseBackgroundMusic", "", false, 0, 0.0f},
-        {"resumeBackgroundMusic", "", false, 0, 0.0f},
-        {"playEffect", "click.mp3", false, first, 0.0f},
-        {"playEffect", "click.ogg", true, second, 0.0f},
-        {"stopEffect", "", false, second, 0.0f},
+        {"playBackgroundMusic", "theme.mp3", true, 0, 0.0f}, {"pauseBackgroundMusic", "", false, 0, 0.0f},
+        {"resumeBackgroundMusic", "", false, 0, 0.0f},       {"playEffect", "click.mp3", false, first, 0.0f},
+        {"playEffect", "click.ogg", true, second, 0.0f},     {"stopEffect", "", false, second, 0.0f},
         {"stopBackgroundMusic", "", false, 0, 0.0f},
     };
     EXPECT_EQ(audio.record(), expected);
@@ -149,8 +151,8 @@ std::string toneWav()
     };
     auto le16 = [](std::uint16_t v) { return std::string{static_cast<char>(v), static_cast<char>(v >> 8)}; };
     return "RIFF" + le32(36 + static_cast<std::uint32_t>(data.size())) + "WAVEfmt " + le32(16) + le16(1) + le16(1) +
-           le32(rate) + le32(rate * 2) + le16(2) + le16(16) + "data" + le32(static_cast<std::uint32_t>(data.size())) +
-           data;
+        le32(rate) + le32(rate * 2) + le16(2) + le16(16) + "data" + le32(static_cast<std::uint32_t>(data.size())) +
+        data;
 }
 
 TEST_F(AudioTest, MixerBackendPlaysWavFilesOnTheDummyDevice)

@@ -135,8 +135,9 @@ TEST_F(DirectorTest, PushKeepsTheSceneBelowAndPopReturnsToIt)
     director().popScene();
     stepFrames(1);
     EXPECT_EQ(director().getRunningScene(), a);
-    EXPECT_EQ(log, (Log{"a.enter", "a.enterFinished", "a.exitStarted", "a.exit", "b.enter", "b.enterFinished",
-                        "b.exitStarted", "b.exit", "a.enter", "a.enterFinished", "b.destroyed"}));
+    EXPECT_EQ(log,
+              (Log{"a.enter", "a.enterFinished", "a.exitStarted", "a.exit", "b.enter", "b.enterFinished",
+                   "b.exitStarted", "b.exit", "a.enter", "a.enterFinished", "b.destroyed"}));
     EXPECT_NEAR(frozen, 1, 1e-4) << "the covered scene stood still";
     stepFrames(1);
     EXPECT_NEAR(node->getPositionX(), 2, 1e-4) << "and carries on after the pop";

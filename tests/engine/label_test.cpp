@@ -6,9 +6,9 @@
 #include "engine/FontRegistry.h"
 #include "engine/Image.h"
 #include "engine/LabelAtlas.h"
+#include "engine/LabelTTF.h"
 #include "engine/Log.h"
 #include "engine/TextureCache.h"
-#include "engine/LabelTTF.h"
 
 #include <gtest/gtest.h>
 
@@ -58,8 +58,8 @@ TEST_F(LabelTest, BoxWrapsCjkByCharacterAndOtherTextByWord)
     EXPECT_EQ(cjk->lines(), (std::vector<std::string>{"中文中文", "中文中文", "中文"}));
 
     const float wordBox = static_cast<float>(widthOf("hello world") + 1);
-    LabelTTF* words = LabelTTF::create("hello world again and again", kFont, 20, Size(wordBox, 0),
-                                       TextHAlignment::Left);
+    LabelTTF* words =
+        LabelTTF::create("hello world again and again", kFont, 20, Size(wordBox, 0), TextHAlignment::Left);
     for (const std::string& line : words->lines()) {
         EXPECT_LE(widthOf(line), wordBox) << line;
         EXPECT_NE(line.front(), ' ');
@@ -74,7 +74,8 @@ TEST_F(LabelTest, BoxWrapsCjkByCharacterAndOtherTextByWord)
     const auto narrow = wrapText("abcdefgh", 30, [](const std::string& s) { return static_cast<int>(s.size()) * 10; });
     EXPECT_EQ(narrow, (std::vector<std::string>{"abc", "def", "gh"}));
     // Mixed: Latin words stay whole, CJK characters break anywhere.
-    const auto mixed = wrapText("ab 中文字", 40, [](const std::string& s) { return static_cast<int>(utf8Length(s)) * 10; });
+    const auto mixed =
+        wrapText("ab 中文字", 40, [](const std::string& s) { return static_cast<int>(utf8Length(s)) * 10; });
     EXPECT_EQ(mixed, (std::vector<std::string>{"ab 中", "文字"}));
 }
 

@@ -3,8 +3,8 @@
 #include "engine/Layer.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
-#include "engine/Texture.h"
 #include "engine/Sprite.h"
+#include "engine/Texture.h"
 
 #include <gtest/gtest.h>
 

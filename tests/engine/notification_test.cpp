@@ -46,7 +46,8 @@ TEST_F(NotificationTest, StackPayloadReachesMemberAndFunctionObserversUntouched)
     Listener& b = listener();
     int seenValue = -1;
     center.addObserver(&a, &Listener::onNews, "news");
-    center.addObserver(&b, [&](Ref* object) { seenValue = static_cast<Payload*>(object)->value; }, "news");
+    center.addObserver(
+        &b, [&](Ref* object) { seenValue = static_cast<Payload*>(object)->value; }, "news");
 
     Payload onStack;
     onStack.value = 7;
@@ -82,10 +83,14 @@ TEST_F(NotificationTest, ObserverRemovedDuringPostIsNotCalledAndAddedOneWaits)
     Listener& removed = listener();
     Listener& late = listener();
     int lateCalls = 0;
-    center.addObserver(&remover, [&](Ref*) {
-        center.removeObserver(&removed, "news");
-        center.addObserver(&late, [&](Ref*) { ++lateCalls; }, "news");
-    }, "news");
+    center.addObserver(
+        &remover,
+        [&](Ref*) {
+            center.removeObserver(&removed, "news");
+            center.addObserver(
+                &late, [&](Ref*) { ++lateCalls; }, "news");
+        },
+        "news");
     center.addObserver(&removed, &Listener::onNews, "news");
 
     center.postNotification("news");
@@ -101,7 +106,13 @@ TEST_F(NotificationTest, ObserverRemovingItselfAndAllOfATarget)
 {
     Listener& self = listener();
     int calls = 0;
-    center.addObserver(&self, [&](Ref*) { ++calls; center.removeObserver(&self, "news"); }, "news");
+    center.addObserver(
+        &self,
+        [&](Ref*) {
+            ++calls;
+            center.removeObserver(&self, "news");
+        },
+        "news");
     center.addObserver(&self, &Listener::onNews, "other");
 
     center.postNotification("news");

@@ -152,8 +152,10 @@ TEST_F(ParticleTest, StopAndRestartAndCapAtMaxParticles)
 
 TEST_F(ParticleTest, FreeParticlesStayWhereEmittedAndDrawAdditively)
 {
-    ParticleSystem* system = load({{"speed", "<real>0</real>"}, {"speedVariance", "<real>0</real>"},
-                                   {"gravityy", "<real>0</real>"}, {"sourcePositionVariancex", "<real>0</real>"}});
+    ParticleSystem* system = load({{"speed", "<real>0</real>"},
+                                   {"speedVariance", "<real>0</real>"},
+                                   {"gravityy", "<real>0</real>"},
+                                   {"sourcePositionVariancex", "<real>0</real>"}});
     system->setPosition(100, 100);
     scene->addChild(system);
     stepFrames(4);
@@ -191,12 +193,12 @@ TEST_F(ParticleTest, ThePictureIsLookedForBesideTheDescriptionFirstThenThroughTh
         const char* texture;
         int width;  // 0: no picture, drawn as squares
     } cases[] = {
-        {"fx/glow.plist", "dot.png", 8},          // beside wins over the root's picture
-        {"glow.plist", "dot.png", 6},             // no folder: the root
-        {"fx/other.plist", "spark.png", 4},       // nothing beside: the search paths
-        {"fx/stars.plist", "star.png", 10},       // nothing beside: a sprite frame
+        {"fx/glow.plist", "dot.png", 8},  // beside wins over the root's picture
+        {"glow.plist", "dot.png", 6},  // no folder: the root
+        {"fx/other.plist", "spark.png", 4},  // nothing beside: the search paths
+        {"fx/stars.plist", "star.png", 10},  // nothing beside: a sprite frame
         {"fx/rings.plist", "deep/ring.png", 12},  // a folder below the description's
-        {"fx/dots.plist", "../dot.png", 0},       // climbing out is refused both ways
+        {"fx/dots.plist", "../dot.png", 0},  // climbing out is refused both ways
         {"fx/none.plist", "absent.png", 0},
     };
     for (const auto& c : cases) {

@@ -35,11 +35,11 @@ TEST(PlistReaderTest, MalformedDocumentsAreRefusedWithAReason)
 {
     const char* bad[] = {
         "",
-        "<plist version=\"1.0\"><dict><key>a</key><integer>1</integer>",          // cut off
+        "<plist version=\"1.0\"><dict><key>a</key><integer>1</integer>",  // cut off
         "<notplist><dict/></notplist>",
-        "<plist version=\"1.0\"><array/></plist>",                                // no top dict
-        "<plist version=\"1.0\"><dict><key>a</key></dict></plist>",               // key without value
-        "<plist version=\"1.0\"><dict><integer>1</integer></dict></plist>",       // value without key
+        "<plist version=\"1.0\"><array/></plist>",  // no top dict
+        "<plist version=\"1.0\"><dict><key>a</key></dict></plist>",  // key without value
+        "<plist version=\"1.0\"><dict><integer>1</integer></dict></plist>",  // value without key
         "<plist version=\"1.0\"><dict><key>a</key><integer>12x</integer></dict></plist>",
         "<plist version=\"1.0\"><dict><key>a</key><real>nan</real></dict></plist>",
         "<plist version=\"1.0\"><dict><key>a</key><date>2020</date></dict></plist>",

@@ -40,9 +40,10 @@ protected:
         std::vector<unsigned char> rgba;
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x)
-                rgba.insert(rgba.end(), {static_cast<unsigned char>(40 * x + 7), static_cast<unsigned char>(30 * y + 3),
-                                         static_cast<unsigned char>(200 - 20 * x - 10 * y),
-                                         static_cast<unsigned char>(255 - 9 * (x + y))});
+                rgba.insert(
+                    rgba.end(),
+                    {static_cast<unsigned char>(40 * x + 7), static_cast<unsigned char>(30 * y + 3),
+                     static_cast<unsigned char>(200 - 20 * x - 10 * y), static_cast<unsigned char>(255 - 9 * (x + y))});
         return rgba;
     }
 
@@ -116,15 +117,18 @@ TEST_F(PngDecodeIntoTest, EveryPngLayoutDecodesIntoPaddedRowsAsTheWholeDecoderSe
         png_uint_32 format;
         bool interlaced;
     } cases[] = {
-        {"rgba", PNG_FORMAT_RGBA, false}, {"rgb", PNG_FORMAT_RGB, false},  {"grey", PNG_FORMAT_GRAY, false},
-        {"grey and alpha", PNG_FORMAT_GA, false}, {"bgra", PNG_FORMAT_BGRA, false}, {"interlaced", PNG_FORMAT_RGBA, true},
+        {"rgba", PNG_FORMAT_RGBA, false}, {"rgb", PNG_FORMAT_RGB, false},
+        {"grey", PNG_FORMAT_GRAY, false}, {"grey and alpha", PNG_FORMAT_GA, false},
+        {"bgra", PNG_FORMAT_BGRA, false}, {"interlaced", PNG_FORMAT_RGBA, true},
     };
     constexpr int kPitch = kWidth * 4 + 12;
     constexpr unsigned char kUntouched = 0xAB;
     for (const auto& c : cases) {
         const std::string name = std::string(c.what) + ".png";
-        if (c.interlaced) writeInterlacedRgba(name);
-        else writePng(name, c.format);
+        if (c.interlaced)
+            writeInterlacedRgba(name);
+        else
+            writePng(name, c.format);
         Image whole;
         ASSERT_TRUE(whole.initWithImageFile(name)) << c.what;
 
@@ -174,8 +178,10 @@ TEST_F(PngDecodeIntoTest, APngTextureIsDecodedOnlyIntoItsUploadAndDrawsRowsInOrd
     // Top half red, bottom half blue: an upload with its rows swapped or shifted shows.
     std::vector<unsigned char> pixels;
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) pixels.insert(pixels.end(), {static_cast<unsigned char>(y < 4 ? 220 : 0), 0,
-                                                                 static_cast<unsigned char>(y < 4 ? 0 : 220), 255});
+        for (int x = 0; x < 8; ++x)
+            pixels.insert(
+                pixels.end(),
+                {static_cast<unsigned char>(y < 4 ? 220 : 0), 0, static_cast<unsigned char>(y < 4 ? 0 : 220), 255});
     Image halves;
     ASSERT_TRUE(halves.initWithRGBA(8, 8, pixels));
     ASSERT_TRUE(halves.saveToPNG(assets.file("halves.png")));

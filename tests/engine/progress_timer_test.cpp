@@ -41,11 +41,10 @@ TEST_F(ProgressTimerTest, ShownPartFollowsMidpointAndChangeRate)
         Rect shown;
     } cases[] = {
         {{0.5f, 0.5f}, {1, 0}, 50, Rect(0.25f, 0, 0.5f, 1)},  // grows from the middle, horizontally only
-        {{0.5f, 0.5f}, {1, 0}, 100, Rect(0, 0, 1, 1)},
-        {{0.5f, 0.5f}, {1, 0}, 0, Rect(0.5f, 0, 0, 1)},
-        {{0, 0}, {1, 0}, 25, Rect(0, 0, 0.25f, 1)},           // fills from the left
-        {{0, 1}, {0, 1}, 50, Rect(0, 0.5f, 1, 0.5f)},         // fills from the top down
-        {{0.5f, 0.5f}, {1, 0}, 150, Rect(0, 0, 1, 1)},         // clamped to 100
+        {{0.5f, 0.5f}, {1, 0}, 100, Rect(0, 0, 1, 1)},       {{0.5f, 0.5f}, {1, 0}, 0, Rect(0.5f, 0, 0, 1)},
+        {{0, 0}, {1, 0}, 25, Rect(0, 0, 0.25f, 1)},  // fills from the left
+        {{0, 1}, {0, 1}, 50, Rect(0, 0.5f, 1, 0.5f)},  // fills from the top down
+        {{0.5f, 0.5f}, {1, 0}, 150, Rect(0, 0, 1, 1)},  // clamped to 100
     };
     for (const auto& c : cases) {
         timer->setMidpoint(c.midpoint);

@@ -63,8 +63,8 @@ TEST(Scheduler, ALongFrameRunsEveryIntervalItCoversAndTimeScaleStretchesTime)
 {
     FrameClock clock;
     std::vector<float> deltas;
-    clock.scheduler.schedule(&kTarget, "timer", [&](float dt) { deltas.push_back(dt); }, 0.1f,
-                             Scheduler::kRepeatForever, 0, false);
+    clock.scheduler.schedule(
+        &kTarget, "timer", [&](float dt) { deltas.push_back(dt); }, 0.1f, Scheduler::kRepeatForever, 0, false);
     clock.scheduler.update(0.35f);
     EXPECT_EQ(deltas, (std::vector<float>{0.1f, 0.1f, 0.1f}));
     clock.scheduler.update(0.05f);
@@ -73,7 +73,8 @@ TEST(Scheduler, ALongFrameRunsEveryIntervalItCoversAndTimeScaleStretchesTime)
     // A frame of days runs a fine-grained timer a bounded number of times and goes on.
     FrameClock waking;
     int runs = 0;
-    waking.scheduler.schedule(&kTarget, "fine", [&](float) { ++runs; }, 0.001f, Scheduler::kRepeatForever, 0, false);
+    waking.scheduler.schedule(
+        &kTarget, "fine", [&](float) { ++runs; }, 0.001f, Scheduler::kRepeatForever, 0, false);
     waking.scheduler.update(3e5f);
     EXPECT_EQ(runs, static_cast<int>(Scheduler::kMaxRunsPerFrame));
     waking.scheduler.update(0.0015f);
@@ -92,12 +93,16 @@ TEST(Scheduler, UnschedulingFromInsideACallbackTakesEffectAtOnce)
     const int other = 0;
     int selfCalls = 0;
     int otherCalls = 0;
-    clock.scheduler.schedule(&kTarget, "self", [&](float) {
-        if (++selfCalls == 2) clock.scheduler.unschedule(&kTarget, "self");
-        // Runs later in the same frame; unscheduled here, it must not run now.
-        clock.scheduler.unschedule(&other, "other");
-    }, 0, Scheduler::kRepeatForever, 0, false);
-    clock.scheduler.schedule(&other, "other", [&](float) { ++otherCalls; }, 0, Scheduler::kRepeatForever, 0, false);
+    clock.scheduler.schedule(
+        &kTarget, "self",
+        [&](float) {
+            if (++selfCalls == 2) clock.scheduler.unschedule(&kTarget, "self");
+            // Runs later in the same frame; unscheduled here, it must not run now.
+            clock.scheduler.unschedule(&other, "other");
+        },
+        0, Scheduler::kRepeatForever, 0, false);
+    clock.scheduler.schedule(
+        &other, "other", [&](float) { ++otherCalls; }, 0, Scheduler::kRepeatForever, 0, false);
     clock.run(5);
     EXPECT_EQ(selfCalls, 2);
     EXPECT_EQ(otherCalls, 0);
@@ -105,9 +110,13 @@ TEST(Scheduler, UnschedulingFromInsideACallbackTakesEffectAtOnce)
 
     // Scheduled from a callback: first runs in the next frame.
     int late = 0;
-    clock.scheduler.schedule(&kTarget, "spawner", [&](float) {
-        clock.scheduler.schedule(&other, "late", [&](float) { ++late; }, 0, Scheduler::kRepeatForever, 0, false);
-    }, 0, 0, 0, false);
+    clock.scheduler.schedule(
+        &kTarget, "spawner",
+        [&](float) {
+            clock.scheduler.schedule(
+                &other, "late", [&](float) { ++late; }, 0, Scheduler::kRepeatForever, 0, false);
+        },
+        0, 0, 0, false);
     clock.run(1);
     EXPECT_EQ(late, 0);
     clock.run(1);
@@ -123,7 +132,8 @@ TEST(Scheduler, UpdatesRunByPriorityThenOrderOfSchedulingAndPausedTargetsWait)
     scheduler.scheduleUpdate(&b, -5, false, [&](float) { order.push_back("b-5"); });
     scheduler.scheduleUpdate(&c, 0, false, [&](float) { order.push_back("c0"); });
     scheduler.scheduleUpdate(&d, 3, false, [&](float) { order.push_back("d3"); });
-    scheduler.schedule(&a, "timer", [&](float) { order.push_back("timer"); }, 0, Scheduler::kRepeatForever, 0, false);
+    scheduler.schedule(
+        &a, "timer", [&](float) { order.push_back("timer"); }, 0, Scheduler::kRepeatForever, 0, false);
     scheduler.update(kFrame);
     EXPECT_EQ(order, (std::vector<std::string>{"b-5", "a0", "c0", "d3", "timer"}));
 
@@ -200,11 +210,13 @@ TEST_F(SchedulerNodeTest, ANodeRemovingItselfInItsScheduledCallbackIsFreedSafely
     CountedNode* timer = CountedNode::create(&destroyed);
     scene->addChild(timer);
     int calls = 0;
-    timer->schedule([&](float) {
-        ++calls;
-        timer->removeFromParent();
-        timer->setVisible(false);  // still alive until the callback returns
-    }, "expire", 0.1f);
+    timer->schedule(
+        [&](float) {
+            ++calls;
+            timer->removeFromParent();
+            timer->setVisible(false);  // still alive until the callback returns
+        },
+        "expire", 0.1f);
     stepFrames(3);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(destroyed, 1);

@@ -86,7 +86,8 @@ TEST_F(SpriteFrameCacheTest, BadDescriptionsAreRefusedWholeWithALogLine)
     } cases[] = {
         {"cut.plist", sheetDescription(good, "sheet.png").substr(0, 120)},
         {"notexture.plist", sheetDescription(good, "missing.png")},
-        {"outside.plist", sheetDescription(good + frameEntry("wide.png", 40, 0, 30, 4, false, 0, 0, 30, 4), "sheet.png")},
+        {"outside.plist",
+         sheetDescription(good + frameEntry("wide.png", 40, 0, 30, 4, false, 0, 0, 30, 4), "sheet.png")},
         {"negative.plist", sheetDescription(good + frameEntry("neg.png", -1, 0, 4, 4, false, 0, 0, 4, 4), "sheet.png")},
         {"empty.plist", sheetDescription(good + frameEntry("zero.png", 0, 0, 0, 4, false, 0, 0, 4, 4), "sheet.png")},
         {"nokey.plist",

@@ -117,7 +117,7 @@ TEST_F(TableViewTest, TapTouchesTheCellButADragDoesNot)
     TableView* table = makeTable(3);
     tap(100, 150);  // row 0
     tap(100, 110);  // row 1
-    tap(100, 90);   // below the view: not claimed
+    tap(100, 90);  // below the view: not claimed
     EXPECT_EQ(source.touched, (std::vector<unsigned>{0, 1}));
     drag(150, 130);
     EXPECT_EQ(source.touched.size(), 2u);

@@ -34,9 +34,15 @@ struct Refuser : TextFieldDelegate {
 struct KeyboardWatcher : IMEDelegate {
     std::vector<std::string> events;
     Rect lastEnd;
-    void keyboardWillShow(IMEKeyboardNotificationInfo& info) override { events.push_back("willShow"), lastEnd = info.end; }
+    void keyboardWillShow(IMEKeyboardNotificationInfo& info) override
+    {
+        events.push_back("willShow"), lastEnd = info.end;
+    }
     void keyboardDidShow(IMEKeyboardNotificationInfo&) override { events.push_back("didShow"); }
-    void keyboardWillHide(IMEKeyboardNotificationInfo& info) override { events.push_back("willHide"), lastEnd = info.end; }
+    void keyboardWillHide(IMEKeyboardNotificationInfo& info) override
+    {
+        events.push_back("willHide"), lastEnd = info.end;
+    }
     void keyboardDidHide(IMEKeyboardNotificationInfo&) override { events.push_back("didHide"); }
 };
 

@@ -22,8 +22,9 @@ Image& gradient(Image& image)
 {
     std::vector<unsigned char> pixels;
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x) pixels.insert(pixels.end(), {static_cast<unsigned char>(x * 80),
-                                                                 static_cast<unsigned char>(y * 100), 7, 255});
+        for (int x = 0; x < 3; ++x)
+            pixels.insert(pixels.end(),
+                          {static_cast<unsigned char>(x * 80), static_cast<unsigned char>(y * 100), 7, 255});
     image.initWithRGBA(3, 2, pixels);
     return image;
 }

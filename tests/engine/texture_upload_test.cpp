@@ -54,7 +54,8 @@ protected:
     {
         TexturedQuad quad;
         quad.texture = texture;
-        quad.sourceRect = Rect(0, 0, static_cast<float>(texture->pixelsWide()), static_cast<float>(texture->pixelsHigh()));
+        quad.sourceRect =
+            Rect(0, 0, static_cast<float>(texture->pixelsWide()), static_cast<float>(texture->pixelsHigh()));
         quad.size = Size(854, 480);
         quad.transform = AffineTransform::identity();
         renderer->beginFrame(Color4B(0, 0, 0, 255));

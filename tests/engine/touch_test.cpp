@@ -103,8 +103,8 @@ TEST_F(TouchTest, AClaimThatDoesNotSwallowPassesTheTouchOnAndGetsItsMovesAndEnd)
     touches.touchBegan(5, 5);
     touches.touchMoved(6, 6);
     touches.touchEnded(7, 7);
-    EXPECT_EQ(log, (Log{"chat.began", "cards.began", "std.touchesBegan", "cards.moved", "cards.ended",
-                        "std.touchesEnded"}));
+    EXPECT_EQ(log,
+              (Log{"chat.began", "cards.began", "std.touchesBegan", "cards.moved", "cards.ended", "std.touchesEnded"}));
 }
 
 TEST_F(TouchTest, OfEqualPrioritiesTheLastRegisteredIsAskedFirst)

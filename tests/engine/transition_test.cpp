@@ -94,8 +94,8 @@ TEST_F(TransitionTest, AnotherSceneReplacingAnUnfinishedTransitionEndsBothOfItsS
     log.clear();
     director().replaceScene(LoggingScene::create("c", &log));
     stepFrames(1);
-    EXPECT_EQ(log, (Log{"a.exit", "b.exitStarted", "b.exit", "c.enter", "c.enterFinished", "a.destroyed",
-                        "b.destroyed"}));
+    EXPECT_EQ(log,
+              (Log{"a.exit", "b.exitStarted", "b.exit", "c.enter", "c.enterFinished", "a.destroyed", "b.destroyed"}));
     EXPECT_TRUE(director().getTouchDispatcher().isEnabled());
 }
 
@@ -113,8 +113,8 @@ TEST_F(TransitionTest, ASceneChangeAskedForOnTheLastFrameWinsOverTheIncomingScen
     });
     log.clear();
     stepFrames(3);
-    EXPECT_EQ(log, (Log{"a.exit", "b.exitStarted", "b.exit", "c.enter", "c.enterFinished", "a.destroyed",
-                        "b.destroyed"}));
+    EXPECT_EQ(log,
+              (Log{"a.exit", "b.exitStarted", "b.exit", "c.enter", "c.enterFinished", "a.destroyed", "b.destroyed"}));
     EXPECT_FALSE(director().getRunningScene()->isTransition());
     director().getScheduler().unscheduleUpdate(&asker);
 }
@@ -210,7 +210,8 @@ TEST(TransitionLooks, NoTwoKindsLookAlikeOnTheWay)
                 for (const CanvasPiece& piece : layer.pieces) {
                     picture += " " + std::to_string(piece.opacity) + "/" + std::to_string(piece.tint.r);
                     for (const Vec2& corner : piece.destination) {
-                        picture += ":" + std::to_string(std::lround(corner.x)) + "," + std::to_string(std::lround(corner.y));
+                        picture +=
+                            ":" + std::to_string(std::lround(corner.x)) + "," + std::to_string(std::lround(corner.y));
                     }
                 }
             }

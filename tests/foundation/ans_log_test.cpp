@@ -20,8 +20,7 @@ std::string contentOf(const std::string& path)
     return content.str();
 }
 
-const char* const kEntryPattern =
-    R"(\d{4}/\d{2}/\d{2} - \d{2}:\d{2}:\d{2}::\d+ \(thread: \d+\)\n)";
+const char* const kEntryPattern = R"(\d{4}/\d{2}/\d{2} - \d{2}:\d{2}:\d{2}::\d+ \(thread: \d+\)\n)";
 
 TEST(AnsLog, EntryHasTimeThreadPlaceFunctionAndMessage)
 {
@@ -29,8 +28,8 @@ TEST(AnsLog, EntryHasTimeThreadPlaceFunctionAndMessage)
     AnsLog log(dir.file("game.log"));
     const std::string entry = log.formatOut("loadScene", "Loading.cpp", 42, "picture %s: %d", "bg.png", 7);
 
-    EXPECT_TRUE(std::regex_match(entry, std::regex(std::string(kEntryPattern) +
-                                                   R"(Loading\.cpp\(42\)\nloadScenepicture bg\.png: 7\n)")))
+    EXPECT_TRUE(std::regex_match(
+        entry, std::regex(std::string(kEntryPattern) + R"(Loading\.cpp\(42\)\nloadScenepicture bg\.png: 7\n)")))
         << entry;
     // print(entry, true) adds the newline that separates entries.
     EXPECT_EQ(contentOf(dir.file("game.log")), entry + "\n");
@@ -88,8 +87,7 @@ TEST(AnsLog, TimeTestFramesTheEntry)
     const std::clock_t start = log.timeTestBegin("deal", "Table.cpp", 9, "cards %d", 80);
     log.timeTestEnd(start);
     const std::string expected = "time test begin: " + std::string(59, '-') + "\n" + kEntryPattern +
-                                 R"(Table\.cpp\(9\)\ndealcards 80\n)" +
-                                 R"(test end\. waste time: \d+\.\d{6}s\n)" + std::string(66, '-') + "\n";
+        R"(Table\.cpp\(9\)\ndealcards 80\n)" + R"(test end\. waste time: \d+\.\d{6}s\n)" + std::string(66, '-') + "\n";
     const std::string content = contentOf(dir.file("time.log"));
     EXPECT_TRUE(std::regex_match(content, std::regex(expected))) << content;
 }

@@ -41,11 +41,8 @@ TEST(AnsPathSplit, DirectoryAndNameAtTheLastSeparator)
         std::string path, directory, name;
     };
     const Case cases[] = {
-        {"a/b/c.png", "a/b", "c.png"},
-        {"a\\b/c", "a\\b", "c"},
-        {"a/b\\c", "a/b", "c"},
-        {"c.png", "", "c.png"},
-        {"dir/", "dir", ""},
+        {"a/b/c.png", "a/b", "c.png"}, {"a\\b/c", "a\\b", "c"}, {"a/b\\c", "a/b", "c"},
+        {"c.png", "", "c.png"},        {"dir/", "dir", ""},
     };
     for (const Case& c : cases) {
         std::string directory = "old", name = "old";
@@ -71,9 +68,6 @@ TEST(AnsPathSplit, BufferFormIsBoundedAndEmptiesOnEmptyPath)
     EXPECT_STREQ(name, "");
 }
 
-TEST(AnsIO, MkpathCreatesNothingAndSucceeds)
-{
-    EXPECT_EQ(ans::AnsIO::mkpath("/nonexistent/zipai/never", 0755), 1);
-}
+TEST(AnsIO, MkpathCreatesNothingAndSucceeds) { EXPECT_EQ(ans::AnsIO::mkpath("/nonexistent/zipai/never", 0755), 1); }
 
 }  // namespace

@@ -91,12 +91,22 @@ TEST(Gb2312Table, LoneLeadByteAtTheEndIsNotConsumed)
 TEST(Gb2312Table, SequencesOutsideTheTableBecomeReplacementAndTheWalkGoesOn)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"\xF8\xA1" "x", kReplacement + "x"},           // lead byte past the last row
-        {"\xFF\xFF" "x", kReplacement + "x"},
-        {"\xA2\xA1" "x", kReplacement + "x"},           // unassigned position inside the rows
-        {"\x81\x40", "\xC2\x81@"},                      // bytes up to 0xA0 are code points
-        {"\xB0\x40" "x", kReplacement + "x"},           // GBK trail byte
-        {"\xB0\x21" "x", kReplacement + "x"},           // ASCII is not a trail byte
+        {"\xF8\xA1"
+         "x",
+         kReplacement + "x"},  // lead byte past the last row
+        {"\xFF\xFF"
+         "x",
+         kReplacement + "x"},
+        {"\xA2\xA1"
+         "x",
+         kReplacement + "x"},  // unassigned position inside the rows
+        {"\x81\x40", "\xC2\x81@"},  // bytes up to 0xA0 are code points
+        {"\xB0\x40"
+         "x",
+         kReplacement + "x"},  // GBK trail byte
+        {"\xB0\x21"
+         "x",
+         kReplacement + "x"},  // ASCII is not a trail byte
         {std::string("\xB0\0x", 3), kReplacement + "x"},  // nor is NUL: no read before the table
     };
     for (const auto& [gb, utf8] : cases) EXPECT_EQ(tableConvert(gb), utf8);
@@ -124,7 +134,10 @@ TEST(UtfGbConvert, ChineseRoundTrip)
 TEST(UtfGbConvert, InvalidSequencesAreDroppedAndIncompleteEndStops)
 {
     // 0xFF is no GB2312 byte; the lone lead byte at the end is incomplete.
-    EXPECT_EQ(convert("gb2312", "utf-8", "a\xFF" "b\xBD\xF0\xB1"), "ab金");
+    EXPECT_EQ(convert("gb2312", "utf-8",
+                      "a\xFF"
+                      "b\xBD\xF0\xB1"),
+              "ab金");
     // A character GB2312 lacks is dropped, the rest is kept.
     EXPECT_EQ(convert("utf-8", "gb2312", "a😀b"), "ab");
 }

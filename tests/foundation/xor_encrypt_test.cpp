@@ -55,7 +55,12 @@ TEST(XOREncrypt, KeyLayoutCarriesTheLength)
 TEST(XOREncrypt, FixedVectorDecodes)
 {
     // Key 03 10 20 30 40 over "abc" and two fill bytes.
-    EXPECT_EQ(decode("0362" "1072" "2043" "3011" "4022"), "abc");
+    EXPECT_EQ(decode("0362"
+                     "1072"
+                     "2043"
+                     "3011"
+                     "4022"),
+              "abc");
 }
 
 TEST(XOREncrypt, RefusesMalformedInput)
@@ -64,8 +69,8 @@ TEST(XOREncrypt, RefusesMalformedInput)
     const std::string cases[] = {
         "",
         good.substr(0, 19),
-        good + "0000",                    // length does not match the key's length byte
-        "zz" + good.substr(2),            // length byte not hexadecimal
+        good + "0000",  // length does not match the key's length byte
+        "zz" + good.substr(2),  // length byte not hexadecimal
         good.substr(0, 6) + "g" + good.substr(7),  // body not hexadecimal
     };
     for (const std::string& encoded : cases) {

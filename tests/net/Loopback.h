@@ -21,7 +21,8 @@ namespace loopback {
 
 class Listener {
 public:
-    Listener() {
+    Listener()
+    {
         m_socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -39,7 +40,8 @@ public:
     int port() const { return m_port; }
 
     // The next connection's descriptor, or -1 when none comes within the wait.
-    int accept(int waitMilliseconds = 2000) {
+    int accept(int waitMilliseconds = 2000)
+    {
         pollfd entry{m_socket, POLLIN, 0};
         if (poll(&entry, 1, waitMilliseconds) != 1) return -1;
         return ::accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
@@ -51,7 +53,8 @@ private:
 };
 
 // Whether `socket` has bytes (or an end of stream) to read within the wait.
-inline bool readable(int socket, int waitMilliseconds) {
+inline bool readable(int socket, int waitMilliseconds)
+{
     pollfd entry{socket, POLLIN, 0};
     return poll(&entry, 1, waitMilliseconds) == 1;
 }
@@ -68,12 +71,14 @@ public:
     int socket() const { return m_socket; }
     wire::PeerCodec& codec() { return m_codec; }
 
-    void closeNow() {
+    void closeNow()
+    {
         if (m_socket >= 0) close(m_socket);
         m_socket = -1;
     }
 
-    bool sendRaw(const std::vector<std::uint8_t>& bytes) {
+    bool sendRaw(const std::vector<std::uint8_t>& bytes)
+    {
         std::size_t sent = 0;
         while (sent < bytes.size()) {
             const ssize_t n = send(m_socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
@@ -83,17 +88,19 @@ public:
         return true;
     }
 
-    bool sendPacket(std::uint16_t mainCmdId, std::uint16_t subCmdId, const std::vector<std::uint8_t>& payload = {}) {
+    bool sendPacket(std::uint16_t mainCmdId, std::uint16_t subCmdId, const std::vector<std::uint8_t>& payload = {})
+    {
         std::vector<std::uint8_t> bytes;
         return m_codec.encode(mainCmdId, subCmdId, payload.data(), payload.size(), bytes) && sendRaw(bytes);
     }
 
     // Reads until `count` packets have been decoded or the wait runs out.
-    std::vector<wire::PeerPacket> receive(std::size_t count, int waitMilliseconds = 2000) {
+    std::vector<wire::PeerPacket> receive(std::size_t count, int waitMilliseconds = 2000)
+    {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
         while (m_packets.size() < count) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (!readable(m_socket, static_cast<int>(std::max<long long>(0, left.count())))) break;
             std::uint8_t chunk[4096];
             const ssize_t n = recv(m_socket, chunk, sizeof(chunk), 0);

@@ -6,7 +6,8 @@
 
 class NetworkShutWatch : public engine::Ref {
 public:
-    NetworkShutWatch() {
+    NetworkShutWatch()
+    {
         engine::NotificationCenter::instance().addObserver(
             this, [this](engine::Ref*) { ++m_count; }, notice::MSG_UI_ANS_NETWORKSHUT);
     }

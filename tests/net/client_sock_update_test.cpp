@@ -19,7 +19,8 @@ using Bytes = std::vector<std::uint8_t>;
 // Calls update() until `done` holds or about two seconds pass; the server side needs a
 // moment to deliver over loopback.
 template <class Condition>
-bool updateUntil(ClientSock& sock, Condition done) {
+bool updateUntil(ClientSock& sock, Condition done)
+{
     for (int i = 0; i < 200 && !done(); ++i) {
         sock.update();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -29,7 +30,8 @@ bool updateUntil(ClientSock& sock, Condition done) {
 
 class GameConnection : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_EQ(sock.connectGameServer("127.0.0.1", listener.port()), 1);
         server = std::make_unique<loopback::Peer>(listener.accept());
         ASSERT_TRUE(server->valid());
@@ -43,7 +45,8 @@ protected:
 
 }  // namespace
 
-TEST_F(GameConnection, KeepAliveGoesOutAfterMoreThanFiftySilentSeconds) {
+TEST_F(GameConnection, KeepAliveGoesOutAfterMoreThanFiftySilentSeconds)
+{
     now += 50;
     sock.update();
     EXPECT_TRUE(server->receive(1, 200).empty());
@@ -62,7 +65,8 @@ TEST_F(GameConnection, KeepAliveGoesOutAfterMoreThanFiftySilentSeconds) {
     EXPECT_TRUE(server->receive(1, 200).empty());
 }
 
-TEST_F(GameConnection, FailedKeepAliveClosesAndReportsThenTheNextFrameReconnects) {
+TEST_F(GameConnection, FailedKeepAliveClosesAndReportsThenTheNextFrameReconnects)
+{
     int reconnects = 0;
     sock.setReconnect([&] { return ++reconnects, false; });
     closeWithReset(server->socket());
@@ -79,7 +83,8 @@ TEST_F(GameConnection, FailedKeepAliveClosesAndReportsThenTheNextFrameReconnects
     EXPECT_EQ(reconnects, 1);
 }
 
-TEST_F(GameConnection, FailedReadReconnectsAndReadingGoesOn) {
+TEST_F(GameConnection, FailedReadReconnectsAndReadingGoesOn)
+{
     // The client's first packet, so that the new connection's server can answer.
     loopback::Listener second;
     std::unique_ptr<loopback::Peer> replacement;
@@ -96,7 +101,8 @@ TEST_F(GameConnection, FailedReadReconnectsAndReadingGoesOn) {
     ASSERT_EQ(replacement->receive(1).size(), 1u);
 }
 
-TEST_F(GameConnection, ConnectionClosedOnPurposeDoesNotReconnect) {
+TEST_F(GameConnection, ConnectionClosedOnPurposeDoesNotReconnect)
+{
     int reconnects = 0;
     sock.setReconnect([&] { return ++reconnects, false; });
     sock.setCurrentCheck([] { return false; });
@@ -105,7 +111,8 @@ TEST_F(GameConnection, ConnectionClosedOnPurposeDoesNotReconnect) {
     EXPECT_EQ(reconnects, 0);
 }
 
-TEST(LoginConnection, EchoesTheServersKeepAliveAndHandsOnCommands) {
+TEST(LoginConnection, EchoesTheServersKeepAliveAndHandsOnCommands)
+{
     loopback::Listener listener;
     build_settings::overrideLoginServer("127.0.0.1", static_cast<std::uint16_t>(listener.port()));
     MsgDispatch dispatch;
@@ -134,7 +141,8 @@ TEST(LoginConnection, EchoesTheServersKeepAliveAndHandsOnCommands) {
     EXPECT_EQ(handled, std::vector<std::uint16_t>{100});
 }
 
-TEST(LoginConnection, FailedReadClosesAndPostsNetworkShut) {
+TEST(LoginConnection, FailedReadClosesAndPostsNetworkShut)
+{
     loopback::Listener listener;
     ClientSock sock(ClientSock::Server::Login);
     ASSERT_EQ(sock.connectGameServer("127.0.0.1", listener.port()), 1);
@@ -147,7 +155,8 @@ TEST(LoginConnection, FailedReadClosesAndPostsNetworkShut) {
     EXPECT_EQ(sock.sendData(1, 1), -1);
 }
 
-TEST(LoginConnection, ConnectFailureLeavesNoConnection) {
+TEST(LoginConnection, ConnectFailureLeavesNoConnection)
+{
     int unusedPort;
     {
         loopback::Listener closed;
@@ -162,7 +171,8 @@ TEST(LoginConnection, ConnectFailureLeavesNoConnection) {
     EXPECT_EQ(dispatch.loginSock().sendData(1, 1), -1);
 }
 
-TEST(LoginConnection, ConnectingToTheLoginServerClosesTheCurrentConnectionFirst) {
+TEST(LoginConnection, ConnectingToTheLoginServerClosesTheCurrentConnectionFirst)
+{
     loopback::Listener login;
     loopback::Listener game;
     build_settings::overrideLoginServer("127.0.0.1", static_cast<std::uint16_t>(login.port()));

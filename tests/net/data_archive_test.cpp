@@ -6,7 +6,8 @@
 #include "net/DataArchive.h"
 #include "net/RecvPacketHelper.h"
 
-TEST(DataArchive, WritesUpToTheCapacityAndNotOneByteMore) {
+TEST(DataArchive, WritesUpToTheCapacityAndNotOneByteMore)
+{
     std::uint8_t buffer[8] = {};
     CDataArchive archive(buffer, 8);
     const std::uint8_t bytes[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
@@ -20,7 +21,8 @@ TEST(DataArchive, WritesUpToTheCapacityAndNotOneByteMore) {
     EXPECT_EQ(std::memcmp(buffer, "\x01\x02\x03\x01\x02\x03\x04\x05", 8), 0);
 }
 
-TEST(DataArchive, RefusesEmptyNullAndNegativeTransfers) {
+TEST(DataArchive, RefusesEmptyNullAndNegativeTransfers)
+{
     std::uint8_t buffer[4] = {};
     CDataArchive archive(buffer, 4);
     std::uint8_t byte = 7;
@@ -36,7 +38,8 @@ TEST(DataArchive, RefusesEmptyNullAndNegativeTransfers) {
     EXPECT_EQ(empty.GetBuffer(), nullptr);
 }
 
-TEST(DataArchive, ReadsBackWhatWasWrittenAfterSeeking) {
+TEST(DataArchive, ReadsBackWhatWasWrittenAfterSeeking)
+{
     std::uint8_t buffer[6] = {};
     CDataArchive archive(buffer, 6);
     ASSERT_EQ(archive.Write("abcdef", 6), 1);
@@ -48,7 +51,8 @@ TEST(DataArchive, ReadsBackWhatWasWrittenAfterSeeking) {
     EXPECT_EQ(archive.Read(out, 1), 0);
 }
 
-TEST(DataArchive, SeeksOnlyWithinZeroToCapacity) {
+TEST(DataArchive, SeeksOnlyWithinZeroToCapacity)
+{
     std::uint8_t buffer[10] = {};
     CDataArchive archive(buffer, 10);
     struct Case {
@@ -69,9 +73,11 @@ TEST(DataArchive, SeeksOnlyWithinZeroToCapacity) {
 
 namespace {
 
-std::vector<std::uint8_t> describedField(std::uint16_t type, const std::string& data) {
-    std::vector<std::uint8_t> bytes = {static_cast<std::uint8_t>(data.size()), static_cast<std::uint8_t>(data.size() >> 8),
-                                       static_cast<std::uint8_t>(type), static_cast<std::uint8_t>(type >> 8)};
+std::vector<std::uint8_t> describedField(std::uint16_t type, const std::string& data)
+{
+    std::vector<std::uint8_t> bytes = {static_cast<std::uint8_t>(data.size()),
+                                       static_cast<std::uint8_t>(data.size() >> 8), static_cast<std::uint8_t>(type),
+                                       static_cast<std::uint8_t>(type >> 8)};
     bytes.insert(bytes.end(), data.begin(), data.end());
     return bytes;
 }
@@ -82,7 +88,8 @@ struct Field {
     bool operator==(const Field& other) const { return type == other.type && data == other.data; }
 };
 
-std::vector<Field> walk(const std::vector<std::uint8_t>& area) {
+std::vector<Field> walk(const std::vector<std::uint8_t>& area)
+{
     CRecvPacketHelper helper(area.data(), area.size());
     std::vector<Field> fields;
     for (;;) {
@@ -95,7 +102,8 @@ std::vector<Field> walk(const std::vector<std::uint8_t>& area) {
     return fields;
 }
 
-std::vector<std::uint8_t> concat(std::initializer_list<std::vector<std::uint8_t>> parts) {
+std::vector<std::uint8_t> concat(std::initializer_list<std::vector<std::uint8_t>> parts)
+{
     std::vector<std::uint8_t> all;
     for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
     return all;
@@ -103,7 +111,8 @@ std::vector<std::uint8_t> concat(std::initializer_list<std::vector<std::uint8_t>
 
 }  // namespace
 
-TEST(RecvPacketHelper, WalksDescribedFieldsUntilTheEndMarkOrTheAreaRunsOut) {
+TEST(RecvPacketHelper, WalksDescribedFieldsUntilTheEndMarkOrTheAreaRunsOut)
+{
     struct Case {
         const char* name;
         std::vector<std::uint8_t> area;
@@ -116,7 +125,8 @@ TEST(RecvPacketHelper, WalksDescribedFieldsUntilTheEndMarkOrTheAreaRunsOut) {
     truncated.resize(truncated.size() - 1);
     const Case cases[] = {
         {"empty area", {}, {}},
-        {"fields and end mark", concat({name, empty, table, describedField(0, ""), name}),
+        {"fields and end mark",
+         concat({name, empty, table, describedField(0, ""), name}),
          {{3, "player"}, {301, ""}, {306, "t"}}},
         {"no end mark", concat({name, table}), {{3, "player"}, {306, "t"}}},
         {"field running past the end", concat({name, truncated}), {{3, "player"}}},
@@ -125,7 +135,8 @@ TEST(RecvPacketHelper, WalksDescribedFieldsUntilTheEndMarkOrTheAreaRunsOut) {
     for (const Case& c : cases) EXPECT_EQ(walk(c.area), c.expected) << c.name;
 }
 
-TEST(RecvPacketHelper, StaysAtTheEndOnceReached) {
+TEST(RecvPacketHelper, StaysAtTheEndOnceReached)
+{
     const auto area = describedField(4, "abc");
     CRecvPacketHelper helper(area.data(), area.size());
     tagDataDescribe describe;

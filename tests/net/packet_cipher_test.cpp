@@ -16,7 +16,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 // Frames a plain packet in the client's framer and returns the bytes it would send.
-Bytes clientEncode(ClientSock& sock, std::uint16_t mainCmdId, std::uint16_t subCmdId, const Bytes& payload) {
+Bytes clientEncode(ClientSock& sock, std::uint16_t mainCmdId, std::uint16_t subCmdId, const Bytes& payload)
+{
     PacketBuffer buffer;
     const std::size_t plain = packet::layOutPlain(buffer, mainCmdId, subCmdId, payload.data(), payload.size());
     const std::size_t size = sock.encryptBuffer(buffer, plain);
@@ -24,32 +25,39 @@ Bytes clientEncode(ClientSock& sock, std::uint16_t mainCmdId, std::uint16_t subC
 }
 
 // Unscrambles received bytes in the client's framer; empty when the framer refuses them.
-Bytes clientDecode(ClientSock& sock, const Bytes& bytes) {
+Bytes clientDecode(ClientSock& sock, const Bytes& bytes)
+{
     PacketBuffer buffer = {};
     std::memcpy(buffer, bytes.data(), bytes.size());
     const std::size_t size = sock.crevasseBuffer(buffer, bytes.size());
     return Bytes(buffer, buffer + size);
 }
 
-Bytes peerEncode(wire::PeerCodec& peer, std::uint16_t mainCmdId, std::uint16_t subCmdId, const Bytes& payload) {
+Bytes peerEncode(wire::PeerCodec& peer, std::uint16_t mainCmdId, std::uint16_t subCmdId, const Bytes& payload)
+{
     Bytes out;
     EXPECT_TRUE(peer.encode(mainCmdId, subCmdId, payload.data(), payload.size(), out));
     return out;
 }
 
-std::vector<wire::PeerPacket> peerDecode(wire::PeerCodec& peer, const Bytes& bytes) {
+std::vector<wire::PeerPacket> peerDecode(wire::PeerCodec& peer, const Bytes& bytes)
+{
     std::vector<wire::PeerPacket> packets;
     EXPECT_EQ(peer.feed(bytes.data(), bytes.size(), packets), wire::PeerError::None);
     return packets;
 }
 
-Bytes payloadOf(const Bytes& plainPacket) { return Bytes(plainPacket.begin() + packet::HEADER_SIZE, plainPacket.end()); }
+Bytes payloadOf(const Bytes& plainPacket)
+{
+    return Bytes(plainPacket.begin() + packet::HEADER_SIZE, plainPacket.end());
+}
 
 }  // namespace
 
 // These bytes follow from the cipher values of the build settings; a change of those values
 // changes them.
-TEST(PacketCipher, ClientPacketsMatchTheReferenceBytes) {
+TEST(PacketCipher, ClientPacketsMatchTheReferenceBytes)
+{
     ClientSock sock(ClientSock::Server::Login);
 
     // First packet, empty payload: 8 bytes plus the clear key at offset 8.
@@ -64,7 +72,8 @@ TEST(PacketCipher, ClientPacketsMatchTheReferenceBytes) {
     EXPECT_EQ(sock.sentPacketCount(), 3u);
 }
 
-TEST(PacketCipher, ServerPacketsMatchTheReferenceBytesAndTheClientAcceptsThem) {
+TEST(PacketCipher, ServerPacketsMatchTheReferenceBytesAndTheClientAcceptsThem)
+{
     ClientSock client(ClientSock::Server::Login);
     wire::PeerCodec peer;
     ASSERT_EQ(peerDecode(peer, clientEncode(client, 1, 1, {})).size(), 1u);
@@ -81,10 +90,11 @@ TEST(PacketCipher, ServerPacketsMatchTheReferenceBytesAndTheClientAcceptsThem) {
     EXPECT_EQ(clientDecode(client, second).size(), 8u);
 }
 
-TEST(PacketCipher, PeerDecodesTheClientsReferencePacketsIncludingTheFirstKey) {
+TEST(PacketCipher, PeerDecodesTheClientsReferencePacketsIncludingTheFirstKey)
+{
     wire::PeerCodec peer;
-    const Bytes stream = {0x66, 0xFE, 0x0C, 0x00, 0xBD, 0x52, 0x92, 0xE4, 0x95, 0x91, 0x18, 0x8F,
-                          0x66, 0xED, 0x0D, 0x00, 0x81, 0xCC, 0x5A, 0xE3, 0xCF, 0x46, 0xDD, 0x7B, 0x0C};
+    const Bytes stream = {0x66, 0xFE, 0x0C, 0x00, 0xBD, 0x52, 0x92, 0xE4, 0x95, 0x91, 0x18, 0x8F, 0x66,
+                          0xED, 0x0D, 0x00, 0x81, 0xCC, 0x5A, 0xE3, 0xCF, 0x46, 0xDD, 0x7B, 0x0C};
     const auto packets = peerDecode(peer, stream);
     ASSERT_EQ(packets.size(), 2u);
     EXPECT_EQ(packets[0].command.wMainCmdID, 1);
@@ -96,7 +106,8 @@ TEST(PacketCipher, PeerDecodesTheClientsReferencePacketsIncludingTheFirstKey) {
 
 // Every payload length modulo 4 and the limits, interleaved in both directions, so that any
 // slip of a chain shows up in a later packet.
-TEST(PacketCipher, LongExchangeKeepsAllFourChainsInStep) {
+TEST(PacketCipher, LongExchangeKeepsAllFourChainsInStep)
+{
     std::mt19937 random(7);
     ClientSock client(ClientSock::Server::Game);
     wire::PeerCodec peer;
@@ -123,7 +134,8 @@ TEST(PacketCipher, LongExchangeKeepsAllFourChainsInStep) {
     EXPECT_EQ(peer.droppedPackets(), 0u);
 }
 
-TEST(PacketCipher, OnlyTheFirstPacketOfEachConnectionCarriesTheKey) {
+TEST(PacketCipher, OnlyTheFirstPacketOfEachConnectionCarriesTheKey)
+{
     ClientSock client(ClientSock::Server::Login);
     for (int connection = 0; connection < 2; ++connection) {
         client.closeSocket();
@@ -137,7 +149,8 @@ TEST(PacketCipher, OnlyTheFirstPacketOfEachConnectionCarriesTheKey) {
     }
 }
 
-TEST(PacketCipher, WrongCheckCodeIsDroppedAndTheChainsStayInStep) {
+TEST(PacketCipher, WrongCheckCodeIsDroppedAndTheChainsStayInStep)
+{
     ClientSock client(ClientSock::Server::Login);
     wire::PeerCodec peer;
     peerDecode(peer, clientEncode(client, 1, 1, {}));
@@ -156,7 +169,8 @@ TEST(PacketCipher, WrongCheckCodeIsDroppedAndTheChainsStayInStep) {
     EXPECT_EQ(after[0].payload, Bytes{8});
 }
 
-TEST(PacketCipher, ClientRefusesPacketsBeforeItSentAnythingAndMismatchedSizes) {
+TEST(PacketCipher, ClientRefusesPacketsBeforeItSentAnythingAndMismatchedSizes)
+{
     ClientSock sender(ClientSock::Server::Login);
     wire::PeerCodec peer;
     peerDecode(peer, clientEncode(sender, 1, 1, {}));
@@ -173,7 +187,8 @@ TEST(PacketCipher, ClientRefusesPacketsBeforeItSentAnythingAndMismatchedSizes) {
     EXPECT_EQ(payloadOf(clientDecode(sender, valid)), (Bytes{1, 2, 3, 4}));
 }
 
-TEST(PacketCipher, PeerEncodeRefusesBeforeTheFirstPacketAndAboveThePayloadLimit) {
+TEST(PacketCipher, PeerEncodeRefusesBeforeTheFirstPacketAndAboveThePayloadLimit)
+{
     wire::PeerCodec peer;
     Bytes out;
     const Bytes payload(packet::MAX_PAYLOAD + 1);
@@ -188,7 +203,8 @@ TEST(PacketCipher, PeerEncodeRefusesBeforeTheFirstPacketAndAboveThePayloadLimit)
     EXPECT_EQ(out.size(), packet::MAX_PACKET);
 }
 
-TEST(PacketCipher, EncryptRefusesSizesOutsideOnePacket) {
+TEST(PacketCipher, EncryptRefusesSizesOutsideOnePacket)
+{
     ClientSock client(ClientSock::Server::Login);
     PacketBuffer buffer = {};
     EXPECT_EQ(client.encryptBuffer(buffer, 7), 0u);

@@ -12,14 +12,16 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes clientPacket(ClientSock& sock, std::uint16_t subCmdId, const Bytes& payload) {
+Bytes clientPacket(ClientSock& sock, std::uint16_t subCmdId, const Bytes& payload)
+{
     PacketBuffer buffer;
     const std::size_t size =
         sock.encryptBuffer(buffer, packet::layOutPlain(buffer, 1, subCmdId, payload.data(), payload.size()));
     return Bytes(buffer, buffer + size);
 }
 
-Bytes header(std::uint8_t version, std::uint16_t size) {
+Bytes header(std::uint8_t version, std::uint16_t size)
+{
     Bytes bytes(8, 0);
     bytes[0] = version;
     packet::store16(bytes.data() + 2, size);
@@ -28,7 +30,8 @@ Bytes header(std::uint8_t version, std::uint16_t size) {
 
 }  // namespace
 
-TEST(PeerCodec, ReassemblesTheClientStreamInAnyChunking) {
+TEST(PeerCodec, ReassemblesTheClientStreamInAnyChunking)
+{
     for (std::size_t chunk : {1u, 3u, 4u, 5u, 11u, 4096u, 100000u}) {
         ClientSock client(ClientSock::Server::Login);
         Bytes stream;
@@ -50,7 +53,8 @@ TEST(PeerCodec, ReassemblesTheClientStreamInAnyChunking) {
     }
 }
 
-TEST(PeerCodec, UnframeableStreamIsRefusedForGood) {
+TEST(PeerCodec, UnframeableStreamIsRefusedForGood)
+{
     ClientSock client(ClientSock::Server::Login);
     const Bytes first = clientPacket(client, 1, {});
     struct Case {
@@ -70,9 +74,7 @@ TEST(PeerCodec, UnframeableStreamIsRefusedForGood) {
     for (const Case& c : cases) {
         wire::PeerCodec peer;
         std::vector<wire::PeerPacket> packets;
-        if (c.afterFirstPacket) {
-            ASSERT_EQ(peer.feed(first.data(), first.size(), packets), wire::PeerError::None);
-        }
+        if (c.afterFirstPacket) { ASSERT_EQ(peer.feed(first.data(), first.size(), packets), wire::PeerError::None); }
         EXPECT_EQ(peer.feed(c.bytes.data(), c.bytes.size(), packets), c.expected) << c.name;
         EXPECT_STRNE(wire::describe(c.expected), "");
         // Nothing more is read from a broken stream, not even a valid packet.
@@ -83,7 +85,8 @@ TEST(PeerCodec, UnframeableStreamIsRefusedForGood) {
     }
 }
 
-TEST(PeerCodec, LargestFirstPacketIsAccepted) {
+TEST(PeerCodec, LargestFirstPacketIsAccepted)
+{
     ClientSock client(ClientSock::Server::Login);
     const Bytes first = clientPacket(client, 1, Bytes(packet::MAX_PAYLOAD, 9));
     ASSERT_EQ(first.size(), packet::MAX_FIRST_PACKET);

@@ -25,7 +25,8 @@ struct Delivered {
     Bytes payload;
 };
 
-Bytes patterned(std::size_t size, std::uint8_t seed) {
+Bytes patterned(std::size_t size, std::uint8_t seed)
+{
     Bytes bytes(size);
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(seed + i * 7);
     return bytes;
@@ -33,7 +34,8 @@ Bytes patterned(std::size_t size, std::uint8_t seed) {
 
 class ReceiveReassembly : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         dispatch.setCommandHandler([this](enLoginState connection, const CMD_Command& command,
                                           const std::uint8_t* payload, std::size_t size) {
             delivered.push_back({connection, command.wMainCmdID, command.wSubCmdID, Bytes(payload, payload + size)});
@@ -43,7 +45,8 @@ protected:
 
     // The current connection's first packet fixes both of the client's chains; the peer
     // codec reads it as a server would.
-    void open(enLoginState state) {
+    void open(enLoginState state)
+    {
         dispatch.setLoginState(state);
         ClientSock& sock = state == LOGIN_STATE_LOGIN ? dispatch.loginSock() : dispatch.gameSock();
         sock.closeSocket();
@@ -54,14 +57,16 @@ protected:
         ASSERT_EQ(peer->feed(buffer, size, packets), wire::PeerError::None);
     }
 
-    Bytes fromServer(std::uint16_t mainCmdId, std::uint16_t subCmdId, const Bytes& payload) {
+    Bytes fromServer(std::uint16_t mainCmdId, std::uint16_t subCmdId, const Bytes& payload)
+    {
         Bytes out;
         EXPECT_TRUE(peer->encode(mainCmdId, subCmdId, payload.data(), payload.size(), out));
         return out;
     }
 
     // Fires the bytes on the bus in deliveries of at most `chunk` bytes.
-    void deliver(const Bytes& bytes, std::size_t chunk = GBEventRawView::kCapacity) {
+    void deliver(const Bytes& bytes, std::size_t chunk = GBEventRawView::kCapacity)
+    {
         auto arg = std::make_unique<GBEventArg>();
         for (std::size_t at = 0; at < bytes.size(); at += chunk) {
             const std::size_t size = std::min(chunk, bytes.size() - at);
@@ -75,7 +80,8 @@ protected:
     std::vector<Delivered> delivered;
 };
 
-Bytes join(std::initializer_list<Bytes> parts) {
+Bytes join(std::initializer_list<Bytes> parts)
+{
     Bytes all;
     for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
     return all;
@@ -83,7 +89,8 @@ Bytes join(std::initializer_list<Bytes> parts) {
 
 }  // namespace
 
-TEST_F(ReceiveReassembly, TwoPacketsInOneDeliveryArriveWholeAndInOrder) {
+TEST_F(ReceiveReassembly, TwoPacketsInOneDeliveryArriveWholeAndInOrder)
+{
     deliver(join({fromServer(1, 10, {1, 2, 3}), fromServer(2, 20, {})}));
     ASSERT_EQ(delivered.size(), 2u);
     EXPECT_EQ(delivered[0].connection, LOGIN_STATE_LOGIN);
@@ -95,7 +102,8 @@ TEST_F(ReceiveReassembly, TwoPacketsInOneDeliveryArriveWholeAndInOrder) {
     EXPECT_EQ(dispatch.bufferedByteCount(), 0u);
 }
 
-TEST_F(ReceiveReassembly, PacketsSplitOverManyDeliveriesArriveWhole) {
+TEST_F(ReceiveReassembly, PacketsSplitOverManyDeliveriesArriveWhole)
+{
     for (std::size_t chunk : {1u, 2u, 3u, 7u, 8u, 9u, 1000u, 4096u}) {
         const Bytes big = patterned(packet::MAX_PAYLOAD, static_cast<std::uint8_t>(chunk));
         const Bytes odd = patterned(5, 9);
@@ -108,7 +116,8 @@ TEST_F(ReceiveReassembly, PacketsSplitOverManyDeliveriesArriveWhole) {
     }
 }
 
-TEST_F(ReceiveReassembly, DeliveriesLargerThanTheFreeRoomLoseNothing) {
+TEST_F(ReceiveReassembly, DeliveriesLargerThanTheFreeRoomLoseNothing)
+{
     // Twenty of the largest packets behind a partial one: far more than the receive buffer
     // holds at once.
     Bytes stream;
@@ -126,13 +135,15 @@ TEST_F(ReceiveReassembly, DeliveriesLargerThanTheFreeRoomLoseNothing) {
     }
 }
 
-TEST_F(ReceiveReassembly, TransportCommandsAreNotHandedOn) {
+TEST_F(ReceiveReassembly, TransportCommandsAreNotHandedOn)
+{
     deliver(join({fromServer(0, 1, {5, 5}), fromServer(0, 7, {}), fromServer(1, 2, {})}));
     ASSERT_EQ(delivered.size(), 1u);
     EXPECT_EQ(delivered[0].mainCmdId, 1);
 }
 
-TEST_F(ReceiveReassembly, DamagedPacketIsDroppedAndTheNextOneStillDecodes) {
+TEST_F(ReceiveReassembly, DamagedPacketIsDroppedAndTheNextOneStillDecodes)
+{
     Bytes damaged = fromServer(1, 1, {1, 2, 3, 4});
     damaged[1] ^= 0x55;
     deliver(join({damaged, fromServer(1, 2, {6})}));
@@ -141,14 +152,16 @@ TEST_F(ReceiveReassembly, DamagedPacketIsDroppedAndTheNextOneStillDecodes) {
     EXPECT_EQ(dispatch.receivedPacketCount(), 2u);
 }
 
-TEST_F(ReceiveReassembly, NothingIsDeliveredBeforeTheClientSentItsFirstPacket) {
+TEST_F(ReceiveReassembly, NothingIsDeliveredBeforeTheClientSentItsFirstPacket)
+{
     const Bytes valid = fromServer(1, 1, {1});
     dispatch.loginSock().closeSocket();
     deliver(valid);
     EXPECT_TRUE(delivered.empty());
 }
 
-TEST_F(ReceiveReassembly, GamePacketsPostponeTheKeepAlive) {
+TEST_F(ReceiveReassembly, GamePacketsPostponeTheKeepAlive)
+{
     std::time_t now = 1000;
     MsgDispatch timed([&now] { return now; });
     EXPECT_EQ(timed.gameSock().lastActive(), 1000);
@@ -170,7 +183,8 @@ TEST_F(ReceiveReassembly, GamePacketsPostponeTheKeepAlive) {
 
 // A header that cannot start a packet leaves no way to find the next one: the connection is
 // dropped and reported as lost, and its bytes are forgotten rather than kept forever.
-TEST_F(ReceiveReassembly, UnframeableStreamDropsTheConnection) {
+TEST_F(ReceiveReassembly, UnframeableStreamDropsTheConnection)
+{
     struct Case {
         const char* name;
         Bytes header;
@@ -192,7 +206,8 @@ TEST_F(ReceiveReassembly, UnframeableStreamDropsTheConnection) {
     }
 }
 
-TEST_F(ReceiveReassembly, UnframeableGameStreamReconnects) {
+TEST_F(ReceiveReassembly, UnframeableGameStreamReconnects)
+{
     open(LOGIN_STATE_GAME);
     int reconnects = 0;
     dispatch.gameSock().setReconnect([&] { return ++reconnects, false; });
@@ -203,7 +218,8 @@ TEST_F(ReceiveReassembly, UnframeableGameStreamReconnects) {
     EXPECT_EQ(dispatch.bufferedByteCount(), 0u);
 }
 
-TEST_F(ReceiveReassembly, LargestPacketIsAcceptedAndOneByteMoreIsNot) {
+TEST_F(ReceiveReassembly, LargestPacketIsAcceptedAndOneByteMoreIsNot)
+{
     deliver(fromServer(1, 1, Bytes(packet::MAX_PAYLOAD, 1)));
     ASSERT_EQ(delivered.size(), 1u);
     EXPECT_EQ(delivered[0].payload.size(), packet::MAX_PAYLOAD);

@@ -17,13 +17,15 @@ struct ConnectedPair {
     std::unique_ptr<IGC_SocketStream> client;
     std::unique_ptr<loopback::Peer> server;
 
-    ConnectedPair() {
+    ConnectedPair()
+    {
         client = GC_SocketConnector().Connect("127.0.0.1", listener.port());
         if (client) server = std::make_unique<loopback::Peer>(listener.accept());
     }
 };
 
-std::size_t drain(int socket) {
+std::size_t drain(int socket)
+{
     std::size_t total = 0;
     char chunk[65536];
     while (loopback::readable(socket, 500)) {
@@ -38,7 +40,8 @@ const timeval noWait{0, 0};
 
 }  // namespace
 
-TEST(SocketStream, SendAcceptsOneToMaxSendBytesAndRefusesTheRestUntouched) {
+TEST(SocketStream, SendAcceptsOneToMaxSendBytesAndRefusesTheRestUntouched)
+{
     ConnectedPair pair;
     ASSERT_TRUE(pair.client && pair.server->valid());
     std::vector<char> bytes(IGC_SocketStream::MAX_SEND + 1, 'x');
@@ -54,7 +57,8 @@ TEST(SocketStream, SendAcceptsOneToMaxSendBytesAndRefusesTheRestUntouched) {
     EXPECT_EQ(drain(pair.server->socket()), static_cast<std::size_t>(IGC_SocketStream::MAX_SEND));
 }
 
-TEST(SocketStream, RecvReadsWhatIsWaitingAndRefusesBadLengths) {
+TEST(SocketStream, RecvReadsWhatIsWaitingAndRefusesBadLengths)
+{
     ConnectedPair pair;
     ASSERT_TRUE(pair.client && pair.server->valid());
     ASSERT_TRUE(pair.server->sendRaw({1, 2, 3, 4, 5}));
@@ -74,7 +78,8 @@ TEST(SocketStream, RecvReadsWhatIsWaitingAndRefusesBadLengths) {
     EXPECT_EQ(buffer[1], 5);
 }
 
-TEST(SocketStream, CheckCanRecvWithZeroTimeoutReturnsAtOnce) {
+TEST(SocketStream, CheckCanRecvWithZeroTimeoutReturnsAtOnce)
+{
     ConnectedPair pair;
     ASSERT_TRUE(pair.client && pair.server->valid());
     EXPECT_EQ(pair.client->CheckCanRecv(&noWait), 0);
@@ -84,7 +89,8 @@ TEST(SocketStream, CheckCanRecvWithZeroTimeoutReturnsAtOnce) {
     EXPECT_EQ(pair.client->CheckCanRecv(&shortWait), 1);
 }
 
-TEST(SocketStream, StreamTimeoutBoundsRecv) {
+TEST(SocketStream, StreamTimeoutBoundsRecv)
+{
     ConnectedPair pair;
     ASSERT_TRUE(pair.client && pair.server->valid());
     const timeval tenMilliseconds{0, 10000};
@@ -94,7 +100,8 @@ TEST(SocketStream, StreamTimeoutBoundsRecv) {
     EXPECT_EQ(pair.client->Recv(buffer, &length), 0);
 }
 
-TEST(SocketStream, RecvOnAClosedPeerFails) {
+TEST(SocketStream, RecvOnAClosedPeerFails)
+{
     ConnectedPair pair;
     ASSERT_TRUE(pair.client && pair.server->valid());
     pair.server->closeNow();
@@ -103,7 +110,8 @@ TEST(SocketStream, RecvOnAClosedPeerFails) {
     EXPECT_EQ(pair.client->Recv(buffer, &length), -1);
 }
 
-TEST(SocketStream, ClosedStreamRefusesEverything) {
+TEST(SocketStream, ClosedStreamRefusesEverything)
+{
     ConnectedPair pair;
     ASSERT_TRUE(pair.client && pair.server->valid());
     EXPECT_TRUE(pair.client->IsAlive());
@@ -124,7 +132,8 @@ TEST(SocketStream, ClosedStreamRefusesEverything) {
     pair.client->CloseSocket();
 }
 
-TEST(SocketStream, CloseResetsTheConnectionInsteadOfLingering) {
+TEST(SocketStream, CloseResetsTheConnectionInsteadOfLingering)
+{
     ConnectedPair pair;
     ASSERT_TRUE(pair.client && pair.server->valid());
     pair.client->CloseSocket();
@@ -134,7 +143,8 @@ TEST(SocketStream, CloseResetsTheConnectionInsteadOfLingering) {
     EXPECT_EQ(errno, ECONNRESET);
 }
 
-TEST(SocketStream, UserDataIsKeptUninterpreted) {
+TEST(SocketStream, UserDataIsKeptUninterpreted)
+{
     ConnectedPair pair;
     ASSERT_TRUE(pair.client);
     int marker = 0;
@@ -143,7 +153,8 @@ TEST(SocketStream, UserDataIsKeptUninterpreted) {
     EXPECT_EQ(pair.client->GetUserData(), &marker);
 }
 
-TEST(SocketConnector, RefusesWhatCannotBeConnected) {
+TEST(SocketConnector, RefusesWhatCannotBeConnected)
+{
     GC_SocketConnector connector;
     int unusedPort;
     {
@@ -158,7 +169,8 @@ TEST(SocketConnector, RefusesWhatCannotBeConnected) {
     EXPECT_EQ(connector.Connect("127.0.0.1", unusedPort), nullptr);
 }
 
-TEST(SocketConnector, ResolvesLocalhostByNameAndIgnoresBrokenPipes) {
+TEST(SocketConnector, ResolvesLocalhostByNameAndIgnoresBrokenPipes)
+{
     loopback::Listener listener;
     auto stream = GC_SocketConnector().Connect("localhost", listener.port());
     ASSERT_NE(stream, nullptr);
@@ -172,7 +184,8 @@ TEST(SocketConnector, ResolvesLocalhostByNameAndIgnoresBrokenPipes) {
 
 // With tiny socket buffers and a peer that never reads, a blocking send gives up part-way.
 // Such a send must not count as sent: the rest of the packet would be missing from the stream.
-TEST(SocketStream, SendSucceedsOnlyWhenEveryByteWentOut) {
+TEST(SocketStream, SendSucceedsOnlyWhenEveryByteWentOut)
+{
     const int tinyBuffer = 4096;
     const int listening = socket(AF_INET, SOCK_STREAM, 0);
     setsockopt(listening, SOL_SOCKET, SO_RCVBUF, &tinyBuffer, sizeof(tinyBuffer));

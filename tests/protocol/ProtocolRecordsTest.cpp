@@ -14,14 +14,20 @@ using namespace protocol;
 namespace {
 
 uint16_t u16At(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
-uint32_t u32At(const std::vector<uint8_t>& b, size_t at) {
-    return static_cast<uint32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24));
+uint32_t u32At(const std::vector<uint8_t>& b, size_t at)
+{
+    return static_cast<uint32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
+                                 (static_cast<uint32_t>(b[at + 3]) << 24));
 }
-std::string textAt(const std::vector<uint8_t>& b, size_t at) { return std::string(reinterpret_cast<const char*>(&b[at])); }
+std::string textAt(const std::vector<uint8_t>& b, size_t at)
+{
+    return std::string(reinterpret_cast<const char*>(&b[at]));
+}
 
 }  // namespace
 
-TEST(ByteStream, ReaderRefusesToRunPastItsEnd) {
+TEST(ByteStream, ReaderRefusesToRunPastItsEnd)
+{
     const uint8_t bytes[] = {1, 2, 3};
     ByteReader r(bytes, sizeof bytes);
     EXPECT_EQ(r.u16(), 0x0201);
@@ -33,7 +39,8 @@ TEST(ByteStream, ReaderRefusesToRunPastItsEnd) {
     EXPECT_FALSE(seeker.seek(4));
 }
 
-TEST(ByteStream, TextFieldsAreTruncatedAndTerminated) {
+TEST(ByteStream, TextFieldsAreTruncatedAndTerminated)
+{
     ByteWriter w;
     w.terminatedText("abcdef", 4);
     w.fixedText("abcdef", 4);
@@ -46,7 +53,8 @@ TEST(ByteStream, TextFieldsAreTruncatedAndTerminated) {
     EXPECT_EQ(r.text(4), "ab");
 }
 
-TEST(DescribedFields, WalkStopsAtEndMarkAndAtTruncatedField) {
+TEST(DescribedFields, WalkStopsAtEndMarkAndAtTruncatedField)
+{
     ByteWriter w;
     writeDescribedText(w, DTP_USER_NAME, "bob");
     writeDescribedEnd(w);
@@ -65,7 +73,8 @@ TEST(DescribedFields, WalkStopsAtEndMarkAndAtTruncatedField) {
     EXPECT_FALSE(shortWalker.next(field));
 }
 
-TEST(LoginRecords, RequestsSitAtTheirOffsets) {
+TEST(LoginRecords, RequestsSitAtTheirOffsets)
+{
     CMD_GP_LogonByAccounts logon;
     logon.szAccounts = std::string(40, 'a');  // longer than the field: the first 32 travel
     logon.szPassword = std::string(32, 'f');
@@ -111,7 +120,8 @@ TEST(LoginRecords, RequestsSitAtTheirOffsets) {
     EXPECT_EQ(b[74], 3);
 }
 
-TEST(LoginRecords, LogonSuccessFixedPartAndDescribedFields) {
+TEST(LoginRecords, LogonSuccessFixedPartAndDescribedFields)
+{
     CMD_GP_LogonSuccess ok;
     ok.wFaceID = 5;
     ok.cbGender = 1;
@@ -142,7 +152,8 @@ TEST(LoginRecords, LogonSuccessFixedPartAndDescribedFields) {
     EXPECT_EQ(back.lCoupon, 40);
 }
 
-TEST(LoginRecords, RepliesSitAtTheirOffsets) {
+TEST(LoginRecords, RepliesSitAtTheirOffsets)
+{
     CMD_GP_Config config;
     config.szConfigText = "cfg";
     config.dwConfigValue = 9;
@@ -221,7 +232,8 @@ TEST(LoginRecords, RepliesSitAtTheirOffsets) {
     EXPECT_EQ(u32At(b, 32), 8u);
 }
 
-TEST(RoomRecords, UserComeHeaderAndStatus) {
+TEST(RoomRecords, UserComeHeaderAndStatus)
+{
     CMD_GR_UserCome come;
     come.wFaceID = 3;
     come.dwUserID = 0x01020304;
@@ -276,7 +288,8 @@ TEST(RoomRecords, UserComeHeaderAndStatus) {
     EXPECT_EQ(u32At(b, 44), 6u);
 }
 
-TEST(RoomRecords, SystemMessageLengthMustMatch) {
+TEST(RoomRecords, SystemMessageLengthMustMatch)
+{
     CMD_GR_SystemMessage message;
     message.wType = SMT_TASK_COMPLETE;
     message.szText = "reward 1200";
@@ -297,7 +310,8 @@ TEST(RoomRecords, SystemMessageLengthMustMatch) {
     EXPECT_FALSE(CMD_GF_StartSignal::isRaiseHand(signal.data(), 34));
 }
 
-TEST(GameRecords, GameEndSitsAtItsOffsets) {
+TEST(GameRecords, GameEndSitsAtItsOffsets)
+{
     CMD_S_GameEnd end;
     end.cbHuCard = 0x17;
     end.wWinUser = 2;
@@ -335,7 +349,8 @@ TEST(GameRecords, GameEndSitsAtItsOffsets) {
     EXPECT_EQ(back.cbLeftCardData, end.cbLeftCardData);
 }
 
-TEST(GameRecords, StatusPlaySitsAtItsOffsets) {
+TEST(GameRecords, StatusPlaySitsAtItsOffsets)
+{
     CMD_S_StatusPlay play;
     play.lCellScore = 10;
     play.wBankerUser = 1;
@@ -377,7 +392,8 @@ TEST(GameRecords, StatusPlaySitsAtItsOffsets) {
     EXPECT_EQ(back.cbDiscardCard, play.cbDiscardCard);
 }
 
-TEST(GameRecords, SmallMessagesSitAtTheirOffsets) {
+TEST(GameRecords, SmallMessagesSitAtTheirOffsets)
+{
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -412,8 +428,8 @@ TEST(GameRecords, SmallMessagesSitAtTheirOffsets) {
         {"operate", CMD_S_OperateNotify{0xFFFF, 0x04, OPERATE_CHI | OPERATE_PENG}.encode(), {0xFF, 0xFF, 0x04, 0x28}},
         {"supple", CMD_S_SuppleCard{0, 0x0A}.encode(), {0, 0, 0x0A, 0, 0, 0}},
         {"first card", CMD_S_DealFirstCard{1}.encode(), {1, 0}},
-        {"cell score", CMD_S_CellScore{CELL_KIND_LEVEL_DOWN, 3, 2}.encode(),
-         {7, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"cell score", CMD_S_CellScore{CELL_KIND_LEVEL_DOWN, 3, 2}.encode(), {7, 0, 0, 0, 3, 0, 0, 0, 2, 0,
+                                                                              0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"expression", CMD_GF_EXPRESSION{2, 1, 5}.encode(), {2, 0, 1, 0, 5, 0}},
         {"operate request", CMD_C_OperateCard{0x10, OPERATE_CHI, 0x10, 0}.encode(), {0x10, 0x08, 0x10, 0}},
         {"free scene", CMD_S_StatusFree{20, 1}.encode(), {20, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}},

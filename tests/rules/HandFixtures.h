@@ -13,10 +13,11 @@ namespace rules_test {
 using Counts = std::array<uint8_t, CARD_INDEX_COUNT>;
 
 // {card, copies} pairs.
-inline Counts countsOf(std::initializer_list<std::pair<uint8_t, uint8_t>> cards) {
-  Counts counts{};
-  for (const auto& entry : cards) counts[cardToIndex(entry.first)] = entry.second;
-  return counts;
+inline Counts countsOf(std::initializer_list<std::pair<uint8_t, uint8_t>> cards)
+{
+    Counts counts{};
+    for (const auto& entry : cards) counts[cardToIndex(entry.first)] = entry.second;
+    return counts;
 }
 
 }  // namespace rules_test

@@ -8,11 +8,13 @@ namespace {
 
 class AccountStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         std::string error;
         ASSERT_TRUE(store.open(":memory:", error)) << error;
     }
-    uint32_t create(const std::string& name, int32_t gold = 1000, int32_t coupons = 10) {
+    uint32_t create(const std::string& name, int32_t gold = 1000, int32_t coupons = 10)
+    {
         NewAccount a;
         a.name = name;
         a.digest = "d";
@@ -28,7 +30,8 @@ protected:
 
 }  // namespace
 
-TEST_F(AccountStoreTest, NamesAreUniqueAndTakenLiterally) {
+TEST_F(AccountStoreTest, NamesAreUniqueAndTakenLiterally)
+{
     uint32_t id = create("o'brien\"; DROP TABLE accounts; --");
     EXPECT_GT(id, 10000u);
     NewAccount again;
@@ -41,7 +44,8 @@ TEST_F(AccountStoreTest, NamesAreUniqueAndTakenLiterally) {
     EXPECT_FALSE(store.findByName("o'brien"));
 }
 
-TEST_F(AccountStoreTest, BalancesNeverGoBelowZero) {
+TEST_F(AccountStoreTest, BalancesNeverGoBelowZero)
+{
     uint32_t id = create("a", 100, 5);
     EXPECT_FALSE(store.adjustBalance(id, -101, 0));
     EXPECT_FALSE(store.adjustBalance(id, 0, -6));
@@ -58,7 +62,8 @@ TEST_F(AccountStoreTest, BalancesNeverGoBelowZero) {
     EXPECT_EQ(store.findById(other)->gold, 20);
 }
 
-TEST_F(AccountStoreTest, ReliefOncePerDayAndPhoneRewardOncePerAccount) {
+TEST_F(AccountStoreTest, ReliefOncePerDayAndPhoneRewardOncePerAccount)
+{
     uint32_t id = create("a", 0, 0);
     EXPECT_EQ(store.claimRelief(id, 100, 2000).value_or(-1), 2000);
     EXPECT_FALSE(store.claimRelief(id, 100, 2000));
@@ -72,7 +77,8 @@ TEST_F(AccountStoreTest, ReliefOncePerDayAndPhoneRewardOncePerAccount) {
     EXPECT_EQ(store.findById(id)->phone, "13900000000");
 }
 
-TEST_F(AccountStoreTest, HandsCountDownToAGiftBox) {
+TEST_F(AccountStoreTest, HandsCountDownToAGiftBox)
+{
     uint32_t id = create("a", 100, 0);
     auto first = store.recordHand(id, -150, 2, false, 3);  // loses more than he has
     ASSERT_TRUE(first);
@@ -89,7 +95,8 @@ TEST_F(AccountStoreTest, HandsCountDownToAGiftBox) {
     EXPECT_EQ(store.findById(id)->gamesWon, 1);
 }
 
-TEST_F(AccountStoreTest, ExchangeIsAllOrNothing) {
+TEST_F(AccountStoreTest, ExchangeIsAllOrNothing)
+{
     uint32_t id = create("a", 0, 100);
     ExchangeEntry entry;
     entry.kind = 3;

@@ -6,7 +6,8 @@
 using namespace protocol;
 using namespace zipai_server;
 
-std::optional<Packet> GameClient::login() {
+std::optional<Packet> GameClient::login()
+{
     if (!m_wire.connect(m_host.gamePort())) return std::nullopt;
     CMD_GR_LogonUserID logon;
     logon.dwUserID = m_userId;
@@ -18,7 +19,8 @@ std::optional<Packet> GameClient::login() {
         if (p->main == MDM_GR_LOGON && (p->sub == SUB_GR_LOGON_FINISH || p->sub == SUB_GR_LOGON_ERROR)) return p;
         if (p->main == MDM_GR_USER && p->sub == SUB_GR_USER_STATUS) {
             CMD_GR_UserStatus status;
-            if (CMD_GR_UserStatus::decode(p->payload.data(), p->payload.size(), status) && status.dwUserID == m_userId) {
+            if (CMD_GR_UserStatus::decode(p->payload.data(), p->payload.size(), status) &&
+                status.dwUserID == m_userId) {
                 m_table = status.wTableID;
                 m_chair = status.wChairID;
             }
@@ -26,7 +28,8 @@ std::optional<Packet> GameClient::login() {
     }
 }
 
-bool GameClient::queue() {
+bool GameClient::queue()
+{
     m_wire.send(MDM_GR_USER, SUB_GR_USER_QUEUE, CMD_GR_UserQueue{QUEUE_JOIN}.encode());
     for (;;) {
         auto p = m_wire.waitFor(MDM_GR_USER, SUB_GR_USER_STATUS);
@@ -40,7 +43,8 @@ bool GameClient::queue() {
     }
 }
 
-std::optional<uint8_t> GameClient::handshake() {
+std::optional<uint8_t> GameClient::handshake()
+{
     m_wire.send(MDM_GF_FRAME, SUB_GF_SCENE_REQUEST, {0});
     auto status = m_wire.waitFor(MDM_GF_FRAME, SUB_GF_GAME_STATUS);
     if (!status || status->payload.size() != 2) return std::nullopt;
@@ -55,7 +59,8 @@ std::optional<uint8_t> GameClient::handshake() {
     return status->payload[0];
 }
 
-std::array<uint8_t, CARD_KINDS> GameClient::serverHand() {
+std::array<uint8_t, CARD_KINDS> GameClient::serverHand()
+{
     std::array<uint8_t, CARD_KINDS> hand{};
     m_host.onGameThread([&](GameServer& server) {
         if (const Table* table = server.tableOf(m_userId)) hand = table->hand(m_chair);
@@ -63,7 +68,8 @@ std::array<uint8_t, CARD_KINDS> GameClient::serverHand() {
     return hand;
 }
 
-bool GameClient::react(const Packet& p, Style style) {
+bool GameClient::react(const Packet& p, Style style)
+{
     if (p.main != MDM_GF_GAME) return true;
     if (p.sub == SUB_S_GAME_END) return false;
     if (p.sub == SUB_S_PREFETCH) {
@@ -107,7 +113,8 @@ bool GameClient::react(const Packet& p, Style style) {
     return true;
 }
 
-std::optional<CMD_S_GameEnd> GameClient::playHand(Style style) {
+std::optional<CMD_S_GameEnd> GameClient::playHand(Style style)
+{
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
         auto p = m_wire.next(std::chrono::milliseconds(5000));

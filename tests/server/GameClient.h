@@ -5,15 +5,17 @@
 #include <optional>
 
 #include "protocol/GameProtocol.h"
-#include "server/testing/ScriptedClient.h"
 #include "server/ServerHost.h"
+#include "server/testing/ScriptedClient.h"
 
 class GameClient {
 public:
     enum class Style { TakeEverything, PassEverything };
 
     GameClient(zipai_server::ServerHost& host, uint32_t userId, std::string digest)
-        : m_host(host), m_userId(userId), m_digest(std::move(digest)) {}
+        : m_host(host), m_userId(userId), m_digest(std::move(digest))
+    {
+    }
 
     ScriptedClient& wire() { return m_wire; }
     uint16_t chair() const { return m_chair; }

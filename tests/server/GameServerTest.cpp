@@ -17,7 +17,8 @@ namespace {
 
 class GameServerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         options.config.seed = 1234;
         options.config.timing.botDelay = std::chrono::milliseconds(0);
         options.config.timing.dealPause = std::chrono::seconds(0);
@@ -29,12 +30,14 @@ protected:
     }
     void TearDown() override { host.stop(); }
 
-    void start() {
+    void start()
+    {
         std::string error;
         ASSERT_TRUE(host.start(options, error)) << error;
     }
 
-    uint32_t createUser(const std::string& name, int32_t gold) {
+    uint32_t createUser(const std::string& name, int32_t gold)
+    {
         NewAccount account;
         account.name = name;
         account.digest = digestOf(name + "-pw");
@@ -47,7 +50,8 @@ protected:
         return id;
     }
 
-    std::unique_ptr<GameClient> seatedPlayer(const std::string& name, int32_t gold = 50000) {
+    std::unique_ptr<GameClient> seatedPlayer(const std::string& name, int32_t gold = 50000)
+    {
         auto client = std::make_unique<GameClient>(host, createUser(name, gold), digestOf(name + "-pw"));
         auto finish = client->login();
         EXPECT_TRUE(finish && finish->sub == SUB_GR_LOGON_FINISH);
@@ -62,7 +66,8 @@ protected:
 
 int32_t scoreSum(const CMD_S_GameEnd& end) { return std::accumulate(end.lGameScore.begin(), end.lGameScore.end(), 0); }
 
-bool sawSub(const std::vector<Packet>& packets, uint16_t main, uint16_t sub) {
+bool sawSub(const std::vector<Packet>& packets, uint16_t main, uint16_t sub)
+{
     for (const auto& p : packets)
         if (p.main == main && p.sub == sub) return true;
     return false;
@@ -70,7 +75,8 @@ bool sawSub(const std::vector<Packet>& packets, uint16_t main, uint16_t sub) {
 
 }  // namespace
 
-TEST_F(GameServerTest, LoginSeatsWithTwoBotsAndRunsTheHandshake) {
+TEST_F(GameServerTest, LoginSeatsWithTwoBotsAndRunsTheHandshake)
+{
     start();
     uint32_t id = createUser("seated", 50000);
     GameClient client(host, id, digestOf("wrong"));
@@ -115,7 +121,8 @@ TEST_F(GameServerTest, LoginSeatsWithTwoBotsAndRunsTheHandshake) {
     EXPECT_TRUE(sawSub(player.wire().seen(), MDM_GF_FRAME, SUB_GF_SYSTEM_MESSAGE));
 }
 
-TEST_F(GameServerTest, WholeHandsSettleIntoTheStoreWithRewards) {
+TEST_F(GameServerTest, WholeHandsSettleIntoTheStoreWithRewards)
+{
     start();
     auto player = seatedPlayer("winner");
     int32_t expectedGold = 50000;
@@ -158,7 +165,8 @@ TEST_F(GameServerTest, WholeHandsSettleIntoTheStoreWithRewards) {
     EXPECT_EQ(host.store().findByName("winner")->gold, expectedGold);
 }
 
-TEST_F(GameServerTest, LosingBelowTheFirstLevelSendsTheDemotionBeforeTheGameEnd) {
+TEST_F(GameServerTest, LosingBelowTheFirstLevelSendsTheDemotionBeforeTheGameEnd)
+{
     start();
     auto player = seatedPlayer("poor", options.config.economy.levelThresholds[0]);
     auto end = player->playHand(GameClient::Style::PassEverything);
@@ -166,7 +174,7 @@ TEST_F(GameServerTest, LosingBelowTheFirstLevelSendsTheDemotionBeforeTheGameEnd)
     const auto& seen = player->wire().seen();
     auto notice = std::find_if(seen.begin(), seen.end(), [](const Packet& p) {
         return p.main == MDM_GF_GAME && p.sub == SUB_S_CELL_SCORE && p.payload.size() == CMD_S_CellScore::kSize &&
-               p.payload[0] == CELL_KIND_LEVEL_DOWN;
+            p.payload[0] == CELL_KIND_LEVEL_DOWN;
     });
     ASSERT_NE(notice, seen.end());
     CMD_S_CellScore record;
@@ -189,7 +197,8 @@ TEST_F(GameServerTest, LosingBelowTheFirstLevelSendsTheDemotionBeforeTheGameEnd)
     EXPECT_EQ(second->payload[0], 1);
 }
 
-TEST_F(GameServerTest, ReconnectingMidHandGetsThePlaySceneAndFinishes) {
+TEST_F(GameServerTest, ReconnectingMidHandGetsThePlaySceneAndFinishes)
+{
     // Slow enough bots that the hand is still on when the player comes back.
     options.config.timing.botDelay = std::chrono::milliseconds(40);
     start();
@@ -228,7 +237,8 @@ TEST_F(GameServerTest, ReconnectingMidHandGetsThePlaySceneAndFinishes) {
     }
 }
 
-TEST_F(GameServerTest, TheServerKeepsTheConnectionAliveAndDropsTheSilent) {
+TEST_F(GameServerTest, TheServerKeepsTheConnectionAliveAndDropsTheSilent)
+{
     options.limits.keepAliveInterval = std::chrono::milliseconds(100);
     options.limits.silenceLimit = std::chrono::milliseconds(400);
     start();
@@ -243,7 +253,8 @@ TEST_F(GameServerTest, TheServerKeepsTheConnectionAliveAndDropsTheSilent) {
     EXPECT_TRUE(silent.wire().closedByServer(std::chrono::milliseconds(1000)));
 }
 
-TEST_F(GameServerTest, AMisbehavingClientIsDroppedWhileAnotherTableFinishes) {
+TEST_F(GameServerTest, AMisbehavingClientIsDroppedWhileAnotherTableFinishes)
+{
     options.limits.maxPacketsPerSecond = 100;
     start();
     auto player = seatedPlayer("steady");
@@ -253,12 +264,19 @@ TEST_F(GameServerTest, AMisbehavingClientIsDroppedWhileAnotherTableFinishes) {
         std::function<void(ScriptedClient&)> send;
     };
     const Attack attacks[] = {
-        {"request before login", [](ScriptedClient& c) { c.send(MDM_GR_USER, SUB_GR_USER_QUEUE, CMD_GR_UserQueue{}.encode()); }},
-        {"login of the wrong size", [](ScriptedClient& c) { c.send(MDM_GR_LOGON, SUB_GR_LOGON_USERID, std::vector<uint8_t>(47)); }},
+        {"request before login",
+         [](ScriptedClient& c) { c.send(MDM_GR_USER, SUB_GR_USER_QUEUE, CMD_GR_UserQueue{}.encode()); }},
+        {"login of the wrong size",
+         [](ScriptedClient& c) { c.send(MDM_GR_LOGON, SUB_GR_LOGON_USERID, std::vector<uint8_t>(47)); }},
         {"garbage bytes", [](ScriptedClient& c) { c.sendRaw(std::vector<uint8_t>(200, 0xEE)); }},
-        {"oversized header", [](ScriptedClient& c) { c.sendRaw({0x66, 0, 0xFF, 0xFF, 1, 2, 3, 4}); }},
-        {"flood", [](ScriptedClient& c) {
-             for (int i = 0; i < 300; ++i) c.send(MDM_GR_LOGON, SUB_GR_LOGON_USERID, CMD_GR_LogonUserID{1, "x"}.encode());
+        {"oversized header",
+         [](ScriptedClient& c) {
+             c.sendRaw({0x66, 0, 0xFF, 0xFF, 1, 2, 3, 4});
+         }},
+        {"flood",
+         [](ScriptedClient& c) {
+             for (int i = 0; i < 300; ++i)
+                 c.send(MDM_GR_LOGON, SUB_GR_LOGON_USERID, CMD_GR_LogonUserID{1, "x"}.encode());
          }},
     };
     for (const auto& attack : attacks) {
@@ -277,7 +295,8 @@ TEST_F(GameServerTest, AMisbehavingClientIsDroppedWhileAnotherTableFinishes) {
     EXPECT_EQ(scoreSum(*end), -end->lExpense);
 }
 
-TEST_F(GameServerTest, ExpressionsAreRelayedWithTheSendersRealChair) {
+TEST_F(GameServerTest, ExpressionsAreRelayedWithTheSendersRealChair)
+{
     start();
     auto player = seatedPlayer("talker");
     player->wire().send(MDM_GF_GAME, SUB_GF_EXPRESSION, CMD_GF_EXPRESSION{2, 7, 3}.encode());
@@ -289,7 +308,8 @@ TEST_F(GameServerTest, ExpressionsAreRelayedWithTheSendersRealChair) {
     EXPECT_EQ(expression.wIndex, 3);
 }
 
-TEST_F(GameServerTest, TheSameSeedDealsTheSameFirstHand) {
+TEST_F(GameServerTest, TheSameSeedDealsTheSameFirstHand)
+{
     auto firstDeal = [&](uint64_t seed) {
         ServerHost seeded;
         ServerHostOptions seededOptions = options;

@@ -5,10 +5,10 @@
 
 #include "core/BuildSettings.h"
 #include "protocol/LoginProtocol.h"
-#include "server/testing/ScriptedClient.h"
 #include "server/common/Credentials.h"
 #include "server/common/GbText.h"
 #include "server/login/LoginServer.h"
+#include "server/testing/ScriptedClient.h"
 
 using namespace protocol;
 using namespace zipai_server;
@@ -19,22 +19,26 @@ constexpr uint16_t kGamePort = 45678;
 
 class LoginServerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         std::string error;
         ASSERT_TRUE(store.open(":memory:", error)) << error;
-        server = std::make_unique<LoginServer>(loop, store, config, LoginServer::GameServerInfo{kGamePort, [] { return 7u; }});
+        server = std::make_unique<LoginServer>(loop, store, config,
+                                               LoginServer::GameServerInfo{kGamePort, [] { return 7u; }});
         ASSERT_TRUE(server->prepare());
         port = server->listen(0);
         ASSERT_NE(port, 0);
         thread = std::thread([this] { loop.run(); });
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         loop.stop();
         thread.join();
     }
 
     // Registers on a fresh connection and reads the whole welcome; the new user id.
-    uint32_t registerAccount(const std::string& name, const std::string& password, const std::string& device) {
+    uint32_t registerAccount(const std::string& name, const std::string& password, const std::string& device)
+    {
         ScriptedClient client;
         EXPECT_TRUE(client.connect(port));
         CMD_GP_RegisterAccounts reg;
@@ -52,7 +56,9 @@ protected:
         return record.dwUserID;
     }
 
-    std::optional<ScriptedClient::Packet> login(ScriptedClient& client, const std::string& name, const std::string& password) {
+    std::optional<ScriptedClient::Packet> login(ScriptedClient& client, const std::string& name,
+                                                const std::string& password)
+    {
         EXPECT_TRUE(client.connect(port));
         CMD_GP_LogonByAccounts logon;
         logon.szAccounts = utf8ToGb(name);
@@ -71,7 +77,8 @@ protected:
 
 }  // namespace
 
-TEST_F(LoginServerTest, RegistrationWelcomesWithEverythingTheLobbyNeeds) {
+TEST_F(LoginServerTest, RegistrationWelcomesWithEverythingTheLobbyNeeds)
+{
     ScriptedClient client;
     ASSERT_TRUE(client.connect(port));
     CMD_GP_RegisterAccounts reg;
@@ -127,7 +134,8 @@ TEST_F(LoginServerTest, RegistrationWelcomesWithEverythingTheLobbyNeeds) {
     EXPECT_EQ(finish->sub, SUB_GP_LOGON_FINISH);
 }
 
-TEST_F(LoginServerTest, LoginChecksTheDigestAndTakenNamesAreRefused) {
+TEST_F(LoginServerTest, LoginChecksTheDigestAndTakenNamesAreRefused)
+{
     ASSERT_NE(registerAccount("alice", "secret1", "dev"), 0u);
     ScriptedClient client;
     auto ok = login(client, "alice", "secret1");
@@ -158,7 +166,8 @@ TEST_F(LoginServerTest, LoginChecksTheDigestAndTakenNamesAreRefused) {
     EXPECT_EQ(anonymous->sub, SUB_GP_LOGON_SUCCESS);
 }
 
-TEST_F(LoginServerTest, OnlyTheRegisteringDeviceRecoversAPassword) {
+TEST_F(LoginServerTest, OnlyTheRegisteringDeviceRecoversAPassword)
+{
     ASSERT_NE(registerAccount("bob01", "oldpass", "phone-A"), 0u);
     struct Case {
         const char* device;
@@ -199,7 +208,8 @@ TEST_F(LoginServerTest, OnlyTheRegisteringDeviceRecoversAPassword) {
     EXPECT_EQ(fresh->sub, SUB_GP_LOGON_SUCCESS);
 }
 
-TEST_F(LoginServerTest, ConfigurationCarriesPricesAndReward) {
+TEST_F(LoginServerTest, ConfigurationCarriesPricesAndReward)
+{
     ScriptedClient client;
     ASSERT_TRUE(client.connect(port));
     client.send(MDM_GP_LOGON, SUB_GP_CONFIG, CMD_GP_GetConfig{1}.encode());
@@ -213,7 +223,8 @@ TEST_F(LoginServerTest, ConfigurationCarriesPricesAndReward) {
     EXPECT_TRUE(client.waitFor(MDM_GP_LOGON, SUB_GP_NOTICE));
 }
 
-TEST_F(LoginServerTest, ExchangesNeedTheDigestAndAreRecorded) {
+TEST_F(LoginServerTest, ExchangesNeedTheDigestAndAreRecorded)
+{
     uint32_t id = registerAccount("carol", "pw1234", "dev");
     ASSERT_TRUE(store.adjustBalance(id, 0, 1200));
     auto exchange = [&](uint32_t kind, const std::string& number, uint8_t tier, const std::string& digest) {
@@ -234,7 +245,7 @@ TEST_F(LoginServerTest, ExchangesNeedTheDigestAndAreRecorded) {
     const std::string digest = digestOf("pw1234");
     EXPECT_EQ(exchange(EXCHANGE_PHONE_CARD, "13800138000", 1, digestOf("wrong")).dwResult, 1u);
     EXPECT_EQ(exchange(EXCHANGE_PHONE_CARD, "1380013", 1, digest).dwResult, 1u);  // too short a number
-    EXPECT_EQ(exchange(EXCHANGE_QQ_COIN, "12345", 1, digest).dwResult, 1u);       // the QQ page has no tier 1
+    EXPECT_EQ(exchange(EXCHANGE_QQ_COIN, "12345", 1, digest).dwResult, 1u);  // the QQ page has no tier 1
     auto phone = exchange(EXCHANGE_PHONE_CARD, "13800138000", 1, digest);
     EXPECT_EQ(phone.dwResult, 0u);
     EXPECT_EQ(phone.lCoupon, 1200 - 300);
@@ -264,7 +275,8 @@ TEST_F(LoginServerTest, ExchangesNeedTheDigestAndAreRecorded) {
     EXPECT_EQ(history.records[2].lValue, 1);
 }
 
-TEST_F(LoginServerTest, PhoneBindingRewardsOnce) {
+TEST_F(LoginServerTest, PhoneBindingRewardsOnce)
+{
     uint32_t id = registerAccount("dave", "pw", "dev");
     auto bind = [&](const std::string& phone, const std::string& again) {
         ScriptedClient client;
@@ -285,7 +297,8 @@ TEST_F(LoginServerTest, PhoneBindingRewardsOnce) {
     EXPECT_EQ(second.lGold, first.lGold);
 }
 
-TEST_F(LoginServerTest, PresentsMoveGoldBetweenAccountsWhenTheDigestMatches) {
+TEST_F(LoginServerTest, PresentsMoveGoldBetweenAccountsWhenTheDigestMatches)
+{
     uint32_t giver = registerAccount("giver", "pw", "dev");
     ASSERT_NE(registerAccount("taker", "pw2", "dev"), 0u);
     auto present = [&](uint32_t value, const std::string& to, const std::string& digest) {
@@ -308,7 +321,8 @@ TEST_F(LoginServerTest, PresentsMoveGoldBetweenAccountsWhenTheDigestMatches) {
     EXPECT_EQ(store.findByName("taker")->gold, start + 100);
 }
 
-TEST_F(LoginServerTest, BadInputDropsOnlyThatClient) {
+TEST_F(LoginServerTest, BadInputDropsOnlyThatClient)
+{
     ScriptedClient bystander;
     ASSERT_TRUE(bystander.connect(port));
     bystander.send(MDM_GP_LOGON, SUB_GP_CONFIG, CMD_GP_GetConfig{1}.encode());

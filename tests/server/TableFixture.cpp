@@ -4,7 +4,8 @@
 
 #include "rules/GameLogic.h"
 
-std::array<uint8_t, zipai_server::kDeckCards> DeckBuilder::build() const {
+std::array<uint8_t, zipai_server::kDeckCards> DeckBuilder::build() const
+{
     std::vector<uint8_t> pool(CGameLogic::m_cbCardDataArray, CGameLogic::m_cbCardDataArray + DECK_CARD_COUNT);
     auto take = [&](uint8_t card) {
         auto it = std::find(pool.begin(), pool.end(), card);

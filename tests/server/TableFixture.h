@@ -16,15 +16,18 @@ struct SentMessage {
 
 class FakeTableHost : public zipai_server::TableHost {
 public:
-    void sendToChair(uint16_t chair, uint16_t sub, const std::vector<uint8_t>& payload) override {
+    void sendToChair(uint16_t chair, uint16_t sub, const std::vector<uint8_t>& payload) override
+    {
         messages.push_back({chair, sub, payload});
     }
-    uint64_t schedule(std::chrono::milliseconds delay, std::function<void()> task) override {
+    uint64_t schedule(std::chrono::milliseconds delay, std::function<void()> task) override
+    {
         uint64_t id = ++lastTimer;
         timers.emplace(std::make_pair(now + delay.count(), id), std::move(task));
         return id;
     }
-    void cancel(uint64_t timer) override {
+    void cancel(uint64_t timer) override
+    {
         for (auto it = timers.begin(); it != timers.end(); ++it)
             if (it->first.second == timer) {
                 timers.erase(it);
@@ -34,7 +37,8 @@ public:
     void handEnded(const zipai_server::HandSummary& summary) override { ended.push_back(summary); }
 
     // Runs due timers in time order until none is left or `steps` ran; checks the cards.
-    void run(const zipai_server::Table& table, size_t steps = 100000) {
+    void run(const zipai_server::Table& table, size_t steps = 100000)
+    {
         while (!timers.empty() && steps-- > 0) {
             auto first = timers.begin();
             now = first->first.first;
@@ -46,7 +50,8 @@ public:
     }
 
     // The messages of one sub sent to a chair, in order.
-    std::vector<SentMessage> to(uint16_t chair, uint16_t sub) const {
+    std::vector<SentMessage> to(uint16_t chair, uint16_t sub) const
+    {
         std::vector<SentMessage> found;
         for (const auto& m : messages)
             if (m.chair == chair && m.sub == sub) found.push_back(m);
@@ -64,15 +69,18 @@ public:
 // unplanned four alike lands in one hand.
 class DeckBuilder {
 public:
-    DeckBuilder& hand(uint16_t chair, std::vector<uint8_t> cards) {
+    DeckBuilder& hand(uint16_t chair, std::vector<uint8_t> cards)
+    {
         m_hands[chair] = std::move(cards);
         return *this;
     }
-    DeckBuilder& firstCard(uint8_t card) {
+    DeckBuilder& firstCard(uint8_t card)
+    {
         m_first = card;
         return *this;
     }
-    DeckBuilder& stock(std::vector<uint8_t> cards) {
+    DeckBuilder& stock(std::vector<uint8_t> cards)
+    {
         m_stock = std::move(cards);
         return *this;
     }

@@ -4,8 +4,8 @@
 #include <numeric>
 #include <set>
 
-#include "protocol/GameProtocol.h"
 #include "TableFixture.h"
+#include "protocol/GameProtocol.h"
 
 using namespace protocol;
 using namespace zipai_server;
@@ -14,7 +14,8 @@ namespace {
 
 class TableTest : public ::testing::Test {
 protected:
-    TableTest() {
+    TableTest()
+    {
         timing.botDelay = std::chrono::milliseconds(0);
         timing.dealPause = std::chrono::seconds(0);
         timing.outCardTimeout = timing.operateTimeout = timing.continueTimeout = std::chrono::milliseconds(1000);
@@ -22,7 +23,8 @@ protected:
         for (uint16_t chair = 0; chair < 3; ++chair) table->setGold(chair, 100000);
     }
 
-    void deal(const DeckBuilder& deck, uint16_t banker = 0) {
+    void deal(const DeckBuilder& deck, uint16_t banker = 0)
+    {
         table->setNextBanker(banker);
         table->setPreparedDeck(deck.build());
         table->startHand(10);
@@ -31,13 +33,15 @@ protected:
     }
 
     // Answers "pass" for every chair that holds an unanswered offer, except `keep`.
-    void passOffers(uint16_t keep = kNoChair) {
+    void passOffers(uint16_t keep = kNoChair)
+    {
         for (uint16_t chair = 0; chair < 3; ++chair)
             if (chair != keep) table->onOperate(chair, CMD_C_OperateCard{});
     }
 
     template <class Record>
-    std::vector<Record> decoded(uint16_t chair, uint16_t sub) {
+    std::vector<Record> decoded(uint16_t chair, uint16_t sub)
+    {
         std::vector<Record> records;
         for (const auto& m : host.to(chair, sub)) {
             Record r;
@@ -47,13 +51,15 @@ protected:
         return records;
     }
 
-    std::optional<CMD_S_OperateNotify> lastOffer(uint16_t chair) {
+    std::optional<CMD_S_OperateNotify> lastOffer(uint16_t chair)
+    {
         auto offers = decoded<CMD_S_OperateNotify>(chair, SUB_S_OPERATE_NOTIFY);
         if (offers.empty()) return std::nullopt;
         return offers.back();
     }
 
-    int handSize(uint16_t chair) const {
+    int handSize(uint16_t chair) const
+    {
         const auto& h = table->hand(chair);
         return std::accumulate(h.begin(), h.end(), 0);
     }
@@ -63,14 +69,16 @@ protected:
     std::unique_ptr<Table> table;
 };
 
-void expectScoresAddUp(const HandSummary& summary) {
+void expectScoresAddUp(const HandSummary& summary)
+{
     int32_t sum = std::accumulate(summary.end.lGameScore.begin(), summary.end.lGameScore.end(), 0);
     EXPECT_EQ(sum, -summary.end.lExpense);
 }
 
 }  // namespace
 
-TEST_F(TableTest, DealtFoursAreTiReplacedBySuppleCards) {
+TEST_F(TableTest, DealtFoursAreTiReplacedBySuppleCards)
+{
     // Chair 2 is dealt four big sevens; the banker's first card is his fourth small three.
     deal(DeckBuilder()
              .hand(0, {0x03, 0x03, 0x03})
@@ -102,11 +110,12 @@ TEST_F(TableTest, DealtFoursAreTiReplacedBySuppleCards) {
     EXPECT_EQ(notify[0].wCurrentUser, 0);
 }
 
-TEST_F(TableTest, RequestsOutOfTurnOrImpossibleAreIgnored) {
+TEST_F(TableTest, RequestsOutOfTurnOrImpossibleAreIgnored)
+{
     deal(DeckBuilder().hand(0, {0x04, 0x06, 0x06, 0x06}).hand(1, {0x04}));
-    EXPECT_FALSE(table->onOutCard(1, 0x04));   // not his turn
+    EXPECT_FALSE(table->onOutCard(1, 0x04));  // not his turn
     EXPECT_FALSE(table->onOutCard(0, 0x1A + 1));  // not a card
-    EXPECT_FALSE(table->onOutCard(0, 0x06));   // three alike are locked
+    EXPECT_FALSE(table->onOutCard(0, 0x06));  // three alike are locked
     EXPECT_FALSE(table->onContinue(0));
     EXPECT_FALSE(table->onOperate(2, CMD_C_OperateCard{0, OPERATE_PENG, 0, 0}));
     EXPECT_TRUE(table->onOutCard(0, 0x04));
@@ -114,7 +123,8 @@ TEST_F(TableTest, RequestsOutOfTurnOrImpossibleAreIgnored) {
     EXPECT_TRUE(table->cardsAccountedFor());
 }
 
-TEST_F(TableTest, PlayedCardOnAKanInHandIsAPao) {
+TEST_F(TableTest, PlayedCardOnAKanInHandIsAPao)
+{
     deal(DeckBuilder().hand(0, {0x05}).hand(1, {0x05, 0x05, 0x05}));
     ASSERT_TRUE(table->onOutCard(0, 0x05));
     auto paos = decoded<CMD_S_UserPaoCard>(2, SUB_S_USER_PAO_CARD);
@@ -129,7 +139,8 @@ TEST_F(TableTest, PlayedCardOnAKanInHandIsAPao) {
     EXPECT_TRUE(table->cardsAccountedFor());
 }
 
-TEST_F(TableTest, PengBeatsChiAndThePengerPlaysNext) {
+TEST_F(TableTest, PengBeatsChiAndThePengerPlaysNext)
+{
     deal(DeckBuilder().hand(0, {0x0A}).hand(1, {0x08, 0x09}).hand(2, {0x0A, 0x0A}).firstCard(0x0A));
     ASSERT_TRUE(table->onOutCard(0, 0x0A));
     auto peng = lastOffer(2);
@@ -150,11 +161,12 @@ TEST_F(TableTest, PengBeatsChiAndThePengerPlaysNext) {
     EXPECT_TRUE(table->cardsAccountedFor());
 }
 
-TEST_F(TableTest, ChiPutsDownEveryCopyWithFollowUpGroups) {
+TEST_F(TableTest, ChiPutsDownEveryCopyWithFollowUpGroups)
+{
     deal(DeckBuilder()
              .hand(0, {0x01})
-             .hand(1, {0x01, 0x02, 0x02, 0x03, 0x03, 0x15, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x05, 0x06, 0x08, 0x09,
-                       0x0A, 0x14, 0x13, 0x12})
+             .hand(1, {0x01, 0x02, 0x02, 0x03, 0x03, 0x15, 0x15, 0x16, 0x17, 0x18,
+                       0x19, 0x1A, 0x05, 0x06, 0x08, 0x09, 0x0A, 0x14, 0x13, 0x12})
              .firstCard(0x01)
              .stock({0x01}));
     ASSERT_TRUE(table->onOutCard(0, 0x01));
@@ -177,7 +189,8 @@ TEST_F(TableTest, ChiPutsDownEveryCopyWithFollowUpGroups) {
     EXPECT_TRUE(table->cardsAccountedFor());
 }
 
-TEST_F(TableTest, DrawnPairMakesAWeiOrAChouWeiAfterARefusedPeng) {
+TEST_F(TableTest, DrawnPairMakesAWeiOrAChouWeiAfterARefusedPeng)
+{
     struct Case {
         const char* name;
         uint8_t bankerPlays;
@@ -203,11 +216,12 @@ TEST_F(TableTest, DrawnPairMakesAWeiOrAChouWeiAfterARefusedPeng) {
     }
 }
 
-TEST_F(TableTest, SelfDrawnWinSettlesWithTheTableCharge) {
+TEST_F(TableTest, SelfDrawnWinSettlesWithTheTableCharge)
+{
     deal(DeckBuilder()
              .hand(0, {0x0A})
-             .hand(1, {0x1A, 0x1A, 0x1A, 0x19, 0x19, 0x19, 0x11, 0x12, 0x13, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
-                       0x08, 0x09, 0x14, 0x15})
+             .hand(1, {0x1A, 0x1A, 0x1A, 0x19, 0x19, 0x19, 0x11, 0x12, 0x13, 0x01,
+                       0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x14, 0x15})
              .stock({0x16}));
     table->setGold(2, 30);  // pays what he has and no more
     ASSERT_TRUE(table->onOutCard(0, 0x0A));
@@ -236,7 +250,8 @@ TEST_F(TableTest, SelfDrawnWinSettlesWithTheTableCharge) {
     EXPECT_EQ(table->banker(), 1);  // the winner deals next
 }
 
-TEST_F(TableTest, SettlementCountsTunAndTheHuFlagMultipliers) {
+TEST_F(TableTest, SettlementCountsTunAndTheHuFlagMultipliers)
+{
     struct Case {
         const char* name;
         std::vector<uint8_t> hand;
@@ -248,14 +263,20 @@ TEST_F(TableTest, SettlementCountsTunAndTheHuFlagMultipliers) {
     const Case cases[] = {
         // 21 hu xi and six red cards: three tun, one more for drawing it himself, no multiplier.
         {"plain",
-         {0x1A, 0x1A, 0x1A, 0x19, 0x19, 0x19, 0x11, 0x12, 0x13, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09,
-          0x14, 0x15},
-         0x16, HU_FLAG_SELF_DRAWN, 0, 4},
+         {0x1A, 0x1A, 0x1A, 0x19, 0x19, 0x19, 0x11, 0x12, 0x13, 0x01,
+          0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x14, 0x15},
+         0x16,
+         HU_FLAG_SELF_DRAWN,
+         0,
+         4},
         // Six big kans and a big peng: 39 hu xi, 21 big cards and no red one (x9 and x6).
         {"all big, no red",
-         {0x11, 0x11, 0x11, 0x13, 0x13, 0x13, 0x14, 0x14, 0x14, 0x15, 0x15, 0x15, 0x16, 0x16, 0x16, 0x18, 0x18, 0x18,
-          0x19, 0x19},
-         0x19, HU_FLAG_SELF_DRAWN | HU_FLAG_BIG | HU_FLAG_NO_RED, 15, 10},
+         {0x11, 0x11, 0x11, 0x13, 0x13, 0x13, 0x14, 0x14, 0x14, 0x15,
+          0x15, 0x15, 0x16, 0x16, 0x16, 0x18, 0x18, 0x18, 0x19, 0x19},
+         0x19,
+         HU_FLAG_SELF_DRAWN | HU_FLAG_BIG | HU_FLAG_NO_RED,
+         15,
+         10},
     };
     for (const auto& c : cases) {
         host = FakeTableHost{};
@@ -283,7 +304,8 @@ TEST_F(TableTest, SettlementCountsTunAndTheHuFlagMultipliers) {
     }
 }
 
-TEST_F(TableTest, PlayersWhoNeverActAreAutoPlayedToADrawnHand) {
+TEST_F(TableTest, PlayersWhoNeverActAreAutoPlayedToADrawnHand)
+{
     deal(DeckBuilder());
     host.run(*table);
     ASSERT_EQ(host.ended.size(), 1u);
@@ -296,7 +318,8 @@ TEST_F(TableTest, PlayersWhoNeverActAreAutoPlayedToADrawnHand) {
     EXPECT_EQ(host.to(1, SUB_S_SEND_CARD).size() + host.to(1, SUB_S_SUPPLE_CARD).size(), 19u);
 }
 
-TEST_F(TableTest, BotsFinishEveryHandWithEveryKindOfMove) {
+TEST_F(TableTest, BotsFinishEveryHandWithEveryKindOfMove)
+{
     std::set<uint16_t> subs;
     bool chiWithFollowUp = false, won = false, drawn = false, selfDrawn = false;
     // Several hands on each table, so that nothing carries over wrongly from one to the next.
@@ -323,8 +346,8 @@ TEST_F(TableTest, BotsFinishEveryHandWithEveryKindOfMove) {
             if (m.sub == SUB_S_USER_CHI_CARD && m.payload[3] > 1) chiWithFollowUp = true;
         }
     }
-    for (uint16_t sub : {SUB_S_USER_TI_CARD, SUB_S_SUPPLE_CARD, SUB_S_USER_PAO_CARD, SUB_S_USER_WEI_CARD, SUB_S_USER_PENG_CARD,
-                         SUB_S_USER_CHI_CARD, SUB_S_SEND_CARD, SUB_S_OUT_CARD})
+    for (uint16_t sub : {SUB_S_USER_TI_CARD, SUB_S_SUPPLE_CARD, SUB_S_USER_PAO_CARD, SUB_S_USER_WEI_CARD,
+                         SUB_S_USER_PENG_CARD, SUB_S_USER_CHI_CARD, SUB_S_SEND_CARD, SUB_S_OUT_CARD})
         EXPECT_TRUE(subs.count(sub)) << "never saw sub " << sub;
     EXPECT_TRUE(chiWithFollowUp);
     EXPECT_TRUE(won);
@@ -332,7 +355,8 @@ TEST_F(TableTest, BotsFinishEveryHandWithEveryKindOfMove) {
     EXPECT_TRUE(selfDrawn);
 }
 
-TEST_F(TableTest, TheSameSeedDealsTheSameHand) {
+TEST_F(TableTest, TheSameSeedDealsTheSameHand)
+{
     auto play = [&](uint64_t seed) {
         host = FakeTableHost{};
         table = std::make_unique<Table>(host, timing, seed);

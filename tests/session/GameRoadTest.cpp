@@ -27,7 +27,8 @@ struct GameMessage {
 
 class GameRoad : public SessionTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SessionTest::SetUp();
         m_notices.watch(notice::MSG_UI_ANS_LOGINFINISH);
         m_notices.watch(notice::MSG_UI_UPDATE_USER_SCORE);
@@ -40,13 +41,15 @@ protected:
             seen.push_back(copy);
         });
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         SessionTest::TearDown();
         host.stop();
     }
 
     // Bots answer after `botDelay`, so a test can act while the hand is still on.
-    void start(std::chrono::milliseconds botDelay) {
+    void start(std::chrono::milliseconds botDelay)
+    {
         zipai_server::ServerHostOptions options;
         options.config.seed = 4321;
         options.config.timing.botDelay = botDelay;
@@ -67,7 +70,8 @@ protected:
         ASSERT_EQ(host.store().createAccount(account, userId), zipai_server::CreateResult::Created);
     }
 
-    void logInAndSit() {
+    void logInAndSit()
+    {
         ASSERT_TRUE(onWorker([] { return session_connect::logInAccount("scripted", "scripted-pw", false); }));
         ASSERT_TRUE(stepUntil([&] { return m_notices.count(notice::MSG_UI_ANS_LOGINFINISH) == 1; }));
         // The table scene exists from here on, as the lobby creates it before connecting.
@@ -76,11 +80,13 @@ protected:
         ASSERT_TRUE(stepUntil([&] { return !scenes.empty(); }));
     }
 
-    bool sawGame(uint16_t sub) const {
+    bool sawGame(uint16_t sub) const
+    {
         return std::any_of(seen.begin(), seen.end(), [sub](const GameMessage& m) { return m.sub == sub; });
     }
 
-    std::array<uint8_t, CARD_KINDS> serverHand() {
+    std::array<uint8_t, CARD_KINDS> serverHand()
+    {
         std::array<uint8_t, CARD_KINDS> hand{};
         const auto chair = static_cast<uint16_t>(room().getMeChairID());
         host.onGameThread([&](zipai_server::GameServer& server) {
@@ -90,7 +96,8 @@ protected:
     }
 
     // Answers the table's questions the plainest way: play a lone card, pass every offer.
-    void answer(const GameMessage& message) {
+    void answer(const GameMessage& message)
+    {
         if (message.sub == SUB_S_PREFETCH) {
             dispatch().sendSocketDate(SUB_C_PREFETCH);
             dispatch().sendSocketDate(SUB_C_PREFETCH_DONE);
@@ -117,7 +124,8 @@ protected:
     }
 
     // Steps frames and answers what arrives until the game end; the game end's payload.
-    std::optional<CMD_S_GameEnd> playHand() {
+    std::optional<CMD_S_GameEnd> playHand()
+    {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
         while (std::chrono::steady_clock::now() < deadline) {
             step();
@@ -143,7 +151,8 @@ protected:
     std::vector<GameMessage> seen;
 };
 
-TEST_F(GameRoad, SeatedPlayerPlaysAWholeHandToTheGameEnd) {
+TEST_F(GameRoad, SeatedPlayerPlaysAWholeHandToTheGameEnd)
+{
     start(std::chrono::milliseconds(0));
     logInAndSit();
     // The queue went out on the login finish, the seating started the handshake, and the
@@ -165,7 +174,8 @@ TEST_F(GameRoad, SeatedPlayerPlaysAWholeHandToTheGameEnd) {
     EXPECT_EQ(scores, -end->lExpense);
 
     // After the game end: the scores, the fragments with the countdown, the won gift box.
-    ASSERT_TRUE(stepUntil([&] { return m_notices.count(notice::MSG_UI_UPDATE_USER_SCORE) > 0 && g_GlobalUnits.m_bGiftBoxPending; }));
+    ASSERT_TRUE(stepUntil(
+        [&] { return m_notices.count(notice::MSG_UI_UPDATE_USER_SCORE) > 0 && g_GlobalUnits.m_bGiftBoxPending; }));
     const int32_t expected = 50000 + end->lGameScore[room().getMeChairID()];
     EXPECT_EQ(room().getMeUserItem()->getUserData()->lGold, expected);
     EXPECT_EQ(record()->lGold, expected);
@@ -173,7 +183,8 @@ TEST_F(GameRoad, SeatedPlayerPlaysAWholeHandToTheGameEnd) {
     expectNoSecretLogged("scripted-pw");
 }
 
-TEST_F(GameRoad, LostGameConnectionReconnectsAndTheServerRestoresTheTable) {
+TEST_F(GameRoad, LostGameConnectionReconnectsAndTheServerRestoresTheTable)
+{
     start(std::chrono::milliseconds(40));
     logInAndSit();
     ASSERT_TRUE(stepUntil([&] { return sawGame(SUB_S_GAME_START); }));

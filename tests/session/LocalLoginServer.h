@@ -18,7 +18,8 @@ namespace sessiontest {
 
 class LocalLoginServer {
 public:
-    explicit LocalLoginServer(std::uint16_t gamePort = 45678) {
+    explicit LocalLoginServer(std::uint16_t gamePort = 45678)
+    {
         std::string error;
         EXPECT_TRUE(m_store.open(":memory:", error)) << error;
         m_server = std::make_unique<zipai_server::LoginServer>(
@@ -29,7 +30,8 @@ public:
         build_settings::overrideLoginServer("127.0.0.1", m_port);
         m_thread = std::thread([this] { m_loop.run(); });
     }
-    ~LocalLoginServer() {
+    ~LocalLoginServer()
+    {
         m_loop.stop();
         m_thread.join();
     }

@@ -15,7 +15,8 @@ namespace {
 using namespace protocol;
 
 // A login reply's fixed part with a distinct value at every offset the client reads.
-Bytes fixedPart() {
+Bytes fixedPart()
+{
     Bytes bytes(CMD_GP_LogonSuccess::kFixedSize, 0);
     auto put32 = [&](std::size_t at, uint32_t value) { packet::store32(&bytes[at], value); };
     packet::store16(&bytes[0], 0x0A0B);
@@ -25,7 +26,7 @@ Bytes fixedPart() {
     put32(8, 2002);
     put32(12, 3003);
     for (uint32_t i = 0; i < 4; ++i) put32(16 + 4 * i, 505 + i);  // values 5..8
-    put32(32, 0xDEADBEEF);                                         // not used
+    put32(32, 0xDEADBEEF);  // not used
     put32(36, 101);
     put32(40, 202);
     put32(44, 4004);
@@ -36,7 +37,8 @@ Bytes fixedPart() {
     return bytes;
 }
 
-void described(Bytes& bytes, uint16_t type, const std::string& data) {
+void described(Bytes& bytes, uint16_t type, const std::string& data)
+{
     ByteWriter writer;
     writer.u16(static_cast<uint16_t>(data.size()));
     writer.u16(type);
@@ -46,12 +48,14 @@ void described(Bytes& bytes, uint16_t type, const std::string& data) {
 
 class LoginReplies : public SessionTest {
 protected:
-    int reply(uint16_t sub, const Bytes& payload) {
+    int reply(uint16_t sub, const Bytes& payload)
+    {
         return login().onEventLoginRead(CMD_Command{MDM_GP_LOGON, sub}, payload.data(), payload.size());
     }
 };
 
-TEST_F(LoginReplies, LogonSuccessFillsTheRecordFromItsOffsets) {
+TEST_F(LoginReplies, LogonSuccessFillsTheRecordFromItsOffsets)
+{
     Bytes payload = fixedPart();
     described(payload, DTP_USER_NAME, zipai_server::utf8ToGb("张三"));
     described(payload, DTP_USER_PASSWORD, std::string(32, 'f'));
@@ -95,12 +99,13 @@ TEST_F(LoginReplies, LogonSuccessFillsTheRecordFromItsOffsets) {
     EXPECT_EQ(me.wChairID, USER_NO_CHAIR);
 }
 
-TEST_F(LoginReplies, DescribedFieldsOverTheirLimitOrWithoutEndMarkAreHandled) {
+TEST_F(LoginReplies, DescribedFieldsOverTheirLimitOrWithoutEndMarkAreHandled)
+{
     login().m_strAccount = "typed-name";
     Bytes payload = fixedPart();
-    described(payload, DTP_USER_NAME, std::string(33, 'n'));   // one byte over: skipped
+    described(payload, DTP_USER_NAME, std::string(33, 'n'));  // one byte over: skipped
     described(payload, DTP_TABLE_TEXT, std::string(40, 't'));  // skipped, the fixed text stays
-    described(payload, DTP_USER_TEXT2, "after-the-skips");      // and no end mark follows
+    described(payload, DTP_USER_TEXT2, "after-the-skips");  // and no end mark follows
     ASSERT_EQ(reply(SUB_GP_LOGON_SUCCESS, payload), 1);
     EXPECT_EQ(login().account(), "typed-name");
     EXPECT_STREQ(record()->szName, "");
@@ -118,7 +123,8 @@ TEST_F(LoginReplies, DescribedFieldsOverTheirLimitOrWithoutEndMarkAreHandled) {
     EXPECT_STREQ(record()->szName, "");
 }
 
-TEST_F(LoginReplies, ShortRepliesAreRefusedWithNoEffect) {
+TEST_F(LoginReplies, ShortRepliesAreRefusedWithNoEffect)
+{
     for (const char* name : {notice::MSG_UI_ANS_LOGINFAIL, notice::MSG_UI_ANS_REGNFAIL}) m_notices.watch(name);
     struct Case {
         uint16_t sub;
@@ -143,7 +149,8 @@ TEST_F(LoginReplies, ShortRepliesAreRefusedWithNoEffect) {
     EXPECT_EQ(reply(999, {}), 1);
 }
 
-TEST_F(LoginReplies, AfterARegistrationTheSavedAccountIsTheRepliedName) {
+TEST_F(LoginReplies, AfterARegistrationTheSavedAccountIsTheRepliedName)
+{
     login().m_strAccount = "what-was-typed";
     login().m_strPassword = "pw";
     dispatch().setRegistering(true);
@@ -155,7 +162,8 @@ TEST_F(LoginReplies, AfterARegistrationTheSavedAccountIsTheRepliedName) {
     EXPECT_EQ(stored_settings::password(), "pw");
 }
 
-TEST_F(LoginReplies, RegistrationErrorWithoutTextPostsNothing) {
+TEST_F(LoginReplies, RegistrationErrorWithoutTextPostsNothing)
+{
     m_notices.watch(notice::MSG_UI_ANS_REGNFAIL);
     m_notices.watch(notice::MSG_UI_ANS_LOGINFAIL);
     dispatch().setRegistering(true);
@@ -173,7 +181,8 @@ TEST_F(LoginReplies, RegistrationErrorWithoutTextPostsNothing) {
     EXPECT_FALSE(dispatch().isRegistering());
 }
 
-TEST_F(LoginReplies, NoticeKindsDecideWhatHappens) {
+TEST_F(LoginReplies, NoticeKindsDecideWhatHappens)
+{
     CMD_GP_Notice notice;
     notice.dwKind = NOTICE_KIND_TEXT;
     notice.szText = zipai_server::utf8ToGb("今日公告");
@@ -193,7 +202,8 @@ TEST_F(LoginReplies, NoticeKindsDecideWhatHappens) {
     EXPECT_STREQ(g_GlobalUnits.m_szNoticeText, "今日公告");
 }
 
-TEST_F(LoginReplies, RepliesWithoutMinimumReadZeroPastTheirEnd) {
+TEST_F(LoginReplies, RepliesWithoutMinimumReadZeroPastTheirEnd)
+{
     tagGetPassObj recovered;
     m_notices.watchPayload<tagGetPassObj>(notice::MSG_UI_ANS_FINDPASS, [&](const tagGetPassObj& reply) {
         recovered.dwResult = reply.dwResult;
@@ -213,12 +223,13 @@ TEST_F(LoginReplies, RepliesWithoutMinimumReadZeroPastTheirEnd) {
     EXPECT_EQ(reply(113, {}), 1);
 }
 
-TEST_F(LoginReplies, LoginMessagesAreReadOnlyFromTheLoginConnection) {
+TEST_F(LoginReplies, LoginMessagesAreReadOnlyFromTheLoginConnection)
+{
     Bytes payload = fixedPart();
     dispatch().setLoginState(LOGIN_STATE_GAME);
-    EXPECT_EQ(dispatch().onSocketMainLogin(CMD_Command{MDM_GP_LOGON, SUB_GP_LOGON_SUCCESS}, payload.data(),
-                                           payload.size()),
-              1);
+    EXPECT_EQ(
+        dispatch().onSocketMainLogin(CMD_Command{MDM_GP_LOGON, SUB_GP_LOGON_SUCCESS}, payload.data(), payload.size()),
+        1);
     EXPECT_EQ(record(), nullptr);
     dispatch().setLoginState(LOGIN_STATE_LOGIN);
     dispatch().onSocketMainLogin(CMD_Command{MDM_GP_LOGON, SUB_GP_LOGON_SUCCESS}, payload.data(), payload.size());

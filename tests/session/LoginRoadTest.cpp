@@ -19,22 +19,25 @@
 namespace sessiontest {
 namespace {
 
-std::string fileText(const std::string& path) {
+std::string fileText(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 class LoginRoad : public SessionTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SessionTest::SetUp();
-        for (const char* name : {notice::MSG_UI_ANS_LOGINFINISH, notice::MSG_UI_ANS_LOGINFAIL, notice::MSG_UI_ANS_REGSUCC,
-                                 notice::MSG_UI_ANS_REGNFAIL, notice::MSG_UI_ANS_NETWORKSHUT,
-                                 notice::MSG_UI_DISMASS_WAITTING})
+        for (const char* name :
+             {notice::MSG_UI_ANS_LOGINFINISH, notice::MSG_UI_ANS_LOGINFAIL, notice::MSG_UI_ANS_REGSUCC,
+              notice::MSG_UI_ANS_REGNFAIL, notice::MSG_UI_ANS_NETWORKSHUT, notice::MSG_UI_DISMASS_WAITTING})
             m_notices.watch(name);
     }
 
-    uint32_t createAccount(const std::string& name, const std::string& password, const std::string& device = "") {
+    uint32_t createAccount(const std::string& name, const std::string& password, const std::string& device = "")
+    {
         zipai_server::NewAccount account;
         account.name = name;
         account.digest = zipai_server::digestOf(password);
@@ -48,14 +51,16 @@ protected:
         return userId;
     }
 
-    bool posted(const char* name) {
+    bool posted(const char* name)
+    {
         return stepUntil([&] { return m_notices.count(name) > 0; });
     }
 
     LocalLoginServer server;
 };
 
-TEST_F(LoginRoad, AccountLoginBuildsThePlayerAndRemembersTheAccount) {
+TEST_F(LoginRoad, AccountLoginBuildsThePlayerAndRemembersTheAccount)
+{
     const uint32_t userId = createAccount("玩家甲", "secret99");
     ASSERT_TRUE(onWorker([] { return session_connect::logInAccount("玩家甲", "secret99", false); }));
     // Nothing the worker produced has reached the screens before a frame ran.
@@ -99,7 +104,8 @@ TEST_F(LoginRoad, AccountLoginBuildsThePlayerAndRemembersTheAccount) {
     expectNoSecretLogged("secret99");
 }
 
-TEST_F(LoginRoad, GuestRegistrationWelcomesTheNewAccount) {
+TEST_F(LoginRoad, GuestRegistrationWelcomesTheNewAccount)
+{
     ASSERT_TRUE(onWorker([] { return session_connect::registerAccount("guestab123", "abc1234", 23, 2, false); }));
     ASSERT_TRUE(posted(notice::MSG_UI_ANS_REGSUCC));
     EXPECT_EQ(m_notices.count(notice::MSG_UI_ANS_LOGINFINISH), 0);
@@ -122,7 +128,8 @@ TEST_F(LoginRoad, GuestRegistrationWelcomesTheNewAccount) {
     expectNoSecretLogged("abc1234");
 }
 
-TEST_F(LoginRoad, RefusedRegistrationCarriesTheServerText) {
+TEST_F(LoginRoad, RefusedRegistrationCarriesTheServerText)
+{
     createAccount("taken01", "whatever");
     std::string text;
     m_notices.watchPayload<tagRegBuffer>(notice::MSG_UI_ANS_REGNFAIL,
@@ -137,7 +144,8 @@ TEST_F(LoginRoad, RefusedRegistrationCarriesTheServerText) {
     EXPECT_TRUE(login().dialogFlag());
 }
 
-TEST_F(LoginRoad, RefusedLoginLeavesThePreviousPlayerInPlace) {
+TEST_F(LoginRoad, RefusedLoginLeavesThePreviousPlayerInPlace)
+{
     createAccount("player02", "right-one");
     ASSERT_TRUE(onWorker([] { return session_connect::logInAccount("player02", "right-one", false); }));
     ASSERT_TRUE(posted(notice::MSG_UI_ANS_LOGINFINISH));
@@ -151,7 +159,8 @@ TEST_F(LoginRoad, RefusedLoginLeavesThePreviousPlayerInPlace) {
     expectNoSecretLogged("wrong-one");
 }
 
-TEST_F(LoginRoad, PasswordRecoveryHandsBackANewPassword) {
+TEST_F(LoginRoad, PasswordRecoveryHandsBackANewPassword)
+{
     createAccount("forgetful", "lost-it", "123");
     tagGetPassObj result;
     m_notices.watchPayload<tagGetPassObj>(notice::MSG_UI_ANS_FINDPASS, [&](const tagGetPassObj& reply) {
@@ -173,7 +182,8 @@ TEST_F(LoginRoad, PasswordRecoveryHandsBackANewPassword) {
     expectNoSecretLogged(fresh);
 }
 
-TEST_F(LoginRoad, ConfigurationAndNoticeKeepTheConnectionOpen) {
+TEST_F(LoginRoad, ConfigurationAndNoticeKeepTheConnectionOpen)
+{
     ASSERT_EQ(dispatch().connectLoginServer(), 1);
     ASSERT_EQ(dispatch().sendGetConfigPacket(), 1);
     ASSERT_TRUE(stepUntil([] { return g_GlobalUnits.m_szNoticeText[0] != 0; }));
@@ -188,7 +198,8 @@ TEST_F(LoginRoad, ConfigurationAndNoticeKeepTheConnectionOpen) {
 
 // The loading screen leaves the login connection open; the quick start's worker replaces it
 // while the main thread keeps pumping it every frame.
-TEST_F(LoginRoad, WorkerReplacesTheConnectionTheMainThreadIsPumping) {
+TEST_F(LoginRoad, WorkerReplacesTheConnectionTheMainThreadIsPumping)
+{
     createAccount("busy-player", "pumped");
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
@@ -208,7 +219,8 @@ TEST_F(LoginRoad, WorkerReplacesTheConnectionTheMainThreadIsPumping) {
     }
 }
 
-TEST_F(LoginRoad, FailedConnectIsReportedOnTheMainThread) {
+TEST_F(LoginRoad, FailedConnectIsReportedOnTheMainThread)
+{
     build_settings::overrideLoginServer("127.0.0.1", 1);
     EXPECT_FALSE(onWorker([] { return session_connect::logInAccount("someone", "pw", false); }));
     EXPECT_EQ(m_notices.count(notice::MSG_UI_ANS_NETWORKSHUT), 0);
@@ -221,7 +233,8 @@ TEST_F(LoginRoad, FailedConnectIsReportedOnTheMainThread) {
 
 // The lobby's game connection goes to the listed server with the login of the player who
 // just logged in.
-TEST_F(LoginRoad, ListedGameServerIsWhereTheLobbyConnects) {
+TEST_F(LoginRoad, ListedGameServerIsWhereTheLobbyConnects)
+{
     loopback::Listener gameServer;
     LocalLoginServer withGame(static_cast<uint16_t>(gameServer.port()));
     zipai_server::NewAccount account;

@@ -13,14 +13,16 @@ namespace {
 
 using namespace protocol;
 
-Bytes levelRecord(uint32_t kind, std::array<int32_t, 8> values) {
+Bytes levelRecord(uint32_t kind, std::array<int32_t, 8> values)
+{
     CMD_GP_UserLevelResult record;
     record.dwKindID = kind;
     record.lValues = values;
     return record.encode();
 }
 
-Bytes serverEntries(std::initializer_list<std::pair<uint16_t, uint32_t>> portsAndOnline) {
+Bytes serverEntries(std::initializer_list<std::pair<uint16_t, uint32_t>> portsAndOnline)
+{
     Bytes bytes;
     for (const auto& [port, online] : portsAndOnline) {
         ::tagGameServer entry;
@@ -33,14 +35,16 @@ Bytes serverEntries(std::initializer_list<std::pair<uint16_t, uint32_t>> portsAn
     return bytes;
 }
 
-Bytes withSize(Bytes bytes, std::size_t size) {
+Bytes withSize(Bytes bytes, std::size_t size)
+{
     bytes.resize(size, 0);
     return bytes;
 }
 
 class LoginServerMessages : public SessionTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SessionTest::SetUp();
         auto player = std::make_unique<tagGlobalUserData>();
         player->lGold = 1000;
@@ -49,7 +53,8 @@ protected:
     }
 };
 
-TEST_F(LoginServerMessages, LevelTableGivesLevelsAndBaseCells) {
+TEST_F(LoginServerMessages, LevelTableGivesLevelsAndBaseCells)
+{
     EXPECT_EQ(dispatch().getBaseCell(0), 500);
     EXPECT_EQ(dispatch().getLevelbyScore(0), 7);  // no thresholds yet: all zero
 
@@ -71,7 +76,8 @@ TEST_F(LoginServerMessages, LevelTableGivesLevelsAndBaseCells) {
     EXPECT_EQ(dispatch().getLevelbyScore(150), 2);  // kind records leave the thresholds alone
 }
 
-TEST_F(LoginServerMessages, ServerListIsReplacedOnlyByWholeEntries) {
+TEST_F(LoginServerMessages, ServerListIsReplacedOnlyByWholeEntries)
+{
     EXPECT_EQ(fromLoginServer(2, 103, serverEntries({{7001, 5}, {7002, 9}})), 1);
     EXPECT_EQ(dispatch().serverList().size(), 2u);
     EXPECT_EQ(dispatch().getServerOnLineCount(), 14u);
@@ -88,7 +94,8 @@ TEST_F(LoginServerMessages, ServerListIsReplacedOnlyByWholeEntries) {
 
 // Each user command refuses any length but its own, with no other effect; the replies that
 // end a request close the login connection before they look at the length.
-TEST_F(LoginServerMessages, UserCommandsTakeOnlyTheirExactLength) {
+TEST_F(LoginServerMessages, UserCommandsTakeOnlyTheirExactLength)
+{
     struct Case {
         uint16_t sub;
         std::size_t size;
@@ -96,9 +103,12 @@ TEST_F(LoginServerMessages, UserCommandsTakeOnlyTheirExactLength) {
         bool closes;
     };
     const Case cases[] = {
-        {208, 136, notice::MSG_UI_BIND_CELLPHONE, true},   {240, 44, notice::MSG_UI_ANS_LOADDEBRIS, false},
-        {241, 140, notice::MSG_UI_ANS_EXCHAGEDEBRIS, false}, {242, 1608, notice::MSG_UI_ANS_EXCHAGEHISTORY, false},
-        {400, 136, notice::MSG_UI_ANS_PRESENT, true},      {451, 140, notice::MSG_UI_ANS_CHARGE, true},
+        {208, 136, notice::MSG_UI_BIND_CELLPHONE, true},
+        {240, 44, notice::MSG_UI_ANS_LOADDEBRIS, false},
+        {241, 140, notice::MSG_UI_ANS_EXCHAGEDEBRIS, false},
+        {242, 1608, notice::MSG_UI_ANS_EXCHAGEHISTORY, false},
+        {400, 136, notice::MSG_UI_ANS_PRESENT, true},
+        {451, 140, notice::MSG_UI_ANS_CHARGE, true},
         {453, 36, nullptr, false},
     };
     for (const Case& c : cases) {
@@ -130,7 +140,8 @@ TEST_F(LoginServerMessages, UserCommandsTakeOnlyTheirExactLength) {
     EXPECT_EQ(fromLoginServer(77, 1, {}), 1);
 }
 
-TEST_F(LoginServerMessages, ChargeReplyUpdatesBalancesOnlyWhenGranted) {
+TEST_F(LoginServerMessages, ChargeReplyUpdatesBalancesOnlyWhenGranted)
+{
     tagChargeObj seen;
     m_notices.watchPayload<tagChargeObj>(notice::MSG_UI_ANS_CHARGE, [&](const tagChargeObj& reply) {
         seen.dwResult = reply.dwResult;
@@ -156,7 +167,8 @@ TEST_F(LoginServerMessages, ChargeReplyUpdatesBalancesOnlyWhenGranted) {
     EXPECT_EQ(record()->lCoupon, 99);
 }
 
-TEST_F(LoginServerMessages, RewardRepliesReachThePlayersRecord) {
+TEST_F(LoginServerMessages, RewardRepliesReachThePlayersRecord)
+{
     CMD_GP_GoldResult bound;
     bound.lGold = 3000;
     bound.szMessage = zipai_server::utf8ToGb("绑定成功");

@@ -20,7 +20,8 @@ public:
     Expected& u8(std::size_t at, std::uint8_t value) { return m_bytes[at] = value, *this; }
     Expected& u16(std::size_t at, std::uint16_t value) { return packet::store16(&m_bytes[at], value), *this; }
     Expected& u32(std::size_t at, std::uint32_t value) { return packet::store32(&m_bytes[at], value), *this; }
-    Expected& text(std::size_t at, const std::string& value) {
+    Expected& text(std::size_t at, const std::string& value)
+    {
         std::memcpy(&m_bytes[at], value.data(), value.size());
         return *this;
     }
@@ -30,7 +31,8 @@ private:
     Bytes m_bytes;
 };
 
-tagGameServer listed(int port) {
+tagGameServer listed(int port)
+{
     tagGameServer entry;
     entry.wKindID = build_settings::GAME_KIND_ID;
     entry.wServerPort = static_cast<uint16_t>(port);
@@ -41,7 +43,8 @@ tagGameServer listed(int port) {
 
 class RequestRecords : public SessionTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SessionTest::SetUp();
         build_settings::overrideLoginServer("127.0.0.1", static_cast<uint16_t>(loginServer.port()));
         auto player = std::make_unique<tagGlobalUserData>();
@@ -50,18 +53,21 @@ protected:
     }
 
     // Connects the login framer to the listener and returns the accepted far end.
-    std::unique_ptr<loopback::Peer> openLogin() {
+    std::unique_ptr<loopback::Peer> openLogin()
+    {
         EXPECT_EQ(dispatch().connectLoginServer(), 1);
         return std::make_unique<loopback::Peer>(loginServer.accept());
     }
-    std::unique_ptr<loopback::Peer> openGame() {
+    std::unique_ptr<loopback::Peer> openGame()
+    {
         const Bytes list = listed(gameServer.port()).toBytes();
         EXPECT_EQ(fromLoginServer(2, 103, list), 1);
         EXPECT_EQ(dispatch().connectGameServer(), 1);
         return std::make_unique<loopback::Peer>(gameServer.accept());
     }
 
-    static void expectOne(loopback::Peer& peer, std::uint16_t mainCmdId, std::uint16_t subCmdId, const Bytes& payload) {
+    static void expectOne(loopback::Peer& peer, std::uint16_t mainCmdId, std::uint16_t subCmdId, const Bytes& payload)
+    {
         const auto packets = peer.receive(1);
         ASSERT_EQ(packets.size(), 1u);
         EXPECT_EQ(packets[0].command.wMainCmdID, mainCmdId);
@@ -73,7 +79,8 @@ protected:
     loopback::Listener gameServer;
 };
 
-TEST_F(RequestRecords, LoginServerRequestsCarryTheirExactRecords) {
+TEST_F(RequestRecords, LoginServerRequestsCarryTheirExactRecords)
+{
     const std::string gbName = zipai_server::utf8ToGb("玩家乙");
     const std::string longName(40, 'k');
     struct Case {
@@ -85,14 +92,24 @@ TEST_F(RequestRecords, LoginServerRequestsCarryTheirExactRecords) {
     const Case cases[] = {
         {"account login", [](MsgDispatch& d) { return d.setUserLogin("玩家乙", "pw-1", false); }, 1, 1,
          Expected(76).u8(0, 3).u32(4, 3001).text(8, gbName).text(40, digest("pw-1")).bytes()},
-        {"long account is cut to 32 bytes", [&](MsgDispatch& d) { return d.setUserLogin(longName, "pw-2", false); }, 1, 1,
-         Expected(76).u8(0, 3).u32(4, 3001).text(8, longName.substr(0, 32)).text(40, digest("pw-2")).bytes()},
+        {"long account is cut to 32 bytes", [&](MsgDispatch& d) { return d.setUserLogin(longName, "pw-2", false); }, 1,
+         1, Expected(76).u8(0, 3).u32(4, 3001).text(8, longName.substr(0, 32)).text(40, digest("pw-2")).bytes()},
         {"anonymous login", [](MsgDispatch& d) { return d.setAnonymous(); }, 1, 1,
-         Expected(76).u8(0, 3).u32(4, 3001).text(8, build_settings::ANONYMOUS_ACCOUNT)
-             .text(40, digest(build_settings::ANONYMOUS_PASSWORD)).bytes()},
+         Expected(76)
+             .u8(0, 3)
+             .u32(4, 3001)
+             .text(8, build_settings::ANONYMOUS_ACCOUNT)
+             .text(40, digest(build_settings::ANONYMOUS_PASSWORD))
+             .bytes()},
         {"registration", [](MsgDispatch& d) { return d.setUserRegister("newbie", "pw-3", 0x0115, 2); }, 1, 3,
-         Expected(172).u16(0, 0x0115).u8(2, 2).text(8, "spreader-1").text(40, "newbie").text(72, digest("pw-3"))
-             .text(105, "device-session").bytes()},
+         Expected(172)
+             .u16(0, 0x0115)
+             .u8(2, 2)
+             .text(8, "spreader-1")
+             .text(40, "newbie")
+             .text(72, digest("pw-3"))
+             .text(105, "device-session")
+             .bytes()},
         {"password recovery", [](MsgDispatch& d) { return d.findPassword("newbie"); }, 1, 5,
          Expected(64).text(0, "newbie").text(32, "123").bytes()},
         {"configuration", [](MsgDispatch& d) { return d.sendGetConfigPacket(); }, 1, 7, Expected(4).u32(0, 2).bytes()},
@@ -117,7 +134,8 @@ TEST_F(RequestRecords, LoginServerRequestsCarryTheirExactRecords) {
     EXPECT_FALSE(dispatch().isAnonymous());
 }
 
-TEST_F(RequestRecords, AnonymousLoginKeepsTheAccountPassword) {
+TEST_F(RequestRecords, AnonymousLoginKeepsTheAccountPassword)
+{
     auto peer = openLogin();
     dispatch().setUserLogin("someone", "kept", false);
     dispatch().setAnonymous();
@@ -128,7 +146,8 @@ TEST_F(RequestRecords, AnonymousLoginKeepsTheAccountPassword) {
     expectOne(*game, 1, 2, Expected(48).u32(8, 0x01020304).text(12, digest("kept")).bytes());
 }
 
-TEST_F(RequestRecords, GameServerRequestsCarryTheirExactRecords) {
+TEST_F(RequestRecords, GameServerRequestsCarryTheirExactRecords)
+{
     auto peer = openLogin();
     dispatch().setUserLogin("someone", "game-pw", false);
     auto game = openGame();
@@ -146,14 +165,16 @@ TEST_F(RequestRecords, GameServerRequestsCarryTheirExactRecords) {
     expectOne(*game, 101, 2, {});
 }
 
-TEST_F(RequestRecords, RequestWithoutAConnectionSendsNothing) {
+TEST_F(RequestRecords, RequestWithoutAConnectionSendsNothing)
+{
     EXPECT_EQ(dispatch().sendGetConfigPacket(), -1);
     EXPECT_EQ(dispatch().setUserLogin("a", "b", false), -1);
     EXPECT_EQ(dispatch().sendLoginPacket(), -1);
     EXPECT_EQ(dispatch().sendSocketDate(4002), -1);
 }
 
-TEST_F(RequestRecords, ConnectingReplacesWhateverConnectionIsOpen) {
+TEST_F(RequestRecords, ConnectingReplacesWhateverConnectionIsOpen)
+{
     auto first = openLogin();
     EXPECT_EQ(dispatch().loginState(), LOGIN_STATE_LOGIN);
     // A second login connect replaces the first: the old far end sees its connection end.
@@ -171,7 +192,8 @@ TEST_F(RequestRecords, ConnectingReplacesWhateverConnectionIsOpen) {
     EXPECT_TRUE(loopback::readable(game->socket(), 1000));
 }
 
-TEST_F(RequestRecords, LostLoginConnectionIsReported) {
+TEST_F(RequestRecords, LostLoginConnectionIsReported)
+{
     m_notices.watch(notice::MSG_UI_ANS_NETWORKSHUT);
     auto peer = openLogin();
     ASSERT_EQ(dispatch().sendGetConfigPacket(), 1);
@@ -183,7 +205,8 @@ TEST_F(RequestRecords, LostLoginConnectionIsReported) {
     EXPECT_FALSE(dispatch().loginSock().isConectServer());
 }
 
-TEST_F(RequestRecords, GameConnectWithoutAListedServerFails) {
+TEST_F(RequestRecords, GameConnectWithoutAListedServerFails)
+{
     EXPECT_EQ(dispatch().connectGameServer(), 0);
     EXPECT_EQ(dispatch().loginState(), LOGIN_STATE_NONE);
     EXPECT_GE(m_log.count("connectGameServer! ip(0.0.0.0) port(0)"), 1u);

@@ -22,7 +22,8 @@ using namespace protocol;
 constexpr uint32_t kMe = 10;
 constexpr uint16_t kMyTable = 5;
 
-Bytes status(uint32_t userId, uint16_t table, uint16_t chair, uint8_t value) {
+Bytes status(uint32_t userId, uint16_t table, uint16_t chair, uint8_t value)
+{
     CMD_GR_UserStatus record;
     record.dwUserID = userId;
     record.wTableID = table;
@@ -31,7 +32,8 @@ Bytes status(uint32_t userId, uint16_t table, uint16_t chair, uint8_t value) {
     return record.encode();
 }
 
-Bytes come(uint32_t userId, uint16_t table = 0xFFFF, uint16_t chair = 0xFFFF, uint8_t value = US_FREE) {
+Bytes come(uint32_t userId, uint16_t table = 0xFFFF, uint16_t chair = 0xFFFF, uint8_t value = US_FREE)
+{
     CMD_GR_UserCome record;
     record.dwUserID = userId;
     record.wFaceID = 4;
@@ -43,7 +45,8 @@ Bytes come(uint32_t userId, uint16_t table = 0xFFFF, uint16_t chair = 0xFFFF, ui
     return record.encode();
 }
 
-Bytes systemMessage(uint16_t type, const std::string& text) {
+Bytes systemMessage(uint16_t type, const std::string& text)
+{
     CMD_GR_SystemMessage message;
     message.wType = type;
     message.szText = text;
@@ -53,18 +56,21 @@ Bytes systemMessage(uint16_t type, const std::string& text) {
 struct Sent {
     uint16_t main, sub;
     Bytes payload;
-    bool operator==(const Sent& other) const {
+    bool operator==(const Sent& other) const
+    {
         return main == other.main && sub == other.sub && payload == other.payload;
     }
 };
 
-std::ostream& operator<<(std::ostream& out, const Sent& sent) {
+std::ostream& operator<<(std::ostream& out, const Sent& sent)
+{
     return out << sent.main << "/" << sent.sub << " (" << sent.payload.size() << " bytes)";
 }
 
 class RoomFrameTest : public SessionTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SessionTest::SetUp();
         ::tagGameServer entry;
         entry.wKindID = 500;
@@ -90,9 +96,9 @@ protected:
         room().setMeUserItem(item.release());
         dispatch().setGameStatus(true);
 
-        for (const char* name : {notice::GBEVENT_UI_GAMEMESSAGE, notice::GBEVENT_UI_SCENEMESSAGE,
-                                 notice::MSG_UI_UPDATE_USER_SCORE, notice::MSG_UI_OPEN_GIFTBOX_RET,
-                                 notice::MSG_UI_DAY_GLOD_GET, notice::MSG_UI_ANS_MATCH})
+        for (const char* name :
+             {notice::GBEVENT_UI_GAMEMESSAGE, notice::GBEVENT_UI_SCENEMESSAGE, notice::MSG_UI_UPDATE_USER_SCORE,
+              notice::MSG_UI_OPEN_GIFTBOX_RET, notice::MSG_UI_DAY_GLOD_GET, notice::MSG_UI_ANS_MATCH})
             m_notices.watch(name);
         m_notices.watchPayload<tagUserBuffer>(notice::MSG_UI_ANS_PLAYERUPDATE, [this](const tagUserBuffer& update) {
             updates.push_back(update.dwUserID);
@@ -103,14 +109,16 @@ protected:
     bool game(uint16_t main, uint16_t sub, const Bytes& payload) { return fromGameServer(main, sub, payload); }
 
     // Everything the client sent since the last call; a short wait when nothing is expected.
-    std::vector<Sent> sent(std::size_t expected) {
+    std::vector<Sent> sent(std::size_t expected)
+    {
         std::vector<Sent> out;
         for (const auto& p : peer->receive(expected, expected == 0 ? 50 : 2000))
             out.push_back({p.command.wMainCmdID, p.command.wSubCmdID, p.payload});
         return out;
     }
 
-    void seatMe(uint16_t chair = 1) {
+    void seatMe(uint16_t chair = 1)
+    {
         ASSERT_TRUE(game(MDM_GR_USER, SUB_GR_USER_COME, come(kMe)));
         ASSERT_TRUE(game(MDM_GR_USER, SUB_GR_USER_STATUS, status(kMe, kMyTable, chair, US_SIT)));
         ASSERT_EQ(sent(1), (std::vector<Sent>{{MDM_GF_FRAME, SUB_GF_SCENE_REQUEST, {0}}}));
@@ -122,7 +130,8 @@ protected:
     std::vector<tagUserData> seenAtUpdate;
 };
 
-TEST_F(RoomFrameTest, StatusBeforeTheUserComesIsAppliedWhenHeComes) {
+TEST_F(RoomFrameTest, StatusBeforeTheUserComesIsAppliedWhenHeComes)
+{
     EXPECT_TRUE(game(MDM_GR_USER, SUB_GR_USER_STATUS, status(20, 3, 0, US_SIT)));
     EXPECT_TRUE(game(MDM_GR_USER, SUB_GR_USER_STATUS, status(20, 4, 2, US_READY)));
     EXPECT_TRUE(game(MDM_GR_USER, SUB_GR_USER_STATUS, status(21, 4, 1, US_NULL)));  // dropped
@@ -148,7 +157,8 @@ TEST_F(RoomFrameTest, StatusBeforeTheUserComesIsAppliedWhenHeComes) {
     EXPECT_TRUE(sent(0).empty());
 }
 
-TEST_F(RoomFrameTest, UserRecordTakesTheHeaderAndTheDescribedTexts) {
+TEST_F(RoomFrameTest, UserRecordTakesTheHeaderAndTheDescribedTexts)
+{
     CMD_GR_UserCome record;
     record.dwUserID = 30;
     record.dwUserValue1 = 11;
@@ -190,7 +200,8 @@ TEST_F(RoomFrameTest, UserRecordTakesTheHeaderAndTheDescribedTexts) {
     EXPECT_STREQ(data.szTableText, "");
 }
 
-TEST_F(RoomFrameTest, OwnStatusStartsTheHandshakeOnlyWhenTheSeatChanges) {
+TEST_F(RoomFrameTest, OwnStatusStartsTheHandshakeOnlyWhenTheSeatChanges)
+{
     ASSERT_TRUE(game(MDM_GR_USER, SUB_GR_USER_COME, come(kMe)));
     EXPECT_EQ(room().getMeUserItem(), room().getUserItem(kMe));
 
@@ -207,7 +218,8 @@ TEST_F(RoomFrameTest, OwnStatusStartsTheHandshakeOnlyWhenTheSeatChanges) {
     EXPECT_EQ(sent(1).size(), 1u);
 }
 
-TEST_F(RoomFrameTest, UserLeavingThePlayersTableIsReportedOnceAtHisOldSeat) {
+TEST_F(RoomFrameTest, UserLeavingThePlayersTableIsReportedOnceAtHisOldSeat)
+{
     seatMe();
     ASSERT_TRUE(game(MDM_GR_USER, SUB_GR_USER_COME, come(20, kMyTable, 0, US_SIT)));
     EXPECT_TRUE(game(MDM_GR_USER, SUB_GR_USER_STATUS, status(20, kMyTable, 0, US_SIT)));
@@ -232,7 +244,8 @@ TEST_F(RoomFrameTest, UserLeavingThePlayersTableIsReportedOnceAtHisOldSeat) {
     EXPECT_TRUE(updates.empty());
 }
 
-TEST_F(RoomFrameTest, PlayerLeavingTheRoomKeepsHisOwnItem) {
+TEST_F(RoomFrameTest, PlayerLeavingTheRoomKeepsHisOwnItem)
+{
     seatMe();
     EXPECT_TRUE(game(MDM_GR_USER, SUB_GR_USER_STATUS, status(kMe, 0xFFFF, 0xFFFF, US_NULL)));
     EXPECT_EQ(room().getUserItem(kMe), nullptr);
@@ -245,7 +258,8 @@ TEST_F(RoomFrameTest, PlayerLeavingTheRoomKeepsHisOwnItem) {
     EXPECT_EQ(room().userCount(), 0u);
 }
 
-TEST_F(RoomFrameTest, ScoresUpdateTheUserAndForThePlayerTheRecord) {
+TEST_F(RoomFrameTest, ScoresUpdateTheUserAndForThePlayerTheRecord)
+{
     ASSERT_TRUE(game(MDM_GR_USER, SUB_GR_USER_COME, come(kMe)));
     ASSERT_TRUE(game(MDM_GR_USER, SUB_GR_USER_COME, come(20)));
     CMD_GR_UserScore score;
@@ -274,7 +288,8 @@ TEST_F(RoomFrameTest, ScoresUpdateTheUserAndForThePlayerTheRecord) {
     EXPECT_TRUE(game(MDM_GR_USER, SUB_GR_USER_SCORE, score.encode()));
 }
 
-TEST_F(RoomFrameTest, GiftBoxesFragmentsAndDailyGoldReachTheRecord) {
+TEST_F(RoomFrameTest, GiftBoxesFragmentsAndDailyGoldReachTheRecord)
+{
     CMD_GR_FragmentInfo fragments;
     fragments.lDebris[10] = 6;
     fragments.dwGamesLeft = 2;
@@ -332,7 +347,8 @@ TEST_F(RoomFrameTest, GiftBoxesFragmentsAndDailyGoldReachTheRecord) {
     EXPECT_EQ(gold.lGold, 2000);
 }
 
-TEST_F(RoomFrameTest, HandshakeAnswersEachStepOfTheServer) {
+TEST_F(RoomFrameTest, HandshakeAnswersEachStepOfTheServer)
+{
     seatMe();
     std::vector<std::pair<uint8_t, Bytes>> scenes;
     m_notices.watchPayload<tagSceneBuffer>(notice::GBEVENT_UI_SCENEMESSAGE, [&](const tagSceneBuffer& scene) {
@@ -352,12 +368,13 @@ TEST_F(RoomFrameTest, HandshakeAnswersEachStepOfTheServer) {
     EXPECT_EQ(scenes[0].second, scene);
 
     EXPECT_TRUE(game(MDM_GF_GAME, SUB_S_CLIENT_STARTED, {}));
-    EXPECT_EQ(sent(2), (std::vector<Sent>{{MDM_GF_FRAME, SUB_GF_USER_READY, {}},
-                                          {MDM_GF_GAME, SUB_C_CLIENT_START_GAME, {}}}));
+    EXPECT_EQ(sent(2),
+              (std::vector<Sent>{{MDM_GF_FRAME, SUB_GF_USER_READY, {}}, {MDM_GF_GAME, SUB_C_CLIENT_START_GAME, {}}}));
     EXPECT_EQ(m_notices.count(notice::GBEVENT_UI_GAMEMESSAGE), 0);
 }
 
-TEST_F(RoomFrameTest, LoginFinishQueuesOnceAndResumesASeatedPlayer) {
+TEST_F(RoomFrameTest, LoginFinishQueuesOnceAndResumesASeatedPlayer)
+{
     m_notices.watch(notice::MSG_UI_ANS_NETWORKSHUT);
     EXPECT_TRUE(game(MDM_GR_USER, SUB_GR_USER_STATUS, status(40, 1, 1, US_SIT)));
     room().setQueueFlag(true);
@@ -386,7 +403,8 @@ TEST_F(RoomFrameTest, LoginFinishQueuesOnceAndResumesASeatedPlayer) {
     EXPECT_EQ(m_notices.count(notice::MSG_UI_ANS_NETWORKSHUT), 0);
 }
 
-TEST_F(RoomFrameTest, GameAndFrameMessagesReachTheTable) {
+TEST_F(RoomFrameTest, GameAndFrameMessagesReachTheTable)
+{
     std::vector<std::pair<uint16_t, Bytes>> messages;
     m_notices.watchPayload<tagGameBuffer>(notice::GBEVENT_UI_GAMEMESSAGE, [&](const tagGameBuffer& message) {
         messages.push_back({message.wSubCmdID, Bytes(message.cbData, message.cbData + message.dwDataSize)});
@@ -427,7 +445,8 @@ TEST_F(RoomFrameTest, GameAndFrameMessagesReachTheTable) {
     EXPECT_EQ(m_notices.count(notice::MSG_UI_ANS_MATCH), 1);
 }
 
-TEST_F(RoomFrameTest, StartSignalRaisesTheHandAndRefreshesTheTable) {
+TEST_F(RoomFrameTest, StartSignalRaisesTheHandAndRefreshesTheTable)
+{
     seatMe();
     ASSERT_TRUE(game(MDM_GR_USER, SUB_GR_USER_COME, come(20, kMyTable, 0, US_SIT)));
     ASSERT_TRUE(game(MDM_GR_USER, SUB_GR_USER_COME, come(21, kMyTable, 2, US_SIT)));
@@ -447,7 +466,8 @@ TEST_F(RoomFrameTest, StartSignalRaisesTheHandAndRefreshesTheTable) {
 
 // Every handler's length rule: a packet of the wrong size is refused and changes nothing,
 // posts nothing and sends nothing.
-TEST_F(RoomFrameTest, WrongLengthsAreRefusedWithNoEffect) {
+TEST_F(RoomFrameTest, WrongLengthsAreRefusedWithNoEffect)
+{
     seatMe();
     CMD_GR_UserScore score;
     score.dwUserID = kMe;

@@ -36,7 +36,8 @@ public:
     ~Notices() override { engine::NotificationCenter::instance().removeAllObservers(this); }
 
     // A name is observed once; every watcher of it runs on each post.
-    void watch(const std::string& name, std::function<void(engine::Ref*)> onPost = {}) {
+    void watch(const std::string& name, std::function<void(engine::Ref*)> onPost = {})
+    {
         auto& watchers = m_watchers[name];
         if (watchers.empty())
             engine::NotificationCenter::instance().addObserver(
@@ -50,14 +51,16 @@ public:
         watchers.push_back(std::move(onPost));
     }
     template <class Payload, class Copy>
-    void watchPayload(const std::string& name, Copy copy) {
+    void watchPayload(const std::string& name, Copy copy)
+    {
         watch(name, [copy](engine::Ref* object) {
             ASSERT_NE(object, nullptr);
             copy(*static_cast<Payload*>(object));
         });
     }
 
-    int count(const std::string& name) const {
+    int count(const std::string& name) const
+    {
         int n = 0;
         for (const std::string& posted : m_order) n += posted == name;
         return n;
@@ -71,7 +74,8 @@ private:
 };
 
 // The digest text a password travels as.
-inline std::string digest(const std::string& password) {
+inline std::string digest(const std::string& password)
+{
     char text[CMD5Encrypt::DIGEST_TEXT_SIZE] = {};
     CMD5Encrypt::EncryptData(password.c_str(), text);
     return text;
@@ -81,7 +85,8 @@ class SessionTest : public testing::Test {
 protected:
     static constexpr float kFrame = 1.0f / 30;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(engine::UserSettings::instance().open(m_settingsDir.path()));
         engine::Director::instance().reset();
         engine::MainThreadQueue::instance().attachToDirector();
@@ -94,7 +99,8 @@ protected:
         ASSERT_TRUE(manager.init());
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         EntityMgr::instance()->clear();
         engine::MainThreadQueue::instance().runPending();
         engine::Director::instance().reset();
@@ -102,7 +108,8 @@ protected:
         resetGlobals();
     }
 
-    static void resetGlobals() {
+    static void resetGlobals()
+    {
         g_GlobalUnits.setGolbalUserData(nullptr);
         g_GlobalUnits.m_nLevelNoticeKind = 0;
         g_GlobalUnits.m_dwConfigValue = 0;
@@ -118,11 +125,13 @@ protected:
     RoomFrame& room() { return *EntityMgr::instance()->getRoomFrame(); }
     tagGlobalUserData* record() { return g_GlobalUnits.getGolbalUserData(); }
 
-    void step(int frames = 1) {
+    void step(int frames = 1)
+    {
         for (int i = 0; i < frames; ++i) engine::Director::instance().step(kFrame);
     }
     // Steps frames (giving the loopback peer real time to answer) until `done` holds.
-    bool stepUntil(const std::function<bool()>& done, int waitMilliseconds = 3000) {
+    bool stepUntil(const std::function<bool()>& done, int waitMilliseconds = 3000)
+    {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
         while (std::chrono::steady_clock::now() < deadline) {
             step();
@@ -134,7 +143,8 @@ protected:
 
     // Runs a connect worker body the way the screens do, on its own thread.
     template <class Body>
-    auto onWorker(Body body) {
+    auto onWorker(Body body)
+    {
         decltype(body()) result{};
         std::thread worker([&] { result = body(); });
         worker.join();
@@ -142,15 +152,18 @@ protected:
     }
 
     // Hands a command to the dispatcher's routing as if it had just been read.
-    int fromLoginServer(std::uint16_t mainCmdId, std::uint16_t subCmdId, const Bytes& payload) {
+    int fromLoginServer(std::uint16_t mainCmdId, std::uint16_t subCmdId, const Bytes& payload)
+    {
         return dispatch().onEventTcpLoginRead(CMD_Command{mainCmdId, subCmdId}, payload.data(), payload.size());
     }
-    bool fromGameServer(std::uint16_t mainCmdId, std::uint16_t subCmdId, const Bytes& payload) {
+    bool fromGameServer(std::uint16_t mainCmdId, std::uint16_t subCmdId, const Bytes& payload)
+    {
         return room().OnEventTcpGameRead(CMD_Command{mainCmdId, subCmdId}, payload.data(), payload.size());
     }
 
     // Neither the password nor its digest may show in any line the engine logged.
-    void expectNoSecretLogged(const std::string& password) {
+    void expectNoSecretLogged(const std::string& password)
+    {
         const std::string digestText = digest(password);
         for (const std::string& line : m_log.lines()) {
             EXPECT_EQ(line.find(password), std::string::npos) << line;

@@ -40,11 +40,21 @@ TEST(GetUserFaceTest, NamesThePictureOfFaceAndGender)
         std::uint32_t gender;
         const char* name;
     } cases[] = {
-        {1, 1, "tx_boy0.png"},   {8, 1, "tx_boy7.png"},   {8, 2, "tx_girl7.png"}, {0, 1, "tx_boy1.png"},
-        {-6, 1, "tx_boy7.png"},  {-7, 2, "tx_girl0.png"}, {3, 0, "tx_girl2.png"},
+        {1, 1, "tx_boy0.png"},
+        {8, 1, "tx_boy7.png"},
+        {8, 2, "tx_girl7.png"},
+        {0, 1, "tx_boy1.png"},
+        {-6, 1, "tx_boy7.png"},
+        {-7, 2, "tx_girl0.png"},
+        {3, 0, "tx_girl2.png"},
         // Faces 9 to 28 are girls' pictures whatever the gender.
-        {9, 1, "tx_girl1.png"},  {21, 1, "tx_girl0.png"}, {28, 2, "tx_girl7.png"}, {20, 1, "tx_girl4.png"},
-        {29, 1, ""},             {INT32_MAX, 2, ""},      {INT32_MIN, 1, "tx_boy1.png"},
+        {9, 1, "tx_girl1.png"},
+        {21, 1, "tx_girl0.png"},
+        {28, 2, "tx_girl7.png"},
+        {20, 1, "tx_girl4.png"},
+        {29, 1, ""},
+        {INT32_MAX, 2, ""},
+        {INT32_MIN, 1, "tx_boy1.png"},
     };
     for (const auto& c : cases) EXPECT_EQ(CGlobalMath::getUserFace(c.face, c.gender), c.name) << c.face;
 }

@@ -87,7 +87,10 @@ protected:
         if (!running || running->getChildrenCount() != 1) return nullptr;
         return dynamic_cast<HallLayer*>(running->getChildren()[0]);
     }
-    static bool reachesLobby() { return stepUntil([] { return lobby() != nullptr; }); }
+    static bool reachesLobby()
+    {
+        return stepUntil([] { return lobby() != nullptr; });
+    }
 
     template <class T>
     static std::size_t childrenOfType(const engine::Node* node)

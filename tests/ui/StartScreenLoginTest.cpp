@@ -146,9 +146,10 @@ TEST_F(StartScreenLoginTest, RegistrationRefusesInvalidInputAndSendsNothing)
         const char* account;
         const char* password;
     } refused[] = {
-        {"abcde", "secret12"},              {"abcdefghijklmnopq", "secret12"}, {"player_1", "secret12"},
-        {"玩家玩家玩家", "secret12"},       {"player12", "short"},             {"player12", "abcdefghijklmnopq"},
-        {"player12", "pass-word"},          {"", ""},
+        {"abcde", "secret12"},     {"abcdefghijklmnopq", "secret12"},
+        {"player_1", "secret12"},  {"玩家玩家玩家", "secret12"},
+        {"player12", "short"},     {"player12", "abcdefghijklmnopq"},
+        {"player12", "pass-word"}, {"", ""},
     };
     for (const auto& input : refused) {
         registration->accountField()->setString(input.account);
@@ -257,8 +258,8 @@ TEST_F(StartScreenLoginTest, PasswordRecoveryFromTheRegisteringDevice)
     EXPECT_EQ(line->getString(), uitest::text("t125"));
     EXPECT_EQ(detail->getString(), recovered);
     EXPECT_TRUE(detail->isVisible());
-    EXPECT_TRUE(zipai_server::sameDigest(server.store().findByName("forgetful1")->digest,
-                                         zipai_server::digestOf(recovered)));
+    EXPECT_TRUE(
+        zipai_server::sameDigest(server.store().findByName("forgetful1")->digest, zipai_server::digestOf(recovered)));
 
     // Back to login: the new dialog holds the recovered account and password, which work.
     press(result, "fanhuideglu1.png");
@@ -282,8 +283,8 @@ TEST_F(StartScreenLoginTest, PasswordRecoveryFromAnotherDeviceShowsTheRefusal)
     EXPECT_NE(line->getString(), uitest::text("t125"));
     EXPECT_FALSE(result->getChildByTag(UserLoginDialog::kResultDetailTag)->isVisible());
     EXPECT_TRUE(stored_settings::password().empty());
-    EXPECT_TRUE(zipai_server::sameDigest(server.store().findByName("otherphone1")->digest,
-                                         zipai_server::digestOf("keepme01")));
+    EXPECT_TRUE(
+        zipai_server::sameDigest(server.store().findByName("otherphone1")->digest, zipai_server::digestOf("keepme01")));
 }
 
 }  // namespace

@@ -54,8 +54,9 @@ public:
     ~TempFolder()
     {
         if (!m_path.empty())
-            ::nftw(m_path.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }, 16,
-                   FTW_DEPTH | FTW_PHYS);
+            ::nftw(
+                m_path.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }, 16,
+                FTW_DEPTH | FTW_PHYS);
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
@@ -73,7 +74,7 @@ inline void registerInterfaceSheets()
         engine::FileUtils::instance().addSearchPath("music");
         engine::SpriteFrameCache& cache = engine::SpriteFrameCache::instance();
         return cache.addSpriteFramesWithFile("tov_uiAndTask.plist") &&
-               cache.addSpriteFramesWithFile("tov_userAndCard.plist");
+            cache.addSpriteFramesWithFile("tov_userAndCard.plist");
     }();
     ASSERT_TRUE(registered);
 }

@@ -28,8 +28,7 @@ JavaVM* jvm()
 {
     static JavaVM* vm = [] {
         std::string option = "-Djava.class.path=" + g_classPath;
-        JavaVMOption options[] = {{const_cast<char*>(option.c_str()), nullptr},
-                                  {const_cast<char*>("-Xrs"), nullptr}};
+        JavaVMOption options[] = {{const_cast<char*>(option.c_str()), nullptr}, {const_cast<char*>("-Xrs"), nullptr}};
         JavaVMInitArgs args{};
         args.version = JNI_VERSION_1_8;
         args.nOptions = 2;

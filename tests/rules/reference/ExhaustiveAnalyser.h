@@ -18,8 +18,8 @@ bool bestDecompositionExhaustive(const uint8_t counts[CARD_INDEX_COUNT], tagAnal
 
 // The number of candidate weaves and of choices the walk tries for these counts.
 struct WalkSize {
-  size_t candidates;
-  unsigned long long choices;
+    size_t candidates;
+    unsigned long long choices;
 };
 WalkSize exhaustiveWalkSize(const uint8_t counts[CARD_INDEX_COUNT]);
 
