@@ -17,7 +17,7 @@
 
 #include "server/wire/PeerCodec.h"
 
-namespace loopback {
+namespace nettest {
 
 class Listener {
 public:
@@ -118,4 +118,4 @@ private:
     std::vector<wire::PeerPacket> m_packets;
 };
 
-}  // namespace loopback
+}  // namespace nettest

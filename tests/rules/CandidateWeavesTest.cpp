@@ -10,7 +10,7 @@
 
 namespace {
 
-using rules_test::Counts;
+using rulestest::Counts;
 
 // The candidate list written out step by step, one candidate per copy a loop over j finds.
 std::vector<tagWeaveItem> literalCandidates(const Counts& counts)

@@ -7,8 +7,8 @@
 
 namespace {
 
-using rules_test::Counts;
-using rules_test::countsOf;
+using rulestest::Counts;
+using rulestest::countsOf;
 using Group = std::vector<uint8_t>;
 const CGameLogic logic;
 

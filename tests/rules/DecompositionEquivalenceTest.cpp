@@ -26,7 +26,7 @@
 
 namespace {
 
-using rules_test::Counts;
+using rulestest::Counts;
 const CGameLogic logic;
 
 std::string describe(const Counts& counts, uint8_t currentCard = 0, unsigned tableHuXi = 0)

@@ -8,7 +8,7 @@
 
 #include "rules/Card.h"
 
-namespace rules_test {
+namespace rulestest {
 
 using Counts = std::array<uint8_t, CARD_INDEX_COUNT>;
 
@@ -20,4 +20,4 @@ inline Counts countsOf(std::initializer_list<std::pair<uint8_t, uint8_t>> cards)
     return counts;
 }
 
-}  // namespace rules_test
+}  // namespace rulestest

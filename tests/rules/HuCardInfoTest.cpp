@@ -8,8 +8,8 @@
 
 namespace {
 
-using rules_test::Counts;
-using rules_test::countsOf;
+using rulestest::Counts;
+using rulestest::countsOf;
 const CGameLogic logic;
 
 tagWeaveItem chi(uint8_t a, uint8_t b, uint8_t c) { return makeThreeCardWeave(WEAVE_CHI, a, b, c); }

@@ -7,7 +7,7 @@
 
 namespace {
 
-using rules_test::countsOf;
+using rulestest::countsOf;
 const CGameLogic logic;
 
 struct ListRemoval {

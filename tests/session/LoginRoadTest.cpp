@@ -235,7 +235,7 @@ TEST_F(LoginRoad, FailedConnectIsReportedOnTheMainThread)
 // just logged in.
 TEST_F(LoginRoad, ListedGameServerIsWhereTheLobbyConnects)
 {
-    loopback::Listener gameServer;
+    nettest::Listener gameServer;
     LocalLoginServer withGame(static_cast<uint16_t>(gameServer.port()));
     zipai_server::NewAccount account;
     account.name = "traveller";
@@ -248,7 +248,7 @@ TEST_F(LoginRoad, ListedGameServerIsWhereTheLobbyConnects)
     ASSERT_TRUE(onWorker([] { return session_connect::enterGameServer(); }));
     EXPECT_EQ(dispatch().loginState(), LOGIN_STATE_GAME);
     EXPECT_TRUE(room().queueFlag());
-    loopback::Peer peer(gameServer.accept());
+    nettest::Peer peer(gameServer.accept());
     ASSERT_TRUE(peer.valid());
     const auto packets = peer.receive(1);
     ASSERT_EQ(packets.size(), 1u);

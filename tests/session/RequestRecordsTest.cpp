@@ -53,20 +53,20 @@ protected:
     }
 
     // Connects the login framer to the listener and returns the accepted far end.
-    std::unique_ptr<loopback::Peer> openLogin()
+    std::unique_ptr<nettest::Peer> openLogin()
     {
         EXPECT_EQ(dispatch().connectLoginServer(), 1);
-        return std::make_unique<loopback::Peer>(loginServer.accept());
+        return std::make_unique<nettest::Peer>(loginServer.accept());
     }
-    std::unique_ptr<loopback::Peer> openGame()
+    std::unique_ptr<nettest::Peer> openGame()
     {
         const Bytes list = listed(gameServer.port()).toBytes();
         EXPECT_EQ(fromLoginServer(2, 103, list), 1);
         EXPECT_EQ(dispatch().connectGameServer(), 1);
-        return std::make_unique<loopback::Peer>(gameServer.accept());
+        return std::make_unique<nettest::Peer>(gameServer.accept());
     }
 
-    static void expectOne(loopback::Peer& peer, std::uint16_t mainCmdId, std::uint16_t subCmdId, const Bytes& payload)
+    static void expectOne(nettest::Peer& peer, std::uint16_t mainCmdId, std::uint16_t subCmdId, const Bytes& payload)
     {
         const auto packets = peer.receive(1);
         ASSERT_EQ(packets.size(), 1u);
@@ -75,8 +75,8 @@ protected:
         EXPECT_EQ(packets[0].payload, payload);
     }
 
-    loopback::Listener loginServer;
-    loopback::Listener gameServer;
+    nettest::Listener loginServer;
+    nettest::Listener gameServer;
 };
 
 TEST_F(RequestRecords, LoginServerRequestsCarryTheirExactRecords)
@@ -179,7 +179,7 @@ TEST_F(RequestRecords, ConnectingReplacesWhateverConnectionIsOpen)
     EXPECT_EQ(dispatch().loginState(), LOGIN_STATE_LOGIN);
     // A second login connect replaces the first: the old far end sees its connection end.
     auto second = openLogin();
-    EXPECT_TRUE(loopback::readable(first->socket(), 1000));
+    EXPECT_TRUE(nettest::readable(first->socket(), 1000));
     EXPECT_TRUE(first->receive(1, 200).empty());
 
     auto game = openGame();
@@ -189,7 +189,7 @@ TEST_F(RequestRecords, ConnectingReplacesWhateverConnectionIsOpen)
     auto third = openLogin();
     EXPECT_EQ(dispatch().loginState(), LOGIN_STATE_LOGIN);
     EXPECT_FALSE(dispatch().gameSock().isConectServer());
-    EXPECT_TRUE(loopback::readable(game->socket(), 1000));
+    EXPECT_TRUE(nettest::readable(game->socket(), 1000));
 }
 
 TEST_F(RequestRecords, LostLoginConnectionIsReported)

@@ -78,7 +78,7 @@ protected:
         entry.dwServerAddr = htonl(INADDR_LOOPBACK);
         ASSERT_EQ(fromLoginServer(MDM_GP_SERVER_LIST, SUB_GP_LIST_SERVER, entry.toBytes()), 1);
         ASSERT_EQ(dispatch().connectGameServer(), 1);
-        peer = std::make_unique<loopback::Peer>(listener.accept());
+        peer = std::make_unique<nettest::Peer>(listener.accept());
         ASSERT_TRUE(peer->valid());
         ASSERT_EQ(dispatch().sendLoginPacket(), 1);  // the connection's first packet
         ASSERT_EQ(peer->receive(1).size(), 1u);
@@ -124,8 +124,8 @@ protected:
         ASSERT_EQ(sent(1), (std::vector<Sent>{{MDM_GF_FRAME, SUB_GF_SCENE_REQUEST, {0}}}));
     }
 
-    loopback::Listener listener;
-    std::unique_ptr<loopback::Peer> peer;
+    nettest::Listener listener;
+    std::unique_ptr<nettest::Peer> peer;
     std::vector<uint32_t> updates;
     std::vector<tagUserData> seenAtUpdate;
 };

@@ -188,11 +188,11 @@ std::uint32_t queueAnswer(const wire::PeerPacket& packet)
 
 TEST_F(PromptBoxTest, MatchQuestionSendsEachAnswerToTheGameServer)
 {
-    loopback::Listener listener;
+    nettest::Listener listener;
     MsgDispatch& dispatch = *EntityMgr::instance()->getMsgDispatch();
     ASSERT_EQ(dispatch.gameSock().connectGameServer("127.0.0.1", listener.port()), 1);
     dispatch.setLoginState(LOGIN_STATE_GAME);
-    loopback::Peer server(listener.accept());
+    nettest::Peer server(listener.accept());
 
     int presses = 0;
     auto* tableButton = engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName("cha1.png"), nullptr,

@@ -13,14 +13,14 @@
 namespace {
 
 struct ConnectedPair {
-    loopback::Listener listener;
+    nettest::Listener listener;
     std::unique_ptr<IGC_SocketStream> client;
-    std::unique_ptr<loopback::Peer> server;
+    std::unique_ptr<nettest::Peer> server;
 
     ConnectedPair()
     {
         client = GC_SocketConnector().Connect("127.0.0.1", listener.port());
-        if (client) server = std::make_unique<loopback::Peer>(listener.accept());
+        if (client) server = std::make_unique<nettest::Peer>(listener.accept());
     }
 };
 
@@ -28,7 +28,7 @@ std::size_t drain(int socket)
 {
     std::size_t total = 0;
     char chunk[65536];
-    while (loopback::readable(socket, 500)) {
+    while (nettest::readable(socket, 500)) {
         const ssize_t n = recv(socket, chunk, sizeof(chunk), 0);
         if (n <= 0) break;
         total += static_cast<std::size_t>(n);
@@ -51,7 +51,7 @@ TEST(SocketStream, SendAcceptsOneToMaxSendBytesAndRefusesTheRestUntouched)
     EXPECT_EQ(pair.client->Send(bytes.data(), -5), -1);
     EXPECT_EQ(pair.client->Send(nullptr, 10), -1);
     EXPECT_EQ(pair.client->GetLastError(), 0);
-    EXPECT_FALSE(loopback::readable(pair.server->socket(), 100));
+    EXPECT_FALSE(nettest::readable(pair.server->socket(), 100));
 
     EXPECT_EQ(pair.client->Send(bytes.data(), IGC_SocketStream::MAX_SEND), 1);
     EXPECT_EQ(drain(pair.server->socket()), static_cast<std::size_t>(IGC_SocketStream::MAX_SEND));
@@ -137,7 +137,7 @@ TEST(SocketStream, CloseResetsTheConnectionInsteadOfLingering)
     ConnectedPair pair;
     ASSERT_TRUE(pair.client && pair.server->valid());
     pair.client->CloseSocket();
-    ASSERT_TRUE(loopback::readable(pair.server->socket(), 1000));
+    ASSERT_TRUE(nettest::readable(pair.server->socket(), 1000));
     char byte;
     EXPECT_EQ(recv(pair.server->socket(), &byte, 1, 0), -1);
     EXPECT_EQ(errno, ECONNRESET);
@@ -158,7 +158,7 @@ TEST(SocketConnector, RefusesWhatCannotBeConnected)
     GC_SocketConnector connector;
     int unusedPort;
     {
-        loopback::Listener closed;
+        nettest::Listener closed;
         unusedPort = closed.port();
     }
     // An empty label fails inside the resolver, without asking any name server.
@@ -171,10 +171,10 @@ TEST(SocketConnector, RefusesWhatCannotBeConnected)
 
 TEST(SocketConnector, ResolvesLocalhostByNameAndIgnoresBrokenPipes)
 {
-    loopback::Listener listener;
+    nettest::Listener listener;
     auto stream = GC_SocketConnector().Connect("localhost", listener.port());
     ASSERT_NE(stream, nullptr);
-    loopback::Peer server(listener.accept());
+    nettest::Peer server(listener.accept());
     ASSERT_TRUE(server.valid());
 
     struct sigaction disposition {};

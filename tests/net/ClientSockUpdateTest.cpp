@@ -33,14 +33,14 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(sock.connectGameServer("127.0.0.1", listener.port()), 1);
-        server = std::make_unique<loopback::Peer>(listener.accept());
+        server = std::make_unique<nettest::Peer>(listener.accept());
         ASSERT_TRUE(server->valid());
     }
 
     std::time_t now = 5000;
     ClientSock sock{ClientSock::Server::Game, [this] { return now; }};
-    loopback::Listener listener;
-    std::unique_ptr<loopback::Peer> server;
+    nettest::Listener listener;
+    std::unique_ptr<nettest::Peer> server;
 };
 
 }  // namespace
@@ -86,11 +86,11 @@ TEST_F(GameConnection, FailedKeepAliveClosesAndReportsThenTheNextFrameReconnects
 TEST_F(GameConnection, FailedReadReconnectsAndReadingGoesOn)
 {
     // The client's first packet, so that the new connection's server can answer.
-    loopback::Listener second;
-    std::unique_ptr<loopback::Peer> replacement;
+    nettest::Listener second;
+    std::unique_ptr<nettest::Peer> replacement;
     sock.setReconnect([&] {
         if (!sock.connectGameServer("127.0.0.1", second.port())) return false;
-        replacement = std::make_unique<loopback::Peer>(second.accept());
+        replacement = std::make_unique<nettest::Peer>(second.accept());
         return sock.sendData(1, 2) == 1;
     });
     NetworkShutWatch watch;
@@ -113,7 +113,7 @@ TEST_F(GameConnection, ConnectionClosedOnPurposeDoesNotReconnect)
 
 TEST(LoginConnection, EchoesTheServersKeepAliveAndHandsOnCommands)
 {
-    loopback::Listener listener;
+    nettest::Listener listener;
     build_settings::overrideLoginServer("127.0.0.1", static_cast<std::uint16_t>(listener.port()));
     MsgDispatch dispatch;
     std::vector<std::uint16_t> handled;
@@ -123,7 +123,7 @@ TEST(LoginConnection, EchoesTheServersKeepAliveAndHandsOnCommands)
     ASSERT_EQ(dispatch.connectLoginServer(), 1);
     build_settings::clearLoginServerOverride();
     EXPECT_EQ(dispatch.loginState(), LOGIN_STATE_LOGIN);
-    loopback::Peer server(listener.accept());
+    nettest::Peer server(listener.accept());
     ASSERT_EQ(dispatch.loginSock().sendData(1, 7, "\x02\x00\x00\x00", 4), 1);
     ASSERT_EQ(server.receive(1).size(), 1u);
 
@@ -143,10 +143,10 @@ TEST(LoginConnection, EchoesTheServersKeepAliveAndHandsOnCommands)
 
 TEST(LoginConnection, FailedReadClosesAndPostsNetworkShut)
 {
-    loopback::Listener listener;
+    nettest::Listener listener;
     ClientSock sock(ClientSock::Server::Login);
     ASSERT_EQ(sock.connectGameServer("127.0.0.1", listener.port()), 1);
-    loopback::Peer server(listener.accept());
+    nettest::Peer server(listener.accept());
     NetworkShutWatch watch;
     server.closeNow();
     ASSERT_TRUE(updateUntil(sock, [&] { return watch.count() > 0; }));
@@ -159,7 +159,7 @@ TEST(LoginConnection, ConnectFailureLeavesNoConnection)
 {
     int unusedPort;
     {
-        loopback::Listener closed;
+        nettest::Listener closed;
         unusedPort = closed.port();
     }
     build_settings::overrideLoginServer("127.0.0.1", static_cast<std::uint16_t>(unusedPort));
@@ -173,26 +173,26 @@ TEST(LoginConnection, ConnectFailureLeavesNoConnection)
 
 TEST(LoginConnection, ConnectingToTheLoginServerClosesTheCurrentConnectionFirst)
 {
-    loopback::Listener login;
-    loopback::Listener game;
+    nettest::Listener login;
+    nettest::Listener game;
     build_settings::overrideLoginServer("127.0.0.1", static_cast<std::uint16_t>(login.port()));
     MsgDispatch dispatch;
 
     ASSERT_EQ(dispatch.gameSock().connectGameServer("127.0.0.1", game.port()), 1);
     dispatch.setLoginState(LOGIN_STATE_GAME);
-    loopback::Peer gameServer(game.accept());
+    nettest::Peer gameServer(game.accept());
     ASSERT_EQ(dispatch.connectLoginServer(), 1);
     EXPECT_FALSE(dispatch.gameSock().isConectServer());
     EXPECT_EQ(dispatch.loginState(), LOGIN_STATE_LOGIN);
-    loopback::Peer firstLogin(login.accept());
+    nettest::Peer firstLogin(login.accept());
 
     // Connecting again replaces the login connection.
     ASSERT_EQ(dispatch.connectLoginServer(), 1);
     build_settings::clearLoginServerOverride();
-    loopback::Peer secondLogin(login.accept());
+    nettest::Peer secondLogin(login.accept());
     EXPECT_TRUE(secondLogin.valid());
-    for (loopback::Peer* closed : {&gameServer, &firstLogin}) {
-        ASSERT_TRUE(loopback::readable(closed->socket(), 1000));
+    for (nettest::Peer* closed : {&gameServer, &firstLogin}) {
+        ASSERT_TRUE(nettest::readable(closed->socket(), 1000));
         char byte;
         EXPECT_LE(recv(closed->socket(), &byte, 1, 0), 0);
     }
