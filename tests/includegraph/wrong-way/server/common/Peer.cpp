@@ -1,0 +1,2 @@
+#include "core/Shared.h"
+#include "core/Private.h"
