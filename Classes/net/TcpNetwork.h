@@ -35,8 +35,8 @@ public:
     // Opens the game connection again and sends its login; true when connected. Without it a
     // lost game connection stays lost.
     void setReconnect(std::function<bool()> reconnect);
-    // Told when the connection is lost for good: a failed read on the login connection, a
-    // failed keep-alive on the game connection. The owner decides who hears of it.
+    // Told when a connection is lost and not reconnected: the login connection's failed read or
+    // broken stream, the game connection's failed keep-alive. The owner decides who hears of it.
     void setConnectionLost(std::function<void()> connectionLost);
 
     // Connects to a login or game server. 1 connected (cipher state fresh), 0 failed (no

@@ -1,4 +1,4 @@
+#include <vector>
 #include "Private.h"
 #include "core/Shared.h"
-#include <vector>
 #include "ui/Screen.h"

@@ -1,2 +1,2 @@
-#include "core/Shared.h"
 #include "core/Private.h"
+#include "core/Shared.h"
