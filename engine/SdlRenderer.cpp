@@ -309,7 +309,13 @@ void SdlRenderer::drawQuad(const TexturedQuad& quad)
     if (!quad.texture || quad.opacity == 0) return;
     SDL_Texture* texture = textureFor(*quad.texture);
     if (!texture) return;
-    SDL_SetTextureBlendMode(texture, quad.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    // A picture with no transparency, not faded, covers what lies under it: copying it is the
+    // same as blending it, and several times cheaper in software.
+    const bool covers = quad.blend == BlendMode::Alpha && quad.opacity == 255 && quad.texture->isOpaque();
+    SDL_SetTextureBlendMode(texture,
+                            quad.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD
+                                : covers                      ? SDL_BLENDMODE_NONE
+                                                              : SDL_BLENDMODE_BLEND);
     const AffineTransform& t = quad.transform;
     // Unturned quads go through the plain copy, which the software renderer blits several
     // times faster than it fills triangles.

@@ -214,7 +214,9 @@ void DesktopHost::onHostEvent(HostEvent event)
             else
                 director.startAnimation();
             break;
+        case HostEvent::Exposed: m_frames.invalidate(); break;
         case HostEvent::Resized: {
+            m_frames.invalidate();
             m_surface->refreshSize();
             const engine::Size size = m_surface->windowSize();
             director.setFrameSize(size.width, size.height);
@@ -227,6 +229,7 @@ void DesktopHost::onHostEvent(HostEvent event)
 
 void DesktopHost::recoverSurface()
 {
+    m_frames.invalidate();
     std::string error;
     if (!m_surface->recreateRenderer(error)) {
         engine::log("host: the drawing surface is lost for good (%s); quitting", error.c_str());
@@ -244,12 +247,19 @@ void DesktopHost::recoverSurface()
 void DesktopHost::drawFrame(bool withScreenshot)
 {
     engine::Renderer& renderer = m_census ? static_cast<engine::Renderer&>(*m_census) : m_surface->renderer();
-    renderer.beginFrame(engine::Color4B(0, 0, 0, 255));
-    if (engine::Scene* scene = engine::Director::instance().getRunningScene()) scene->visit(renderer);
-    m_pay.draw(renderer);
+    // After a window's present its back buffer is undefined: its screenshot needs the frame
+    // drawn anew. Offscreen, an unchanged frame is still there to be saved.
+    if (withScreenshot && !m_options.offscreen) m_frames.invalidate();
+    const bool drawn = m_frames.draw(renderer, [this](engine::Renderer& frame) {
+        frame.beginFrame(engine::Color4B(0, 0, 0, 255));
+        if (engine::Scene* scene = engine::Director::instance().getRunningScene()) scene->visit(frame);
+        m_pay.draw(frame);
+    });
+    if (drawn) ++m_framesPainted;
     // Read before the frame is shown: after a window's present its back buffer is undefined.
     if (withScreenshot) takeScreenshot();
-    renderer.endFrame();
+    // An unchanged frame is not presented again: the window still shows it.
+    if (drawn) renderer.endFrame();
 }
 
 std::string DesktopHost::screenshotPath(unsigned frame) const
