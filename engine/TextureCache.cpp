@@ -143,6 +143,14 @@ std::size_t TextureCache::size() const
     return m_textures.size();
 }
 
+std::size_t TextureCache::decodedBytes() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::size_t bytes = 0;
+    for (const auto& entry : m_textures) bytes += entry.second->decodedBytes();
+    return bytes;
+}
+
 void TextureCache::reloadAll()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

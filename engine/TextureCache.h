@@ -38,6 +38,8 @@ public:
     void removeUnusedTextures();
     void removeAll();
     std::size_t size() const;
+    // The RGBA bytes of every cached picture, decoded or not.
+    std::size_t decodedBytes() const;
 
     // The drawing surface was lost: every cached texture's upload is released, and textures
     // whose pixels were dropped are decoded again from their files when next drawn.

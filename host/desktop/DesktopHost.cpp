@@ -15,12 +15,14 @@
 #include "engine/MainThreadQueue.h"
 #include "engine/MixerAudioBackend.h"
 #include "engine/Scene.h"
+#include "engine/TextureCache.h"
 #include "engine/UserSettings.h"
 #include "host/desktop/BusyScene.h"
 #include "host/desktop/DeviceIdentity.h"
 #include "host/desktop/DrawingSurface.h"
 #include "host/desktop/MemoryUsage.h"
 #include "host/desktop/QuitSignal.h"
+#include "host/desktop/RunFigures.h"
 #include "host/desktop/TextureCensus.h"
 
 namespace desktop {
@@ -53,9 +55,11 @@ int DesktopHost::run()
         shutDown();
         return 1;
     }
+    if (m_options.measure) m_figures = std::make_unique<RunFigures>(m_out);
     launch();
     loop();
     if (m_options.benchScene) reportBenchMemory();
+    if (m_figures) m_figures->reportEnd(engine::TextureCache::instance().decodedBytes());
     shutDown();
     return 0;
 }
@@ -181,11 +185,14 @@ void DesktopHost::loop()
         const double realSeconds = m_pacer.beginFrame();
         // Offscreen frames are the game's own clock: screenshots of a run are repeatable.
         const double delta = m_options.offscreen ? director.getAnimationInterval() : realSeconds;
+        if (m_figures) m_figures->frameStarts();
         if (director.step(static_cast<float>(delta))) {
             m_pay.advance(delta);
             ++m_framesDrawn;
+            const unsigned paintedBefore = m_framesPainted;
             const bool last = m_frameLimit && m_framesDrawn >= *m_frameLimit;
             drawFrame(m_screenshotFolder && (last || m_framesDrawn % m_options.screenshotEvery == 0));
+            if (m_figures) m_figures->frameEnded(director.getRunningScene(), m_framesPainted != paintedBefore);
             if (last) break;
         }
         m_pacer.waitForNextFrame();

@@ -21,6 +21,7 @@
 namespace desktop {
 
 class DrawingSurface;
+class RunFigures;
 class TextureCensus;
 
 class DesktopHost {
@@ -74,6 +75,7 @@ private:
     std::unique_ptr<DrawingSurface> m_surface;
     std::unique_ptr<EventPump> m_pump;
     std::unique_ptr<TextureCensus> m_census;
+    std::unique_ptr<RunFigures> m_figures;
     FramePacer m_pacer;
     engine::FrameDrawer m_frames;
     std::optional<std::size_t> m_memoryBeforeScene;
