@@ -24,7 +24,18 @@ double mebibytes(std::size_t bytes) { return static_cast<double>(bytes) / (1024.
 
 }  // namespace
 
-void RunFigures::frameStarts() { m_frameStart = Clock::now(); }
+void RunFigures::frameStarts()
+{
+    m_frameStart = Clock::now();
+    // The idle stretch ends where a frame starts, so the last frame's screenshot (a PNG
+    // compressed on this thread) is not taken for the cost of standing idle.
+    if (m_idleStarted) {
+        m_idleCpuEnd = threadCpuSeconds();
+        m_idleWallEnd = m_frameStart;
+        m_idleFrames = m_framesSinceIdle;
+        m_idlePainted = m_paintedSinceIdle;
+    }
+}
 
 void RunFigures::frameEnded(const engine::Scene* running, bool painted)
 {
@@ -48,22 +59,22 @@ void RunFigures::frameEnded(const engine::Scene* running, bool painted)
         return;
     }
     if (m_frames == m_handOverFrame + kSettlingFrames) {
+        m_idleStarted = true;
         m_idleCpuStart = threadCpuSeconds();
         m_idleWallStart = Clock::now();
-        m_idleFrames = 0;
-        m_idlePainted = 0;
         return;
     }
-    ++m_idleFrames;
-    m_idlePainted += painted ? 1 : 0;
+    if (!m_idleStarted) return;
+    ++m_framesSinceIdle;
+    m_paintedSinceIdle += painted ? 1 : 0;
 }
 
 void RunFigures::reportEnd(std::size_t textureBytes)
 {
     char line[200];
     if (m_idleFrames > 0) {
-        const double cpu = threadCpuSeconds() - m_idleCpuStart;
-        const double wall = std::chrono::duration<double>(Clock::now() - m_idleWallStart).count();
+        const double cpu = m_idleCpuEnd - m_idleCpuStart;
+        const double wall = std::chrono::duration<double>(m_idleWallEnd - m_idleWallStart).count();
         std::snprintf(line, sizeof line,
                       "measure: idle %u frames (%u painted), main thread %.4f s of CPU in %.3f s: %.3f%% of a core\n",
                       m_idleFrames, m_idlePainted, cpu, wall, wall > 0 ? 100 * cpu / wall : 0.0);

@@ -38,10 +38,16 @@ private:
     double m_longestLoadingFrame = 0;
     unsigned m_longestLoadingFrameAt = 0;
     Clock::time_point m_frameStart;
+    bool m_idleStarted = false;
+    unsigned m_framesSinceIdle = 0;
+    unsigned m_paintedSinceIdle = 0;
+    // The idle stretch: from the end of the settling frames to the start of the latest frame.
     unsigned m_idleFrames = 0;
     unsigned m_idlePainted = 0;
     double m_idleCpuStart = 0;
+    double m_idleCpuEnd = 0;
     Clock::time_point m_idleWallStart;
+    Clock::time_point m_idleWallEnd;
 };
 
 }  // namespace desktop
