@@ -81,6 +81,17 @@ bool Image::decodeStreamable(const std::string& name, int width, int height, uns
 
 bool Image::initWithImageFile(const std::string& name)
 {
+    // A PNG is decoded straight from its file into the pixels: no whole file in memory, no
+    // surface and no conversion copy in between (each a write of the whole picture).
+    PngReader reader(name);
+    if (reader.isOpen()) {
+        std::vector<unsigned char> pixels(static_cast<std::size_t>(reader.width()) * reader.height() * 4);
+        if (!reader.finish(pixels.data(), reader.width() * 4)) {
+            log("Image: \"%s\" cannot be decoded: %s", name.c_str(), reader.error());
+            return false;
+        }
+        return initWithRGBA(reader.width(), reader.height(), std::move(pixels));
+    }
     const auto bytes = FileUtils::instance().readBytes(name);
     if (!bytes) {
         log("Image: no picture file \"%s\"", name.c_str());

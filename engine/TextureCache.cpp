@@ -49,6 +49,23 @@ Texture* TextureCache::addImage(const Image* image, const std::string& key)
     }
     auto* texture = new Texture();
     texture->initWithImage(*image);
+    return store(texture, key);
+}
+
+Texture* TextureCache::adoptImage(Image& image, const std::string& key)
+{
+    const int width = image.width(), height = image.height();
+    auto* texture = new Texture();
+    if (key.empty() || !texture->initWithRGBA(width, height, image.takePixels())) {
+        log("TextureCache: refused an empty picture for \"%s\"", key.c_str());
+        texture->release();
+        return nullptr;
+    }
+    return store(texture, key);
+}
+
+Texture* TextureCache::store(Texture* texture, const std::string& key)
+{
     // The loading screen decodes sheets elsewhere and registers them under their file names:
     // such pixels can come back from the file, so they need not stay after upload.
     if (FileUtils::instance().isFileExist(key)) texture->setSourceFile(key);
