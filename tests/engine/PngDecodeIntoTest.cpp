@@ -131,7 +131,12 @@ TEST_F(PngDecodeIntoTest, EveryPngLayoutDecodesIntoPaddedRowsAsTheWholeDecoderSe
         else
             writePng(name, c.format);
         Image whole;
-        ASSERT_TRUE(whole.initWithImageFile(name)) << c.what;
+        // The reference is the general decoder (through SDL_image), not the PNG path under test.
+        const auto bytes = FileUtils::instance().readBytes(name);
+        ASSERT_TRUE(bytes && whole.initWithImageData(bytes->data(), bytes->size())) << c.what;
+        Image direct;
+        ASSERT_TRUE(direct.initWithImageFile(name)) << c.what;
+        EXPECT_EQ(direct.pixels(), whole.pixels()) << c.what << ": a file decodes as its bytes do";
 
         int width = 0, height = 0;
         bool opaque = !c.opaque;
