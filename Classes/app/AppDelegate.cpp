@@ -12,6 +12,8 @@
 #include "engine/Scene.h"
 #include "entity/RoomFrame.h"
 #include "entity/UserItem.h"
+#include "tov/SceneControl.h"
+#include "ui/MatchError.h"
 
 AppDelegate::~AppDelegate() { engine::log("AppDelegate destroyed"); }
 
@@ -25,6 +27,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     engine::MainThreadQueue::instance().attachToDirector();
 
     installEntityFactory();
+    // The table shows the match prompt of the dialogs, which it cannot name itself.
+    SceneControl::setMatchDialogMaker([] { return MatchError::MatchErrorWith(); });
     EntityMgr* entities = EntityMgr::instance();
     entities->init();
     g_GlobalUnits.setGolbalUserData(new tagGlobalUserData());
