@@ -20,6 +20,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -47,6 +48,13 @@ public:
     size_t handsPlayed() const { return m_handsPlayed; }
     // Loop thread only: the table of a seated user, for checks.
     const Table* tableOf(uint32_t userId) const;
+    // Loop thread only: told of every message to a human just before it goes out, with the state
+    // of his table at that moment (null while he sits at none). For in-process tests.
+    using TableObserver = std::function<void(uint32_t userId, uint16_t main, uint16_t sub, const TableState* table)>;
+    void setTableObserver(TableObserver observer) { m_tableObserver = std::move(observer); }
+    // Loop thread only: closes a user's connection the way a broken network would. False when he
+    // has none.
+    bool dropConnection(uint32_t userId);
 
 private:
     class Session;
@@ -92,6 +100,7 @@ private:
     size_t m_handsPlayed = 0;
     std::atomic<uint32_t> m_online{0};
     std::optional<std::array<uint8_t, kDeckCards>> m_preparedDeck;
+    TableObserver m_tableObserver;
 };
 
 }  // namespace zipai_server
