@@ -52,7 +52,6 @@ SceneControl::~SceneControl() { unregisterMessager(); }
 bool SceneControl::init()
 {
     if (!engine::Scene::init()) return false;
-    registerMessager();
     initData();
 
     m_pSceneLogic = SceneLogic::create();
@@ -69,6 +68,8 @@ bool SceneControl::init()
         addChild(m_pSceneView->viewNode(), kViewZOrder);
     }
     addChild(m_pSceneLogic, kLogicZOrder);
+    // Only a table that could be built takes the room over from the one before.
+    registerMessager();
     showOwnSeat();
     g_GlobalUnits.m_nLevelNoticeKind = 0;
     return true;

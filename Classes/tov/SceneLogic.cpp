@@ -639,14 +639,16 @@ void SceneLogic::fillEndUserData()
 {
     SceneData& d = *m_pSceneData;
     RoomFrame* room = EntityMgr::instance()->getRoomFrame();
+    const uint16_t table = own_player::table();
     std::vector<uint32_t> done;
     for (uint32_t userId : d.UserIdList) {
-        // The list gains an entry on every seated update and keeps users who have left.
+        // The list gains an entry on every seated update and keeps users who have left, some
+        // for another table.
         if (std::find(done.begin(), done.end(), userId) != done.end()) continue;
         done.push_back(userId);
         IUserItem* item = room ? room->getUserItem(userId) : nullptr;
         const tagUserData* user = item ? item->getUserData() : nullptr;
-        if (!user) continue;
+        if (!user || user->wTableID != table) continue;
         const uint16_t seat = switchViewChairID(user->wChairID);
         if (isViewSeat(seat)) d.EndUserData[seat] = *user;
     }
