@@ -81,6 +81,8 @@ void Table::deal()
         }
     }
     for (auto& seat : m_seats) seat = Seat{};
+    // Nothing is in play until the banker has taken the first card and played.
+    m_currentInPlay = false;
     for (uint16_t chair = 0; chair < kChairs; ++chair)
         for (size_t k = 0; k < kDealtCards; ++k) ++m_seats[chair].hand[cardToIndex(deck[kDealtCards * chair + k])];
     m_currentCard = deck[kFirstCardAt];
