@@ -77,6 +77,13 @@ void SceneLogic::stopListening()
 bool SceneLogic::onGameMessage(uint16_t subCmdId, const uint8_t* data, size_t size)
 {
     if (!m_pSceneData) return refuse(subCmdId, "the table has no record");
+    const bool taken = handleGameMessage(subCmdId, data, size);
+    m_cbCardInPlay = m_pSceneData->cbCurrentCard;
+    return taken;
+}
+
+bool SceneLogic::handleGameMessage(uint16_t subCmdId, const uint8_t* data, size_t size)
+{
     switch (subCmdId) {
         case protocol::SUB_S_CELL_SCORE: return onCellScore(data, size);
         case protocol::SUB_S_GAME_START: return onGameStart(data, size);
@@ -100,6 +107,7 @@ bool SceneLogic::onGameMessage(uint16_t subCmdId, const uint8_t* data, size_t si
 bool SceneLogic::onSceneMessage(uint8_t gameStatus, const uint8_t* data, size_t size)
 {
     if (!m_pSceneData) return refuse(protocol::SUB_GF_GAME_SCENE, "the table has no record");
+    m_cbCardInPlay = m_pSceneData->cbCurrentCard;
     switch (gameStatus) {
         case protocol::GS_FREE: return onSceneFree(data, size);
         case protocol::GS_PLAYING: return onScenePlay(data, size);
@@ -807,6 +815,9 @@ void SceneLogic::playCurrentCard()
 {
     SceneData& d = *m_pSceneData;
     const uint8_t card = d.cbCurrentCard;
+    // The view wrote its choice over the card in play; a play that does not happen puts that
+    // card back, or the next card turned would move the choice to a discard row.
+    d.cbCurrentCard = m_cbCardInPlay;
     const uint8_t* hand = d.cbHandCardData;
     if (!d.cbWaitOutCard) {
         engine::log("SceneLogic: card %d not played: no card is expected of the player", card);
@@ -819,6 +830,7 @@ void SceneLogic::playCurrentCard()
     const std::vector<uint8_t> request = protocol::CMD_C_OutCard{card}.encode();
     // A play that did not go out is not shown as played; the connection-lost prompt follows.
     if (!sendSeverData(protocol::SUB_C_OUT_CARD, request.data(), request.size())) return;
+    d.cbCurrentCard = m_cbCardInPlay = card;
     d.cbWaitOutCard = 0;
     d.wCurrentView = d.wCardOwnerView = VIEW_SEAT_ME;
     sendViewMessage(LM_OUT_CARD);

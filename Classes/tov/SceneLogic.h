@@ -77,6 +77,7 @@ protected:
     SceneLogic() = default;
 
 private:
+    bool handleGameMessage(uint16_t subCmdId, const uint8_t* data, size_t size);
     bool onCellScore(const uint8_t* data, size_t size);
     bool onGameStart(const uint8_t* data, size_t size);
     bool onDealFirstCard(const uint8_t* data, size_t size);
@@ -126,6 +127,9 @@ private:
     CGameLogic m_GameLogic;
     SceneData* m_pSceneData = nullptr;
     SceneControl* m_pControl = nullptr;
+    // The card in play as this half last left it: the view writes its choice of a card to play
+    // over cbCurrentCard before it asks for the play.
+    uint8_t m_cbCardInPlay = 0;
     bool m_bListening = false;
     bool m_bFrameMessagesNoted = false;
 };

@@ -97,6 +97,22 @@ TEST_F(TableRequests, ThePlayersCardIsShownPlayedOnlyOnceItWentOut)
     EXPECT_EQ(view().messages(), (std::vector<int>{LM_MY_TURN, LM_TIMER, LM_OUT_CARD}));
 }
 
+TEST_F(TableRequests, AChoiceMadeAfterTheServerPlayedForThePlayerLeavesTheCardInPlay)
+{
+    auto peer = connectGame();
+    deal(ordinaryHand(), VIEW_SEAT_ME, big(9));
+    myTurn();
+    outCard(VIEW_SEAT_ME, small(4));  // his time ran out
+    // His own choice comes a moment later, written over the card in play.
+    record().cbCurrentCard = small(6);
+    table().sendLogicMessage(LOGIC_OUT_CARD);
+    expectNothing(*peer);
+    EXPECT_EQ(record().cbCurrentCard, small(4));
+    sendCard(VIEW_SEAT_LEFT, big(2));
+    ASSERT_EQ(record().nDiscardCount[VIEW_SEAT_ME], 1);
+    EXPECT_EQ(record().cbDiscardCard[VIEW_SEAT_ME][0], small(4));
+}
+
 TEST_F(TableRequests, WithTheConnectionDownAPlayIsNotShownButTheConnectionLossIs)
 {
     deal(ordinaryHand(), VIEW_SEAT_ME, big(9));
@@ -108,6 +124,7 @@ TEST_F(TableRequests, WithTheConnectionDownAPlayIsNotShownButTheConnectionLossIs
     EXPECT_EQ(view().messages(), (std::vector<int>{LM_NET_ERROR}));
     EXPECT_EQ(record().cbWaitOutCard, 1);
     EXPECT_EQ(record().wCardOwnerView, VIEW_SEAT_LEFT);
+    EXPECT_EQ(record().cbCurrentCard, 0);
     EXPECT_EQ(record().nCardCount[VIEW_SEAT_ME], 20);
 
     view().clear();
