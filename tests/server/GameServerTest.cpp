@@ -20,6 +20,7 @@ protected:
     void SetUp() override
     {
         options.config.seed = 1234;
+        options.config.accounts.credentials = kLightestCredentialLimits;
         options.config.timing.botDelay = std::chrono::milliseconds(0);
         options.config.timing.dealPause = std::chrono::seconds(0);
         options.config.timing.outCardTimeout = std::chrono::milliseconds(3000);
@@ -40,7 +41,7 @@ protected:
     {
         NewAccount account;
         account.name = name;
-        account.digest = digestOf(name + "-pw");
+        account.credential = digestOf(name + "-pw");
         account.gold = gold;
         account.faceId = 3;
         account.gender = 1;
@@ -318,11 +319,11 @@ TEST_F(GameServerTest, TheSameSeedDealsTheSameFirstHand)
         EXPECT_TRUE(seeded.start(seededOptions, error)) << error;
         NewAccount account;
         account.name = "dealt";
-        account.digest = digestOf("pw");
+        account.credential = digestOf("pw");
         account.gold = 50000;
         uint32_t id = 0;
         seeded.store().createAccount(account, id);
-        GameClient client(seeded, id, account.digest);
+        GameClient client(seeded, id, digestOf("pw"));
         EXPECT_TRUE(client.login());
         EXPECT_TRUE(client.queue());
         EXPECT_TRUE(client.handshake());

@@ -1,8 +1,10 @@
 // The login server over real loopback sockets, driven by the client's own framer.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
+#include "DatabaseFile.h"
 #include "core/BuildSettings.h"
 #include "protocol/LoginProtocol.h"
 #include "server/common/Credentials.h"
@@ -21,8 +23,9 @@ class LoginServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        config.accounts.credentials = kLightestCredentialLimits;
         std::string error;
-        ASSERT_TRUE(store.open(":memory:", error)) << error;
+        ASSERT_TRUE(store.open(file.path(), error)) << error;
         server = std::make_unique<LoginServer>(loop, store, config,
                                                LoginServer::GameServerInfo{kGamePort, [] { return 7u; }});
         ASSERT_TRUE(server->prepare());
@@ -37,10 +40,11 @@ protected:
     }
 
     // Registers on a fresh connection and reads the whole welcome; the new user id.
-    uint32_t registerAccount(const std::string& name, const std::string& password, const std::string& device)
+    uint32_t registerAccount(const std::string& name, const std::string& password, const std::string& device,
+                             const char* from = nullptr)
     {
         ScriptedClient client;
-        EXPECT_TRUE(client.connect(port));
+        EXPECT_TRUE(client.connect(port, from));
         CMD_GP_RegisterAccounts reg;
         reg.wFaceID = 22;
         reg.cbGender = 2;
@@ -56,10 +60,23 @@ protected:
         return record.dwUserID;
     }
 
-    std::optional<ScriptedClient::Packet> login(ScriptedClient& client, const std::string& name,
-                                                const std::string& password)
+    // One request on a fresh connection, answered by a gold result.
+    CMD_GP_GoldResult goldRequest(uint16_t sub, uint16_t replySub, const std::vector<uint8_t>& payload,
+                                  const char* from = nullptr)
     {
-        EXPECT_TRUE(client.connect(port));
+        ScriptedClient client;
+        EXPECT_TRUE(client.connect(port, from));
+        client.send(MDM_GP_USER, sub, payload);
+        auto reply = client.waitFor(MDM_GP_USER, replySub);
+        CMD_GP_GoldResult result;
+        EXPECT_TRUE(reply && CMD_GP_GoldResult::decode(reply->payload.data(), reply->payload.size(), result));
+        return result;
+    }
+
+    std::optional<ScriptedClient::Packet> login(ScriptedClient& client, const std::string& name,
+                                                const std::string& password, const char* from = nullptr)
+    {
+        EXPECT_TRUE(client.connect(port, from));
         CMD_GP_LogonByAccounts logon;
         logon.szAccounts = utf8ToGb(name);
         logon.szPassword = digestOf(password);
@@ -67,6 +84,7 @@ protected:
         return client.next();
     }
 
+    servertest::DatabaseFile file;
     ServerConfig config;
     AccountStore store;
     EventLoop loop;
@@ -198,7 +216,8 @@ TEST_F(LoginServerTest, OnlyTheRegisteringDeviceRecoversAPassword)
         recovered = result.szPassword;
     }
     ASSERT_GE(recovered.size(), 8u);
-    EXPECT_TRUE(sameDigest(store.findByName("bob01")->digest, digestOf(recovered)));
+    EXPECT_TRUE(checkCredential(store.findByName("bob01")->credential, digestOf(recovered), config.accounts.credentials)
+                    .matches);
     ScriptedClient client;
     auto old = login(client, "bob01", "oldpass");
     ASSERT_TRUE(old);
@@ -275,50 +294,122 @@ TEST_F(LoginServerTest, ExchangesNeedTheDigestAndAreRecorded)
     EXPECT_EQ(history.records[2].lValue, 1);
 }
 
-TEST_F(LoginServerTest, PhoneBindingRewardsOnce)
+TEST_F(LoginServerTest, IdOnlyRequestsAreAnsweredWhereTheAccountSignedInAndAPhoneBindsOnce)
 {
-    uint32_t id = registerAccount("dave", "pw", "dev");
-    auto bind = [&](const std::string& phone, const std::string& again) {
-        ScriptedClient client;
-        EXPECT_TRUE(client.connect(port));
-        client.send(MDM_GP_USER, SUB_GP_BIND_PHONE, CMD_GP_BindPhone{id, phone, again}.encode());
-        auto reply = client.waitFor(MDM_GP_USER, SUB_GP_BIND_PHONE_RESULT);
-        CMD_GP_GoldResult result;
-        EXPECT_TRUE(reply && CMD_GP_GoldResult::decode(reply->payload.data(), reply->payload.size(), result));
-        return result;
+    uint32_t dave = registerAccount("dave", "pw", "dev");  // registering is a sign-in from 127.0.0.1
+    uint32_t erin = registerAccount("erin", "pw", "dev");
+    const int32_t start = config.economy.startingGold;
+    const int32_t reward = config.economy.phoneBindReward;
+
+    ScriptedClient stranger;
+    ASSERT_TRUE(stranger.connect(port, "127.0.0.2"));
+    stranger.send(MDM_GP_USER, SUB_GP_EXCHANGE_RECORD_REQ, CMD_GP_UserIDRequest{dave}.encode());
+    EXPECT_TRUE(stranger.closedByServer());
+    EXPECT_TRUE(stranger.seen().empty());
+
+    struct Case {
+        const char* what;
+        uint32_t id;
+        const char* phone;
+        const char* again;
+        const char* from;
+        uint32_t result;
+        const char* text;
     };
-    EXPECT_EQ(bind("13800138000", "13800138001").dwResult, 1u);
-    EXPECT_EQ(bind("12800138000", "12800138000").dwResult, 1u);
-    auto first = bind("13800138000", "13800138000");
-    EXPECT_EQ(first.dwResult, 0u);
-    EXPECT_EQ(first.lGold, config.economy.startingGold + config.economy.phoneBindReward);
-    auto second = bind("14700138000", "14700138000");
-    EXPECT_EQ(second.dwResult, 0u);
-    EXPECT_EQ(second.lGold, first.lGold);
+    const Case cases[] = {
+        {"a stranger elsewhere", dave, "13800138000", "13800138000", "127.0.0.2", 1, "请重新登录后再绑定手机"},
+        {"two numbers", dave, "13800138000", "13800138001", nullptr, 1, "手机号码不正确"},
+        {"no mobile number", dave, "12800138000", "12800138000", nullptr, 1, "手机号码不正确"},
+        {"the owner", dave, "13800138000", "13800138000", nullptr, 0, "绑定成功，获得2000金币"},
+        {"binding again", dave, "14700138000", "14700138000", nullptr, 1, "该帐号已绑定手机"},
+        {"a number bound elsewhere", erin, "13800138000", "13800138000", nullptr, 1, "该手机号码已绑定其他帐号"},
+    };
+    for (const Case& c : cases) {
+        auto reply = goldRequest(SUB_GP_BIND_PHONE, SUB_GP_BIND_PHONE_RESULT,
+                                 CMD_GP_BindPhone{c.id, c.phone, c.again}.encode(), c.from);
+        EXPECT_EQ(reply.dwResult, c.result) << c.what;
+        EXPECT_EQ(gbToUtf8(reply.szMessage), c.text) << c.what;
+        EXPECT_EQ(reply.lGold, c.result == 0 ? start + reward : 0) << c.what;  // a refusal shows no balance
+    }
+    EXPECT_EQ(store.findById(dave)->phone, "13800138000");
+    EXPECT_EQ(store.findById(erin)->gold, start);
+
+    // A login from the other address is a sign-in there too.
+    ScriptedClient client;
+    auto in = login(client, "erin", "pw", "127.0.0.2");
+    ASSERT_TRUE(in);
+    ASSERT_EQ(in->sub, SUB_GP_LOGON_SUCCESS);
+    EXPECT_EQ(goldRequest(SUB_GP_BIND_PHONE, SUB_GP_BIND_PHONE_RESULT,
+                          CMD_GP_BindPhone{erin, "15000000000", "15000000000"}.encode(), "127.0.0.2")
+                  .dwResult,
+              0u);
 }
 
 TEST_F(LoginServerTest, PresentsMoveGoldBetweenAccountsWhenTheDigestMatches)
 {
     uint32_t giver = registerAccount("giver", "pw", "dev");
-    ASSERT_NE(registerAccount("taker", "pw2", "dev"), 0u);
-    auto present = [&](uint32_t value, const std::string& to, const std::string& digest) {
-        ScriptedClient client;
-        EXPECT_TRUE(client.connect(port));
-        client.send(MDM_GP_USER, SUB_GP_SCORE_GIFT, CMD_GP_ScoreGift{giver, value, to, digest}.encode());
-        auto reply = client.waitFor(MDM_GP_USER, SUB_GP_PRESENT_RESULT);
-        CMD_GP_GoldResult result;
-        EXPECT_TRUE(reply && CMD_GP_GoldResult::decode(reply->payload.data(), reply->payload.size(), result));
-        return result;
-    };
+    uint32_t taker = registerAccount("taker", "pw2", "dev");
+    uint32_t rich = registerAccount("rich", "pw3", "dev");
+    const auto anonymous = store.findByName(build_settings::ANONYMOUS_ACCOUNT);
+    ASSERT_TRUE(anonymous);
     const int32_t start = config.economy.startingGold;
-    EXPECT_EQ(present(100, "taker", digestOf("nope")).dwResult, 1u);
-    EXPECT_EQ(present(100, "nobody", digestOf("pw")).dwResult, 1u);
-    EXPECT_EQ(present(100, "giver", digestOf("pw")).dwResult, 1u);  // not to oneself
-    EXPECT_EQ(present(static_cast<uint32_t>(start) + 1, "taker", digestOf("pw")).dwResult, 1u);
-    auto given = present(100, "taker", digestOf("pw"));
+    ASSERT_TRUE(store.adjustBalance(rich, std::numeric_limits<int32_t>::max() - start - 50, 0));
+    struct Case {
+        const char* what;
+        uint32_t from;
+        uint32_t value;
+        const char* to;
+        std::string digest;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"a wrong digest", giver, 100, "taker", digestOf("nope"), "验证失败，请重新登录"},
+        {"nobody", giver, 100, "nobody", digestOf("pw"), "赠送对象不存在"},
+        {"oneself", giver, 100, "giver", digestOf("pw"), "赠送对象不存在"},
+        {"more than he has", giver, static_cast<uint32_t>(start) + 1, "taker", digestOf("pw"), "金币不足"},
+        {"past the receiver's limit", giver, 51, "rich", digestOf("pw"), "对方金币已达上限"},
+        {"the anonymous account", anonymous->userId, 100, "taker", digestOf(build_settings::ANONYMOUS_PASSWORD),
+         "游客帐号不能赠送金币"},
+    };
+    for (const Case& c : cases) {
+        auto reply = goldRequest(SUB_GP_SCORE_GIFT, SUB_GP_PRESENT_RESULT,
+                                 CMD_GP_ScoreGift{c.from, c.value, c.to, c.digest}.encode());
+        EXPECT_EQ(reply.dwResult, 1u) << c.what;
+        EXPECT_EQ(reply.lGold, 0) << c.what;
+        EXPECT_EQ(gbToUtf8(reply.szMessage), c.text) << c.what;
+    }
+    auto given = goldRequest(SUB_GP_SCORE_GIFT, SUB_GP_PRESENT_RESULT,
+                             CMD_GP_ScoreGift{giver, 100, "taker", digestOf("pw")}.encode());
     EXPECT_EQ(given.dwResult, 0u);
     EXPECT_EQ(given.lGold, start - 100);
-    EXPECT_EQ(store.findByName("taker")->gold, start + 100);
+    EXPECT_EQ(store.findById(taker)->gold, start + 100);
+    EXPECT_EQ(store.findById(anonymous->userId)->gold, start);
+    EXPECT_EQ(store.findById(rich)->gold, std::numeric_limits<int32_t>::max() - 50);
+
+    // Gold held as the stake of a hand under way stays where it is.
+    ASSERT_TRUE(store.holdStake(giver));
+    auto held = goldRequest(SUB_GP_SCORE_GIFT, SUB_GP_PRESENT_RESULT,
+                            CMD_GP_ScoreGift{giver, 100, "taker", digestOf("pw")}.encode());
+    EXPECT_EQ(gbToUtf8(held.szMessage), "牌局进行中，金币暂时不能赠送");
+}
+
+TEST_F(LoginServerTest, TheAnonymousAccountCannotExchange)
+{
+    const auto anonymous = store.findByName(build_settings::ANONYMOUS_ACCOUNT);
+    ASSERT_TRUE(anonymous && store.adjustBalance(anonymous->userId, 0, 500));
+    ScriptedClient client;
+    ASSERT_TRUE(client.connect(port));
+    CMD_GP_Charge charge;
+    charge.dwUserID = anonymous->userId;
+    charge.dwKind = EXCHANGE_COUPON_TO_GOLD;
+    charge.szPassword = digestOf(build_settings::ANONYMOUS_PASSWORD);
+    client.send(MDM_GP_USER, SUB_GP_CHARGE, charge.encode());
+    auto reply = client.waitFor(MDM_GP_USER, SUB_GP_CHARGE_RESULT);
+    CMD_GP_ChargeResult result;
+    ASSERT_TRUE(reply && CMD_GP_ChargeResult::decode(reply->payload.data(), reply->payload.size(), result));
+    EXPECT_EQ(result.dwResult, 1u);
+    EXPECT_EQ(result.lCoupon, 0);
+    EXPECT_EQ(store.findById(anonymous->userId)->coupons, 500);
 }
 
 TEST_F(LoginServerTest, BadInputDropsOnlyThatClient)

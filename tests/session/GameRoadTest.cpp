@@ -64,7 +64,7 @@ protected:
 
         zipai_server::NewAccount account;
         account.name = "scripted";
-        account.digest = zipai_server::digestOf("scripted-pw");
+        account.credential = zipai_server::digestOf("scripted-pw");
         account.gold = 50000;
         account.gamesToGiftBox = 1;
         ASSERT_EQ(host.store().createAccount(account, userId), zipai_server::CreateResult::Created);

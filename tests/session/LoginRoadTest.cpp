@@ -40,7 +40,7 @@ protected:
     {
         zipai_server::NewAccount account;
         account.name = name;
-        account.digest = zipai_server::digestOf(password);
+        account.credential = zipai_server::digestOf(password);
         account.faceId = 7;
         account.gender = 1;
         account.deviceId = device;
@@ -239,7 +239,7 @@ TEST_F(LoginRoad, ListedGameServerIsWhereTheLobbyConnects)
     LocalLoginServer withGame(static_cast<uint16_t>(gameServer.port()));
     zipai_server::NewAccount account;
     account.name = "traveller";
-    account.digest = zipai_server::digestOf("to-the-table");
+    account.credential = zipai_server::digestOf("to-the-table");
     uint32_t userId = 0;
     ASSERT_EQ(withGame.store().createAccount(account, userId), zipai_server::CreateResult::Created);
     ASSERT_TRUE(onWorker([] { return session_connect::logInAccount("traveller", "to-the-table", false); }));
