@@ -46,8 +46,10 @@ void SignInGate::check(const Account& account, const std::string& digest, const 
                        std::function<void(Verdict)> done)
 {
     const std::string key = "user " + std::to_string(account.userId);
-    if (!m_throttle.mayCheck(key, signedInLately(account.userId, address), Clock::now()))
+    if (!m_throttle.mayCheck(key, signedInLately(account.userId, address), Clock::now())) {
+        m_wrongLog.line("login for " + key + " from " + address + " not checked: too many wrong ones");
         return answerLater(std::move(done), Verdict::TooManyTries);
+    }
     const CredentialLimits limits = m_rules.credentials;
     const std::string stored = account.credential;
     auto work = [stored, digest, limits] {
@@ -72,7 +74,10 @@ void SignInGate::check(const Account& account, const std::string& digest, const 
 
 void SignInGate::checkUnknown(const std::string& who, const std::string& address, std::function<void(Verdict)> done)
 {
-    if (!m_throttle.mayCheck(who, false, Clock::now())) return answerLater(std::move(done), Verdict::TooManyTries);
+    if (!m_throttle.mayCheck(who, false, Clock::now())) {
+        m_wrongLog.line("login for an unknown account from " + address + " not checked: too many wrong ones");
+        return answerLater(std::move(done), Verdict::TooManyTries);
+    }
     wrong(who, "an unknown account", address);
     answerLater(std::move(done), Verdict::Wrong);
 }

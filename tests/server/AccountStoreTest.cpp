@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 
 #include <limits>
-#include <mutex>
 
 #include "DatabaseFile.h"
+#include "LogLines.h"
 #include "server/store/AccountStore.h"
 
 using namespace zipai_server;
@@ -20,18 +20,9 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(store.open(file.path(), error)) << error;
-        store.setLogger([this](const std::string& line) {
-            std::lock_guard<std::mutex> lock(mutex);
-            lines.push_back(line);
-        });
+        store.setLogger(lines.logger());
     }
-    size_t storageErrorsLogged()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        size_t count = 0;
-        for (const auto& line : lines) count += line.rfind("storage error in ", 0) == 0;
-        return count;
-    }
+    size_t storageErrorsLogged() const { return lines.containing("storage error in "); }
     uint32_t create(const std::string& name, int32_t gold = 1000, int32_t coupons = 10)
     {
         NewAccount a;
@@ -45,8 +36,7 @@ protected:
         return id;
     }
     servertest::DatabaseFile file;
-    std::mutex mutex;
-    std::vector<std::string> lines;
+    servertest::LogLines lines;
     AccountStore store;
 };
 

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "DatabaseFile.h"
+#include "LogLines.h"
 #include "core/BuildSettings.h"
 #include "protocol/LoginProtocol.h"
 #include "server/common/Credentials.h"
@@ -26,6 +27,7 @@ protected:
         config.accounts.credentials = kLightestCredentialLimits;
         std::string error;
         ASSERT_TRUE(store.open(file.path(), error)) << error;
+        store.setLogger(lines.logger());
         server = std::make_unique<LoginServer>(loop, store, config,
                                                LoginServer::GameServerInfo{kGamePort, [] { return 7u; }});
         ASSERT_TRUE(server->prepare());
@@ -60,6 +62,35 @@ protected:
         return record.dwUserID;
     }
 
+    // The first answer to one request on a fresh connection.
+    std::optional<ScriptedClient::Packet> firstReply(uint16_t main, uint16_t sub, const std::vector<uint8_t>& payload,
+                                                     const char* from = nullptr)
+    {
+        ScriptedClient client;
+        EXPECT_TRUE(client.connect(port, from));
+        client.send(main, sub, payload);
+        return client.next();
+    }
+
+    // The text of a login error, or "" for any other answer.
+    static std::string errorText(const std::optional<ScriptedClient::Packet>& reply)
+    {
+        CMD_GP_LogonError error;
+        if (!reply || reply->sub != SUB_GP_LOGON_ERROR ||
+            !CMD_GP_LogonError::decode(reply->payload.data(), reply->payload.size(), error))
+            return "";
+        return gbToUtf8(error.szErrorDescribe);
+    }
+
+    static std::vector<uint8_t> registration(const std::string& gbName, const std::string& device)
+    {
+        CMD_GP_RegisterAccounts reg;
+        reg.szAccounts = gbName;
+        reg.szPassword = digestOf("pw");
+        reg.szMachineID = device;
+        return reg.encode();
+    }
+
     // One request on a fresh connection, answered by a gold result.
     CMD_GP_GoldResult goldRequest(uint16_t sub, uint16_t replySub, const std::vector<uint8_t>& payload,
                                   const char* from = nullptr)
@@ -85,9 +116,10 @@ protected:
     }
 
     servertest::DatabaseFile file;
+    servertest::LogLines lines;
     ServerConfig config;
     AccountStore store;
-    EventLoop loop;
+    EventLoop loop{LoopLimits{}, lines.logger()};
     std::unique_ptr<LoginServer> server;
     uint16_t port = 0;
     std::thread thread;
@@ -450,4 +482,174 @@ TEST_F(LoginServerTest, BadInputDropsOnlyThatClient)
 
     bystander.send(MDM_GP_LOGON, SUB_GP_CONFIG, CMD_GP_GetConfig{1}.encode());
     EXPECT_TRUE(bystander.waitFor(MDM_GP_LOGON, SUB_GP_CONFIG));
+}
+
+TEST_F(LoginServerTest, NamesMustConvertExactlyAndShowSomething)
+{
+    ASSERT_NE(registerAccount("X", "pw", "d1"), 0u);
+    struct Case {
+        const char* what;
+        std::string gbName;
+    };
+    const Case cases[] = {
+        {"a taken name and an incomplete character", "X\xB0"},
+        {"a character GB2312 lacks", "Y\x81\x40"},
+        {"a space", " "},
+        {"spaces", "   "},
+        {"an ideographic space", "\xA1\xA1"},
+    };
+    for (const Case& c : cases) {
+        auto reply = firstReply(MDM_GP_LOGON, SUB_GP_REGISTER_ACCOUNTS, registration(c.gbName, "d2"));
+        EXPECT_EQ(errorText(reply), "帐号或密码不符合要求") << c.what;
+    }
+    // Nor do those bytes log in to the account they would have been shortened to.
+    auto asX =
+        firstReply(MDM_GP_LOGON, SUB_GP_LOGON_ACCOUNTS, CMD_GP_LogonByAccounts{"X\xB0", digestOf("pw")}.encode());
+    EXPECT_EQ(errorText(asX), "帐号或密码错误，请重新输入");
+    EXPECT_EQ(file.number("SELECT COUNT(*) FROM accounts"), 2);  // X and the anonymous account
+}
+
+TEST_F(LoginServerTest, TheDatabaseHoldsASaltedHashAndOldDigestsAreReplacedAtLogin)
+{
+    ASSERT_NE(registerAccount("first", "same-pw", "d"), 0u);
+    ASSERT_NE(registerAccount("second", "same-pw", "d"), 0u);
+    const std::string stored = store.findByName("first")->credential;
+    EXPECT_EQ(stored.rfind("$argon2id$", 0), 0u);
+    EXPECT_EQ(stored.find(digestOf("same-pw")), std::string::npos);
+    EXPECT_NE(stored, store.findByName("second")->credential);  // salted
+    // What a copy of the file holds does not log in.
+    auto copied = firstReply(MDM_GP_LOGON, SUB_GP_LOGON_ACCOUNTS, CMD_GP_LogonByAccounts{"first", stored}.encode());
+    EXPECT_EQ(copied->sub, SUB_GP_LOGON_ERROR);
+
+    // A row an older build wrote holds the bare digest: it logs in, and the hash takes its place.
+    NewAccount veteran;
+    veteran.name = "veteran";
+    veteran.credential = digestOf("old-pw");
+    uint32_t id = 0;
+    ASSERT_EQ(store.createAccount(veteran, id), CreateResult::Created);
+    for (int round = 0; round < 2; ++round) {
+        ScriptedClient client;
+        auto in = login(client, "veteran", "old-pw");
+        ASSERT_TRUE(in);
+        EXPECT_EQ(in->sub, SUB_GP_LOGON_SUCCESS) << round;
+        EXPECT_EQ(store.findById(id)->credential.rfind("$argon2id$", 0), 0u) << round;
+    }
+    ScriptedClient client;
+    EXPECT_EQ(login(client, "veteran", "wrong")->sub, SUB_GP_LOGON_ERROR);
+}
+
+TEST_F(LoginServerTest, AFullDiskIsReportedAsAStorageError)
+{
+    uint32_t giver = registerAccount("giver", "pw", "dev");
+    uint32_t taker = registerAccount("taker", "pw", "dev");
+    CMD_GP_GoldResult present;
+    std::optional<ScriptedClient::Packet> registered;
+    {
+        servertest::FullDisk full;
+        present = goldRequest(SUB_GP_SCORE_GIFT, SUB_GP_PRESENT_RESULT,
+                              CMD_GP_ScoreGift{giver, 100, "taker", digestOf("pw")}.encode());
+        registered = firstReply(MDM_GP_LOGON, SUB_GP_REGISTER_ACCOUNTS, registration("newcomer", "dev2"));
+    }
+    EXPECT_EQ(present.dwResult, 1u);
+    EXPECT_EQ(gbToUtf8(present.szMessage), "数据保存失败，请稍后再试");
+    EXPECT_EQ(errorText(registered), "注册失败，请稍后再试");
+    EXPECT_GE(lines.containing("storage error in changing a balance"), 1u) << lines.all();
+    EXPECT_GE(lines.containing("storage error in creating an account"), 1u);
+    EXPECT_EQ(store.findById(giver)->gold, config.economy.startingGold);
+    EXPECT_EQ(store.findById(taker)->gold, config.economy.startingGold);
+}
+
+namespace {
+
+class LoginServerLimitsTest : public LoginServerTest {
+protected:
+    LoginServerLimitsTest()
+    {
+        config.accounts.accountsPerDevicePerDay = 2;
+        config.accounts.registrationsPerAddressPerHour = 3;
+        LoginLimits& logins = config.accounts.logins;
+        logins.failuresPerConnection = 3;
+        logins.failuresBeforeBackOff = 5;
+        logins.firstBackOff = logins.longestBackOff = std::chrono::minutes(1);
+        logins.loggedPerInterval = 5;
+        logins.logInterval = std::chrono::milliseconds(500);
+    }
+};
+
+}  // namespace
+
+TEST_F(LoginServerLimitsTest, EachDeviceAndAddressCreatesOnlyAFewAccounts)
+{
+    struct Case {
+        const char* name;
+        const char* device;
+        const char* from;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"farm1", "device-A", "127.0.0.1", ""},
+        {"farm2", "device-A", "127.0.0.1", ""},
+        {"farm3", "device-A", "127.0.0.4", "本机今天注册的帐号已达上限，请明天再试"},
+        {"farm4", "device-B", "127.0.0.1", ""},
+        {"farm5", "device-C", "127.0.0.1", "注册过于频繁，请稍后再试"},
+        {"farm6", "device-C", "127.0.0.3", ""},
+    };
+    for (const Case& c : cases) {
+        auto reply = firstReply(MDM_GP_LOGON, SUB_GP_REGISTER_ACCOUNTS, registration(c.name, c.device), c.from);
+        ASSERT_TRUE(reply) << c.name;
+        EXPECT_EQ(errorText(reply), c.refusal) << c.name;
+    }
+    EXPECT_FALSE(store.findByName("farm3"));
+    EXPECT_FALSE(store.findByName("farm5"));
+}
+
+TEST_F(LoginServerLimitsTest, GuessesAreSlowedPerAccountAndTheOwnerStillGetsIn)
+{
+    ASSERT_NE(registerAccount("victim", "secret", "dev"), 0u);  // the owner signed in from 127.0.0.1
+    size_t wrong = 0, unchecked = 0, closed = 0;
+    const size_t connections = 20;
+    for (size_t c = 0; c < connections; ++c) {
+        ScriptedClient guesser;
+        ASSERT_TRUE(guesser.connect(port, "127.0.0.2"));
+        for (int guess = 0; guess < 10; ++guess) {
+            guesser.send(MDM_GP_LOGON, SUB_GP_LOGON_ACCOUNTS,
+                         CMD_GP_LogonByAccounts{"victim", digestOf("guess" + std::to_string(guess))}.encode());
+            const std::string text = errorText(guesser.next());
+            if (text.empty()) break;
+            wrong += text == "帐号或密码错误，请重新输入";
+            unchecked += text == "尝试次数过多，请稍后再试";
+        }
+        closed += guesser.closedByServer();
+    }
+    EXPECT_EQ(closed, connections);  // each after its third wrong answer
+    EXPECT_EQ(wrong, 5u);  // then the account backs off
+    EXPECT_EQ(unchecked, connections * 3 - 5);
+
+    // While it backs off, not even the right password is checked for a stranger...
+    ScriptedClient stranger;
+    EXPECT_EQ(errorText(login(stranger, "victim", "secret", "127.0.0.2")), "尝试次数过多，请稍后再试");
+    // ...but the owner, who signed in from his address before, gets in.
+    ScriptedClient owner;
+    auto in = login(owner, "victim", "secret");
+    ASSERT_TRUE(in);
+    EXPECT_EQ(in->sub, SUB_GP_LOGON_SUCCESS);
+
+    // A few lines per interval; the rest are summed up when it ends.
+    const size_t attempts = connections * 3 + 1;
+    size_t summed = 0, summaries = 0;
+    for (int wait = 0;
+         wait < 40 && summed + lines.containing("wrong login for") + lines.containing("not checked") < attempts;
+         ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        summed = 0;
+        summaries = 0;
+        for (const std::string& line : lines.matching("login: wrong logins: ")) {
+            summed += std::stoul(line.substr(std::string("login: wrong logins: ").size()));
+            ++summaries;
+        }
+    }
+    const size_t written = lines.containing("wrong login for") + lines.containing("not checked");
+    EXPECT_EQ(written + summed, attempts);
+    EXPECT_LE(written, 5 * (summaries + 1));
+    EXPECT_GE(summaries, 1u);
 }
