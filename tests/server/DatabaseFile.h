@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "../engine/TempDir.h"
+#include "tests/engine/TempDir.h"
 
 namespace servertest {
 
