@@ -22,12 +22,16 @@ BackgroundWorker::~BackgroundWorker()
     for (auto& thread : m_threads) thread.join();
 }
 
-void BackgroundWorker::post(std::function<void()> task)
+void BackgroundWorker::post(std::function<void()> task, std::chrono::milliseconds delay)
 {
     std::weak_ptr<void> alive = m_alive;
-    m_loop.post([task = std::move(task), alive] {
+    auto guarded = [task = std::move(task), alive] {
         if (alive.lock()) task();
-    });
+    };
+    if (delay.count() > 0)
+        m_loop.schedule(delay, std::move(guarded));
+    else
+        m_loop.post(std::move(guarded));
 }
 
 bool BackgroundWorker::enqueue(std::function<void()> job)

@@ -5,6 +5,7 @@
 //
 // The queue is bounded: when it is full, run() refuses and the caller answers "busy", so a
 // flood of logins costs a fixed amount of memory and waits no longer than the queue is deep.
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -41,9 +42,10 @@ public:
         });
     }
 
-    // Runs `task` on the loop's thread at its next turn, unless the worker is gone by then: an
-    // answer that needs no work still comes the way every other answer does.
-    void post(std::function<void()> task);
+    // Runs `task` on the loop's thread at its next turn, or after `delay` (a delay may only be
+    // asked for on the loop's thread), unless the worker is gone by then: an answer that needs
+    // no work still comes the way every other answer does.
+    void post(std::function<void()> task, std::chrono::milliseconds delay = std::chrono::milliseconds(0));
 
 private:
     bool enqueue(std::function<void()> job);

@@ -57,6 +57,9 @@ struct LoginLimits {
     std::chrono::milliseconds firstBackOff{1000};  // doubles with every further failure
     std::chrono::milliseconds longestBackOff{5 * 60 * 1000};
     std::chrono::milliseconds forgetAfter{15 * 60 * 1000};  // no failure for this long: counting starts over
+    // A login refused unchecked is answered this late, so a guesser's connections are tied up
+    // instead of cycling as fast as the loop can answer.
+    std::chrono::milliseconds refusalDelay{1000};
     size_t trackedAccounts = 100000;
     // Wrong logins are logged one by one up to this many per interval, then summed up.
     size_t loggedPerInterval = 5;

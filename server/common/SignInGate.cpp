@@ -20,14 +20,13 @@ SignInGate::SignInGate(EventLoop& loop, AccountStore& store, const AccountRules&
 {
 }
 
-void SignInGate::answerLater(std::function<void(Verdict)> done, Verdict verdict)
+void SignInGate::answerLater(std::function<void(Verdict)> done, Verdict verdict, std::chrono::milliseconds delay)
 {
-    m_worker.post([done = std::move(done), verdict] { done(verdict); });
+    m_worker.post([done = std::move(done), verdict] { done(verdict); }, delay);
 }
 
-void SignInGate::wrong(const std::string& key, const std::string& who, const std::string& address)
+void SignInGate::wrong(const std::string& who, const std::string& address)
 {
-    m_throttle.failed(key, Clock::now());
     m_wrongLog.line("wrong login for " + who + " from " + address);
 }
 
@@ -48,8 +47,11 @@ void SignInGate::check(const Account& account, const std::string& digest, const 
     const std::string key = "user " + std::to_string(account.userId);
     if (!m_throttle.mayCheck(key, signedInLately(account.userId, address), Clock::now())) {
         m_wrongLog.line("login for " + key + " from " + address + " not checked: too many wrong ones");
-        return answerLater(std::move(done), Verdict::TooManyTries);
+        return answerLater(std::move(done), Verdict::TooManyTries, m_rules.logins.refusalDelay);
     }
+    // The check counts as a failure until it proves the password: the hash takes a while,
+    // and guesses arriving meanwhile must already meet the back-off.
+    m_throttle.failed(key, Clock::now());
     const CredentialLimits limits = m_rules.credentials;
     const std::string stored = account.credential;
     auto work = [stored, digest, limits] {
@@ -61,7 +63,7 @@ void SignInGate::check(const Account& account, const std::string& digest, const 
     const uint32_t userId = account.userId;
     auto finish = [this, key, userId, address, done](const Checked& result) {
         if (!result.check.matches) {
-            wrong(key, key, address);
+            wrong(key, address);
             return done(Verdict::Wrong);
         }
         m_throttle.succeeded(key);
@@ -76,9 +78,10 @@ void SignInGate::checkUnknown(const std::string& who, const std::string& address
 {
     if (!m_throttle.mayCheck(who, false, Clock::now())) {
         m_wrongLog.line("login for an unknown account from " + address + " not checked: too many wrong ones");
-        return answerLater(std::move(done), Verdict::TooManyTries);
+        return answerLater(std::move(done), Verdict::TooManyTries, m_rules.logins.refusalDelay);
     }
-    wrong(who, "an unknown account", address);
+    m_throttle.failed(who, Clock::now());
+    wrong("an unknown account", address);
     answerLater(std::move(done), Verdict::Wrong);
 }
 

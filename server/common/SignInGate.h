@@ -46,8 +46,9 @@ private:
         std::string rehashed;
     };
 
-    void answerLater(std::function<void(Verdict)> done, Verdict verdict);
-    void wrong(const std::string& key, const std::string& who, const std::string& address);
+    void answerLater(std::function<void(Verdict)> done, Verdict verdict,
+                     std::chrono::milliseconds delay = std::chrono::milliseconds(0));
+    void wrong(const std::string& who, const std::string& address);
 
     EventLoop& m_loop;
     AccountStore& m_store;

@@ -38,6 +38,7 @@ struct GameServer::RoomUser {
     uint16_t chair = INVALID_CHAIR;
     uint8_t status = US_FREE;
     bool ready = false;
+    bool stakeHeld = false;  // in the store, until the hand is recorded
 
     bool seated() const { return tableId != INVALID_TABLE; }
 };
@@ -164,6 +165,11 @@ void GameServer::refreshFromStore(RoomUser& user)
     user.gamesWon = account->gamesWon;
 }
 
+void GameServer::releaseStake(RoomUser& user)
+{
+    if (user.stakeHeld && m_store.releaseStake(user.userId)) user.stakeHeld = false;
+}
+
 void GameServer::onLogin(Session& session, const std::vector<uint8_t>& payload)
 {
     const ConnectionId connection = session.id();
@@ -223,6 +229,12 @@ void GameServer::loggedIn(Session& session, uint32_t userId)
     user.connection = connection;
     session.userId = user.userId;
     refreshFromStore(user);
+    // A stake left by a hand that could not be recorded is freed once nothing is at stake.
+    const bool playing = user.seated() && m_tables.at(user.tableId)->table.isPlaying();
+    if (account->heldGold > 0 && !playing) {
+        user.stakeHeld = true;
+        releaseStake(user);
+    }
 
     send(user, MDM_GR_LOGON, SUB_GR_LOGON_SUCCESS, {});
     sendUserCome(user, user);
@@ -450,6 +462,7 @@ void GameServer::startHand(GameTable& table)
         return;
     }
     human->gold = *stake;
+    human->stakeHeld = true;
     for (uint16_t chair = 0; chair < kChairs; ++chair) {
         RoomUser& seated = *user(table.users[chair]);
         table.table.setGold(chair, seated.gold);
@@ -491,6 +504,7 @@ void GameServer::settle(GameTable& table, const HandSummary& summary)
         // The player is told what really moved: nothing when the hand could not be recorded.
         end.lGameScore[chair] = outcome ? outcome->goldMoved : 0;
         if (outcome) {
+            seated.stakeHeld = false;
             seated.gold = outcome->balance.gold;
             seated.coupons = outcome->balance.coupons;
             seated.gamesPlayed = outcome->gamesPlayed;
@@ -498,6 +512,7 @@ void GameServer::settle(GameTable& table, const HandSummary& summary)
         } else {
             m_loop.log("table " + std::to_string(table.id) + ": the hand of user " + std::to_string(seated.userId) +
                        " could not be recorded");
+            releaseStake(seated);
         }
         const int newLevel =
             levelOfGold(economy, outcome ? outcome->balance.gold - outcome->taskRewardPaid : seated.gold);
@@ -555,6 +570,7 @@ void GameServer::dissolve(uint16_t tableId)
     for (uint32_t id : found->second->users) {
         RoomUser* seated = user(id);
         if (!seated) continue;
+        releaseStake(*seated);
         if (seated->bot || !seated->connection) {
             m_users.erase(id);
             continue;

@@ -90,6 +90,7 @@ private:
     void sendFragments(const RoomUser& user);
     void sendSystemMessage(const RoomUser& user, uint16_t type, const std::string& utf8Text);
     void refreshFromStore(RoomUser& user);
+    void releaseStake(RoomUser& user);
     RoomUser* user(uint32_t userId);
 
     EventLoop& m_loop;

@@ -480,11 +480,11 @@ private:
         if (!receiver || receiver->userId == sender->userId) return reply("赠送对象不存在");
         const int64_t value = request.dwValue;
         if (value == 0 || value > sender->gold) return reply("金币不足");
-        if (value > sender->gold - sender->heldGold) return reply("牌局进行中，金币暂时不能赠送");
         if (receiver->gold + value > std::numeric_limits<int32_t>::max()) return reply("对方金币已达上限");
         auto balance = store().transferGold(sender->userId, receiver->userId, static_cast<int32_t>(value));
         if (balance.failed()) return reply(kStorageError);
-        if (!balance) return reply("金币不足");
+        if (!balance)
+            return reply(value > sender->gold - sender->heldGold ? "牌局进行中，金币暂时不能赠送" : "金币不足");
         goldResult(SUB_GP_PRESENT_RESULT, "赠送成功", balance->gold);
     }
 

@@ -530,6 +530,13 @@ StoreResult<int32_t> AccountStore::holdStake(uint32_t userId)
     return balance->gold;
 }
 
+bool AccountStore::releaseStake(uint32_t userId)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Statement update(m_db, "UPDATE accounts SET held_gold = 0 WHERE user_id = ?");
+    return update.bind(userId).run() || fail("releasing a stake");
+}
+
 bool AccountStore::releaseStakes()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

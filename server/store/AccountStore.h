@@ -184,6 +184,8 @@ public:
     // Holds the player's whole gold as the stake of the hand about to start: until the hand is
     // recorded none of it can be given away. The gold held, read fresh from the database.
     StoreResult<int32_t> holdStake(uint32_t userId);
+    // Frees the stake of a hand that could not be recorded.
+    bool releaseStake(uint32_t userId);
     // A game server that starts has no hand under way: every stake is free again.
     bool releaseStakes();
     // Settles one played hand: balances, counters, the gift-box countdown (a box is won when

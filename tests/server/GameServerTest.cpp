@@ -476,6 +476,13 @@ TEST_F(GameServerTest, AHandThatCannotBeRecordedIsNotStartedOrSaysSo)
     EXPECT_GE(lines.containing("could not be recorded"), 1u);
     EXPECT_EQ(host.store().findById(id)->gold, 50000);
     EXPECT_EQ(host.store().findById(id)->gamesPlayed, 0);
+
+    // The stake of the hand that moved nothing is freed once he leaves the table.
+    createUser("friend", 5000);
+    player.wire().disconnect();
+    for (int wait = 0; wait < 100 && onlineCount() > 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(present(id, "unlucky-pw", "friend", 100), "赠送成功");
 }
 
 TEST_F(GameServerTest, AGiftBoxIsTakenOnlyTogetherWithItsReward)
@@ -510,6 +517,7 @@ TEST_F(GameServerTest, WrongGameLoginsBackOffButTheOwnerStillGetsIn)
 {
     options.config.accounts.logins.failuresBeforeBackOff = 3;
     options.config.accounts.logins.firstBackOff = std::chrono::minutes(1);
+    options.config.accounts.logins.refusalDelay = std::chrono::milliseconds(0);
     start();
     const uint32_t id = createUser("owner", 50000);
     {

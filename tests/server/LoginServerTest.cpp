@@ -571,6 +571,7 @@ protected:
         logins.failuresPerConnection = 3;
         logins.failuresBeforeBackOff = 5;
         logins.firstBackOff = logins.longestBackOff = std::chrono::minutes(1);
+        logins.refusalDelay = std::chrono::milliseconds(20);
         logins.loggedPerInterval = 5;
         logins.logInterval = std::chrono::milliseconds(500);
     }
@@ -625,9 +626,12 @@ TEST_F(LoginServerLimitsTest, GuessesAreSlowedPerAccountAndTheOwnerStillGetsIn)
     EXPECT_EQ(wrong, 5u);  // then the account backs off
     EXPECT_EQ(unchecked, connections * 3 - 5);
 
-    // While it backs off, not even the right password is checked for a stranger...
+    // While it backs off, not even the right password is checked for a stranger, and he waits
+    // for his answer...
     ScriptedClient stranger;
+    const auto asked = std::chrono::steady_clock::now();
     EXPECT_EQ(errorText(login(stranger, "victim", "secret", "127.0.0.2")), "尝试次数过多，请稍后再试");
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, config.accounts.logins.refusalDelay);
     // ...but the owner, who signed in from his address before, gets in.
     ScriptedClient owner;
     auto in = login(owner, "victim", "secret");
