@@ -25,6 +25,15 @@ std::string lowerCase(std::string text)
 
 bool isHash(const std::string& stored) { return stored.compare(0, sizeof kHashPrefix - 1, kHashPrefix) == 0; }
 
+// Compares in time independent of where the texts differ.
+bool sameDigest(const std::string& stored, const std::string& offered)
+{
+    if (stored.size() != offered.size() || stored.empty()) return false;
+    const std::string a = lowerCase(stored);
+    const std::string b = lowerCase(offered);
+    return sodium_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
 }  // namespace
 
 std::string digestOf(const std::string& password)
@@ -40,14 +49,6 @@ bool isDigestText(const std::string& text)
     for (char c : text)
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
     return true;
-}
-
-bool sameDigest(const std::string& stored, const std::string& offered)
-{
-    if (stored.size() != offered.size() || stored.empty()) return false;
-    const std::string a = lowerCase(stored);
-    const std::string b = lowerCase(offered);
-    return sodium_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
 std::string hashCredential(const std::string& digest, const CredentialLimits& limits)

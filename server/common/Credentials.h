@@ -11,8 +11,6 @@ namespace zipai_server {
 
 std::string digestOf(const std::string& password);
 bool isDigestText(const std::string& text);
-// Compares in time independent of where the texts differ.
-bool sameDigest(const std::string& stored, const std::string& offered);
 
 // The stored form of a login digest; empty when the hash could not be made (out of memory).
 std::string hashCredential(const std::string& digest, const CredentialLimits& limits);
