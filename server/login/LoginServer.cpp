@@ -459,14 +459,23 @@ private:
         }
     }
 
+    // A request that spends from an account: its digest must prove the account, and the
+    // anonymous account, whose password every client holds, spends nothing.
+    void proveSpender(uint32_t userId, const std::string& digest, const std::string& anonymousText,
+                      std::function<void(const std::string&)> reply, std::function<void(Session&)> proven)
+    {
+        auto account = store().findById(userId);
+        if (account.failed()) return reply(kStorageError);
+        if (account && isAnonymous(*account)) return reply(anonymousText);
+        prove(account, "user " + std::to_string(userId), digest, kNotVerified, std::move(reply), std::move(proven));
+    }
+
     void present(const CMD_GP_ScoreGift& request)
     {
-        auto reply = [this](const std::string& text) { goldResult(SUB_GP_PRESENT_RESULT, text); };
-        auto sender = store().findById(request.dwUserID);
-        if (sender.failed()) return reply(kStorageError);
-        if (sender && isAnonymous(*sender)) return reply("游客帐号不能赠送金币");
-        prove(sender, "user " + std::to_string(request.dwUserID), request.szPassword, kNotVerified, reply,
-              [request](Session& session) { session.presentProven(request); });
+        proveSpender(
+            request.dwUserID, request.szPassword, "游客帐号不能赠送金币",
+            [this](const std::string& text) { goldResult(SUB_GP_PRESENT_RESULT, text); },
+            [request](Session& session) { session.presentProven(request); });
     }
 
     void presentProven(const CMD_GP_ScoreGift& request)
@@ -500,12 +509,10 @@ private:
 
     void exchange(const CMD_GP_Charge& request)
     {
-        auto reply = [this](const std::string& text) { chargeResult(text); };
-        auto account = store().findById(request.dwUserID);
-        if (account.failed()) return reply(kStorageError);
-        if (account && isAnonymous(*account)) return reply("游客帐号不能兑换");
-        prove(account, "user " + std::to_string(request.dwUserID), request.szPassword, kNotVerified, reply,
-              [request](Session& session) { session.exchangeProven(request); });
+        proveSpender(
+            request.dwUserID, request.szPassword, "游客帐号不能兑换",
+            [this](const std::string& text) { chargeResult(text); },
+            [request](Session& session) { session.exchangeProven(request); });
     }
 
     void exchangeProven(const CMD_GP_Charge& request)

@@ -418,6 +418,18 @@ StoreResult<Balance> AccountStore::balanceLocked(uint32_t userId)
     return StoreResult<Balance>::failure();
 }
 
+StoreResult<int32_t> AccountStore::goldAfter(Statement& update, const char* operation, uint32_t userId)
+{
+    if (!update.run()) {
+        fail(operation);
+        return StoreResult<int32_t>::failure();
+    }
+    if (sqlite3_changes(m_db) != 1) return StoreResult<int32_t>::refusal();
+    auto balance = balanceLocked(userId);
+    if (!balance) return balance.failed() ? StoreResult<int32_t>::failure() : StoreResult<int32_t>::refusal();
+    return balance->gold;
+}
+
 StoreResult<Balance> AccountStore::adjustLocked(uint32_t userId, int64_t goldDelta, int64_t couponDelta)
 {
     Statement update(m_db,
@@ -506,28 +518,16 @@ StoreResult<int32_t> AccountStore::claimRelief(uint32_t userId, int64_t day, int
     Statement update(m_db,
                      "UPDATE accounts SET gold = " + raised("gold") +
                          ", last_relief_day = ?2 WHERE user_id = ?3 AND last_relief_day < ?2");
-    if (!update.bind(amount).bind(day).bind(userId).run()) {
-        fail("granting relief gold");
-        return StoreResult<int32_t>::failure();
-    }
-    if (sqlite3_changes(m_db) != 1) return StoreResult<int32_t>::refusal();
-    auto balance = balanceLocked(userId);
-    if (!balance) return balance.failed() ? StoreResult<int32_t>::failure() : StoreResult<int32_t>::refusal();
-    return balance->gold;
+    update.bind(amount).bind(day).bind(userId);
+    return goldAfter(update, "granting relief gold", userId);
 }
 
 StoreResult<int32_t> AccountStore::holdStake(uint32_t userId)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     Statement update(m_db, "UPDATE accounts SET held_gold = MAX(gold, 0) WHERE user_id = ?");
-    if (!update.bind(userId).run()) {
-        fail("holding a stake");
-        return StoreResult<int32_t>::failure();
-    }
-    if (sqlite3_changes(m_db) != 1) return StoreResult<int32_t>::refusal();
-    auto balance = balanceLocked(userId);
-    if (!balance) return balance.failed() ? StoreResult<int32_t>::failure() : StoreResult<int32_t>::refusal();
-    return balance->gold;
+    update.bind(userId);
+    return goldAfter(update, "holding a stake", userId);
 }
 
 bool AccountStore::releaseStake(uint32_t userId)

@@ -208,6 +208,8 @@ private:
     auto inTransaction(const char* operation, Body&& body) -> decltype(body());
     StoreResult<Account> findWhere(const char* where, const std::string* text, uint32_t id);
     StoreResult<Balance> balanceLocked(uint32_t userId);
+    // Runs an update of one account's row, then reads its gold; refused when no row changed.
+    StoreResult<int32_t> goldAfter(Statement& update, const char* operation, uint32_t userId);
     StoreResult<Balance> adjustLocked(uint32_t userId, int64_t goldDelta, int64_t couponDelta);
     StoreResult<int32_t> payLocked(uint32_t userId, const char* column, int64_t amount);
     CreateResult limitsLocked(const NewAccount& account, const RegistrationLimits& limits);

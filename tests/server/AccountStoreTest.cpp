@@ -14,6 +14,13 @@ namespace {
 
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 
+NewAccount named(const std::string& name)
+{
+    NewAccount account;
+    account.name = name;
+    return account;
+}
+
 class AccountStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -251,7 +258,7 @@ TEST_F(AccountStoreTest, AFullDiskIsAFailureNotARefusal)
             {"hand", store.recordHand(id, HandRecord{}).failed()},
             {"relief", store.claimRelief(id, 5, 100).failed()},
             {"exchange", store.exchange(id, 10, 0, entry).failed()},
-            {"account", store.createAccount(NewAccount{"c"}, id) == CreateResult::Failed},
+            {"account", store.createAccount(named("c"), id) == CreateResult::Failed},
         };
     }
     for (const Change& change : changes) EXPECT_TRUE(change.failed) << change.name;
@@ -339,5 +346,5 @@ TEST(AccountStoreFileTest, TheFileIsPrivateAndAnOlderOneIsUpgradedInPlace)
     EXPECT_EQ(veteran->credential, "0123456789abcdef0123456789abcdef");
     EXPECT_EQ(store.holdStake(veteran->userId).valueOr(-1), 7000);
     uint32_t id = 0;
-    EXPECT_EQ(store.createAccount(NewAccount{"newcomer"}, id, {1, 1}), CreateResult::Created);
+    EXPECT_EQ(store.createAccount(named("newcomer"), id, {1, 1}), CreateResult::Created);
 }
