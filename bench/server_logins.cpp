@@ -14,12 +14,13 @@
 #include "protocol/RoomProtocol.h"
 #include "server/ServerHost.h"
 #include "server/common/Credentials.h"
-#include "server/testing/ScriptedClient.h"
+#include "tests/support/ScriptedClient.h"
 
 namespace {
 
 using namespace protocol;
 using namespace zipai_server;
+using supporttest::ScriptedClient;
 
 std::map<std::string, double> g_results;
 

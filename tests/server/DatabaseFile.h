@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "tests/engine/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace servertest {
 
@@ -43,7 +43,7 @@ public:
     }
 
 private:
-    enginetest::TempDir m_folder;
+    supporttest::TempDir m_folder;
     std::string m_path = m_folder.file("servers.db");
 };
 
