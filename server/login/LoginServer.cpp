@@ -594,7 +594,10 @@ bool LoginServer::prepare()
     if (existing.failed()) return false;
     NewAccount anonymous;
     anonymous.name = build_settings::ANONYMOUS_ACCOUNT;
-    anonymous.credential = hashCredential(digestOf(build_settings::ANONYMOUS_PASSWORD), m_config.accounts.credentials);
+    // Its password is built into every client, so a dear hash would protect nothing and cost
+    // every first start its time and memory: the cheapest one, made again at the usual limits
+    // when someone logs in with it.
+    anonymous.credential = hashCredential(digestOf(build_settings::ANONYMOUS_PASSWORD), kLightestCredentialLimits);
     anonymous.faceId = 1;
     anonymous.gender = 1;
     anonymous.createdAt = static_cast<int64_t>(std::time(nullptr));
