@@ -12,7 +12,6 @@
 #include "entity/ReplyRecord.h"
 #include "msgDispatch/MsgDispatch.h"
 #include "msgDispatch/ServerText.h"
-#include "net/RecvPacketHelper.h"
 #include "protocol/ByteStream.h"
 #include "protocol/DescribedFields.h"
 #include "protocol/GameProtocol.h"
@@ -65,15 +64,16 @@ std::size_t describedLimit(std::uint16_t type)
     }
 }
 
-void storeDescribedText(tagUserData& user, const tagDataDescribe& describe, const std::uint8_t* data)
+void storeDescribedText(tagUserData& user, const protocol::DescribedField& field)
 {
-    switch (describe.wDescType) {
-        case protocol::DTP_USER_NAME: server_text::storeConverted(user.szName, data, describe.wDescSize); break;
-        case protocol::DTP_USER_TEXT3: server_text::storeConverted(user.szUserText3, data, describe.wDescSize); break;
-        case protocol::DTP_USER_TEXT1: server_text::storeConverted(user.szUserText1, data, describe.wDescSize); break;
-        case protocol::DTP_USER_TEXT2: server_text::storeConverted(user.szUserText2, data, describe.wDescSize); break;
-        case protocol::DTP_USER_TEXT4: server_text::storeConverted(user.szUserText4, data, describe.wDescSize); break;
-        case protocol::DTP_TABLE_TEXT: server_text::storeConverted(user.szTableText, data, describe.wDescSize); break;
+    const std::string& gb = field.data;
+    switch (field.type) {
+        case protocol::DTP_USER_NAME: server_text::storeConverted(user.szName, gb.data(), gb.size()); break;
+        case protocol::DTP_USER_TEXT3: server_text::storeConverted(user.szUserText3, gb.data(), gb.size()); break;
+        case protocol::DTP_USER_TEXT1: server_text::storeConverted(user.szUserText1, gb.data(), gb.size()); break;
+        case protocol::DTP_USER_TEXT2: server_text::storeConverted(user.szUserText2, gb.data(), gb.size()); break;
+        case protocol::DTP_USER_TEXT4: server_text::storeConverted(user.szUserText4, gb.data(), gb.size()); break;
+        case protocol::DTP_TABLE_TEXT: server_text::storeConverted(user.szTableText, gb.data(), gb.size()); break;
         default: break;
     }
 }
@@ -195,14 +195,8 @@ bool RoomFrame::OnSocketSubUserCome(const std::uint8_t* payload, std::size_t siz
     user.dwUserValue5 = come.dwUserValue5;
     user.dwUserValue6 = come.dwUserValue6;
 
-    const std::size_t header = protocol::CMD_GR_UserCome::kHeaderSize;
-    CRecvPacketHelper fields(payload + header, size - header);
-    for (;;) {
-        tagDataDescribe describe;
-        const std::uint8_t* data = fields.GetData(describe);
-        if (describe.wDescType == protocol::DTP_END) break;
-        if (describe.wDescSize > describedLimit(describe.wDescType)) continue;
-        storeDescribedText(user, describe, data);
+    for (const protocol::DescribedField& field : come.described) {
+        if (field.size <= describedLimit(field.type)) storeDescribedText(user, field);
     }
     engine::log("玩家名字：%s", user.szName);
 

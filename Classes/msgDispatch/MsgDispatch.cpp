@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr std::size_t kAccountField = 32;
 constexpr char kRecoveryMachineText[] = "123";
 constexpr std::uint32_t kConfigRequestValue = 2;
 
@@ -206,7 +205,7 @@ int MsgDispatch::setUserLogin(const std::string& account, const std::string& pas
     if (!anonymous) m_strPassword = password;
     m_bAnonymous = anonymous;
     protocol::CMD_GP_LogonByAccounts record;
-    record.szAccounts = server_text::accountToGb(account, kAccountField);
+    record.szAccounts = server_text::accountToGb(account, protocol::ACCOUNT_FIELD);
     record.szPassword = digestOf(password);
     return sendToLogin(protocol::MDM_GP_LOGON, protocol::SUB_GP_LOGON_ACCOUNTS, record.encode());
 }
@@ -228,7 +227,7 @@ int MsgDispatch::setUserRegister(const std::string& account, const std::string& 
     record.wFaceID = face;
     record.cbGender = gender;
     record.szSpreader = manager.m_strSpreader;
-    record.szAccounts = server_text::accountToGb(account, kAccountField);
+    record.szAccounts = server_text::accountToGb(account, protocol::ACCOUNT_FIELD);
     record.szPassword = digestOf(password);
     record.szMachineID = manager.m_strDeviceId;
     return sendToLogin(protocol::MDM_GP_LOGON, protocol::SUB_GP_REGISTER_ACCOUNTS, record.encode());
@@ -237,7 +236,7 @@ int MsgDispatch::setUserRegister(const std::string& account, const std::string& 
 int MsgDispatch::findPassword(const std::string& account)
 {
     protocol::CMD_GP_FindPassword record;
-    record.szAccounts = server_text::accountToGb(account, kAccountField);
+    record.szAccounts = server_text::accountToGb(account, protocol::ACCOUNT_FIELD);
     record.szMachineID = kRecoveryMachineText;
     return sendToLogin(protocol::MDM_GP_LOGON, protocol::SUB_GP_FIND_PASSWORD, record.encode());
 }

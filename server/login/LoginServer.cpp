@@ -1,5 +1,7 @@
 #include "server/login/LoginServer.h"
 
+#include <arpa/inet.h>
+
 #include <ctime>
 
 #include "core/BuildSettings.h"
@@ -259,7 +261,7 @@ private:
         tagGameServer server;
         server.wKindID = build_settings::GAME_KIND_ID;
         server.wServerPort = m_server.m_gameServer.port;
-        server.cbServerAddr = {127, 0, 0, 1};
+        server.dwServerAddr = htonl(INADDR_LOOPBACK);
         server.dwOnLineCount = m_server.m_gameServer.onlineCount ? m_server.m_gameServer.onlineCount() : 0;
         send(MDM_GP_SERVER_LIST, SUB_GP_LIST_SERVER, encodeServerList({server}));
     }

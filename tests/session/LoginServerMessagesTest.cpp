@@ -29,7 +29,7 @@ Bytes serverEntries(std::initializer_list<std::pair<uint16_t, uint32_t>> portsAn
         entry.wKindID = 500;
         entry.wServerPort = port;
         entry.dwOnLineCount = online;
-        const Bytes one = entry.toBytes();
+        const Bytes one = entry.encode();
         bytes.insert(bytes.end(), one.begin(), one.end());
     }
     return bytes;

@@ -76,7 +76,7 @@ protected:
         entry.wKindID = 500;
         entry.wServerPort = static_cast<uint16_t>(listener.port());
         entry.dwServerAddr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(fromLoginServer(MDM_GP_SERVER_LIST, SUB_GP_LIST_SERVER, entry.toBytes()), 1);
+        ASSERT_EQ(fromLoginServer(MDM_GP_SERVER_LIST, SUB_GP_LIST_SERVER, entry.encode()), 1);
         ASSERT_EQ(dispatch().connectGameServer(), 1);
         peer = std::make_unique<nettest::Peer>(listener.accept());
         ASSERT_TRUE(peer->valid());
@@ -170,7 +170,7 @@ TEST_F(RoomFrameTest, UserRecordTakesTheHeaderAndTheDescribedTexts)
     record.lMatchScore = -5;
     record.dwUserValue6 = 66;
     Bytes bytes = record.encode();
-    bytes.resize(CMD_GR_UserCome::kHeaderSize);
+    bytes.resize(CMD_GR_UserCome::kFixedSize);
     ByteWriter fields;
     writeDescribedText(fields, DTP_USER_NAME, zipai_server::utf8ToGb("王五"));
     writeDescribedText(fields, DTP_USER_TEXT4, "123456789");  // over its limit of 7: skipped
