@@ -20,6 +20,11 @@
 namespace {
 
 constexpr char kRecoveryMachineText[] = "123";
+// The player's record is laid out before any reply arrives; these are the replies' own sizes.
+static_assert(tagGlobalUserData::kDebrisKinds == protocol::DEBRIS_KINDS);
+static_assert(tagGlobalUserData::kExchangeHistoryBytes ==
+              protocol::EXCHANGE_HISTORY_MAX * protocol::tagExchangeRecord::kSize);
+static_assert(CMD5Encrypt::DIGEST_TEXT_SIZE == protocol::DIGEST_FIELD);
 constexpr std::uint32_t kConfigRequestValue = 2;
 
 std::string digestOf(const std::string& text)
@@ -38,6 +43,47 @@ std::uint32_t currentUserId()
 void post(const char* name, engine::Ref* object = nullptr)
 {
     engine::NotificationCenter::instance().postNotification(name, object);
+}
+
+// What a granted reply changes in the player's record, and what its notice carries.
+void applyGranted(const protocol::CMD_GP_GoldResult& reply, tagGlobalUserData& record) { record.lGold = reply.lGold; }
+void applyGranted(const protocol::CMD_GP_ChargeResult& reply, tagGlobalUserData& record)
+{
+    record.lGold = reply.lGold;
+    record.lCoupon = reply.lCoupon;
+}
+void fillNotice(const protocol::CMD_GP_GoldResult& reply, tagBindCellphone& notice)
+{
+    notice.dwResult = reply.dwResult;
+}
+void fillNotice(const protocol::CMD_GP_GoldResult& reply, tagScoreGifObj& notice)
+{
+    notice.dwResult = reply.dwResult;
+    notice.lGold = reply.lGold;
+}
+void fillNotice(const protocol::CMD_GP_ChargeResult& reply, tagChargeObj& notice)
+{
+    notice.dwResult = reply.dwResult;
+    notice.lGold = reply.lGold;
+    notice.lCoupon = reply.lCoupon;
+}
+
+// The replies to phone binding, presents and charges: the login connection is closed before
+// the length is checked, a granted result updates the player's gold, and the server's text
+// reaches the screens converted.
+template <class Reply, class Notice>
+int onGoldReply(MsgDispatch& dispatch, const std::uint8_t* payload, std::size_t size, const char* name)
+{
+    dispatch.closeLoginSocket();
+    Reply reply;
+    if (!Reply::decode(payload, size, reply)) return 0;
+    tagGlobalUserData* record = g_GlobalUnits.getGolbalUserData();
+    if (reply.dwResult == 0 && record) applyGranted(reply, *record);
+    Notice notice;
+    fillNotice(reply, notice);
+    server_text::storeConverted(notice.szMessage, reply.szMessage.data(), reply.szMessage.size());
+    post(name, &notice);
+    return 1;
 }
 
 }  // namespace
@@ -402,29 +448,21 @@ int MsgDispatch::onSocketMainServerList(const CMD_Command& command, const std::u
 int MsgDispatch::onSocketMainUser(const CMD_Command& command, const std::uint8_t* payload, std::size_t size)
 {
     switch (command.wSubCmdID) {
-        case protocol::SUB_GP_BIND_PHONE_RESULT: return onBindPhoneResult(payload, size);
+        case protocol::SUB_GP_BIND_PHONE_RESULT:
+            return onGoldReply<protocol::CMD_GP_GoldResult, tagBindCellphone>(*this, payload, size,
+                                                                              notice::MSG_UI_BIND_CELLPHONE);
         case protocol::SUB_GP_DEBRIS_INFO: return onDebrisInfo(payload, size);
         case protocol::SUB_GP_EXCHANGE_DEBRIS_RESULT: return onExchangeDebrisResult(payload, size);
         case protocol::SUB_GP_EXCHANGE_HISTORY: return onExchangeHistory(payload, size);
-        case protocol::SUB_GP_PRESENT_RESULT: return onPresentResult(payload, size);
-        case protocol::SUB_GP_CHARGE_RESULT: return onChargeResult(payload, size);
+        case protocol::SUB_GP_PRESENT_RESULT:
+            return onGoldReply<protocol::CMD_GP_GoldResult, tagScoreGifObj>(*this, payload, size,
+                                                                            notice::MSG_UI_ANS_PRESENT);
+        case protocol::SUB_GP_CHARGE_RESULT:
+            return onGoldReply<protocol::CMD_GP_ChargeResult, tagChargeObj>(*this, payload, size,
+                                                                            notice::MSG_UI_ANS_CHARGE);
         case protocol::SUB_GP_USER_LEVEL: return onUserLevel(payload, size);
         default: return 1;
     }
-}
-
-int MsgDispatch::onBindPhoneResult(const std::uint8_t* payload, std::size_t size)
-{
-    closeLoginSocket();
-    protocol::CMD_GP_GoldResult reply;
-    if (!protocol::CMD_GP_GoldResult::decode(payload, size, reply)) return 0;
-    tagGlobalUserData* record = g_GlobalUnits.getGolbalUserData();
-    if (reply.dwResult == 0 && record) record->lGold = reply.lGold;
-    tagBindCellphone notice;
-    notice.dwResult = reply.dwResult;
-    server_text::storeConverted(notice.szMessage, reply.szMessage.data(), reply.szMessage.size());
-    post(notice::MSG_UI_BIND_CELLPHONE, &notice);
-    return 1;
 }
 
 int MsgDispatch::onDebrisInfo(const std::uint8_t* payload, std::size_t size)
@@ -464,40 +502,6 @@ int MsgDispatch::onExchangeHistory(const std::uint8_t* payload, std::size_t size
         std::memcpy(record->cbExchangeHistory, payload + kRecordsAt, tagGlobalUserData::kExchangeHistoryBytes);
     }
     post(notice::MSG_UI_ANS_EXCHAGEHISTORY);
-    return 1;
-}
-
-int MsgDispatch::onPresentResult(const std::uint8_t* payload, std::size_t size)
-{
-    closeLoginSocket();
-    protocol::CMD_GP_GoldResult reply;
-    if (!protocol::CMD_GP_GoldResult::decode(payload, size, reply)) return 0;
-    tagGlobalUserData* record = g_GlobalUnits.getGolbalUserData();
-    if (reply.dwResult == 0 && record) record->lGold = reply.lGold;
-    tagScoreGifObj notice;
-    notice.dwResult = reply.dwResult;
-    notice.lGold = reply.lGold;
-    server_text::storeConverted(notice.szMessage, reply.szMessage.data(), reply.szMessage.size());
-    post(notice::MSG_UI_ANS_PRESENT, &notice);
-    return 1;
-}
-
-int MsgDispatch::onChargeResult(const std::uint8_t* payload, std::size_t size)
-{
-    closeLoginSocket();
-    protocol::CMD_GP_ChargeResult reply;
-    if (!protocol::CMD_GP_ChargeResult::decode(payload, size, reply)) return 0;
-    tagGlobalUserData* record = g_GlobalUnits.getGolbalUserData();
-    if (reply.dwResult == 0 && record) {
-        record->lGold = reply.lGold;
-        record->lCoupon = reply.lCoupon;
-    }
-    tagChargeObj notice;
-    notice.dwResult = reply.dwResult;
-    notice.lGold = reply.lGold;
-    notice.lCoupon = reply.lCoupon;
-    server_text::storeConverted(notice.szMessage, reply.szMessage.data(), reply.szMessage.size());
-    post(notice::MSG_UI_ANS_CHARGE, &notice);
     return 1;
 }
 

@@ -150,12 +150,9 @@ private:
     std::string passwordDigest() const;
 
     // User commands of the login server.
-    int onBindPhoneResult(const std::uint8_t* payload, std::size_t size);
     int onDebrisInfo(const std::uint8_t* payload, std::size_t size);
     int onExchangeDebrisResult(const std::uint8_t* payload, std::size_t size);
     int onExchangeHistory(const std::uint8_t* payload, std::size_t size);
-    int onPresentResult(const std::uint8_t* payload, std::size_t size);
-    int onChargeResult(const std::uint8_t* payload, std::size_t size);
     int onUserLevel(const std::uint8_t* payload, std::size_t size);
 
     std::int32_t m_lLevelScore[LEVEL_COUNT] = {};

@@ -24,6 +24,7 @@ namespace protocol {
 // Server → client.
 constexpr uint16_t SUB_S_CLIENT_STARTED = 407;
 constexpr uint16_t SUB_S_TASK = 411;
+constexpr uint16_t SUB_S_UNUSED_RECORD = 451;  // a fixed record the client has no use for
 constexpr uint16_t SUB_S_CELL_SCORE = 600;
 constexpr uint16_t SUB_GF_EXPRESSION = 601;  // both directions
 constexpr uint16_t SUB_S_GAME_START = 5002;
@@ -81,6 +82,7 @@ constexpr size_t GAME_PLAYERS = 3;
 constexpr size_t CARD_KINDS = 20;
 constexpr size_t MAX_TABLE_WEAVES = 7;
 constexpr size_t DISCARD_ROW = 20;
+constexpr size_t UNUSED_RECORD_SIZE = 129;
 
 // 600, 20 bytes (17 or more accepted). 0: kind; 4: value A; 8: value B.
 struct CMD_S_CellScore {

@@ -75,6 +75,7 @@ constexpr size_t EXCHANGE_HISTORY_MAX = 50;
 // Fixed text fields shared by many records.
 constexpr size_t ACCOUNT_FIELD = 32;  // an account name in GB2312; a longer one travels cut
 constexpr size_t DIGEST_FIELD = 33;  // an MD5 digest text and its terminator
+constexpr size_t MACHINE_ID_FIELD = 32;  // a device id, or a spreader (distribution channel)
 constexpr size_t TEXT_FIELD = 128;  // a message of the server
 
 // Exchange kinds of SUB_GP_CHARGE.
@@ -124,10 +125,10 @@ struct CMD_GP_RegisterAccounts {
         s.u16(wFaceID);
         s.u8(cbGender);
         s.padTo(8);
-        s.fixedText(szSpreader, 32);
+        s.fixedText(szSpreader, MACHINE_ID_FIELD);
         s.fixedText(szAccounts, ACCOUNT_FIELD);
         s.text(szPassword, DIGEST_FIELD);
-        s.fixedText(szMachineID, 32);
+        s.fixedText(szMachineID, MACHINE_ID_FIELD);
         s.padTo(kSize);
     }
     WIRE_RECORD(CMD_GP_RegisterAccounts)
@@ -142,7 +143,7 @@ struct CMD_GP_FindPassword {
     void fields(S& s)
     {
         s.fixedText(szAccounts, ACCOUNT_FIELD);
-        s.fixedText(szMachineID, 32);
+        s.fixedText(szMachineID, MACHINE_ID_FIELD);
     }
     WIRE_RECORD(CMD_GP_FindPassword)
 };

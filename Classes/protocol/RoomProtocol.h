@@ -55,6 +55,16 @@ constexpr uint16_t SUB_GR_DAY_GOLD_GET = 906;
 constexpr uint16_t SUB_GR_OPEN_GIFT_BOX = 910;  // request, no payload
 constexpr uint16_t SUB_GR_DAY_GOLD_REQ = 912;  // request, no payload
 
+// MDM_GR_INFO: the room's configuration, checked and not kept.
+constexpr uint16_t SUB_GR_ROOM_CONFIG = 100;  // at least ROOM_CONFIG_MIN_SIZE bytes
+constexpr uint16_t SUB_GR_ROOM_COLUMNS = 103;
+constexpr uint16_t SUB_GR_ROOM_CONFIG_DONE = 104;
+constexpr size_t ROOM_CONFIG_MIN_SIZE = 16;
+
+// MDM_GR_STATUS: the tables of the room, checked and not kept.
+constexpr uint16_t SUB_GR_TABLE_INFO = 100;  // a 16-bit count n, then n 16-bit words
+constexpr uint16_t SUB_GR_TABLE_STATUS = 101;
+
 // MDM_GF_FRAME.
 constexpr uint16_t SUB_GF_SCENE_REQUEST = 1;
 constexpr uint16_t SUB_GF_USER_READY = 2;
