@@ -15,6 +15,7 @@
 #include "engine/NotificationCenter.h"
 #include "foundation/MD5.h"
 #include "msgDispatch/ServerText.h"
+#include "net/DataArchive.h"
 #include "protocol/RoomProtocol.h"
 
 namespace {
@@ -237,10 +238,17 @@ int MsgDispatch::sendSocketDate(std::uint16_t subCmdId, const void* data, std::s
     return sendSocketDate(GAME_MESSAGE_MAIN, subCmdId, data, length);
 }
 
-int MsgDispatch::sendToLogin(std::uint16_t mainCmdId, std::uint16_t subCmdId, const std::vector<std::uint8_t>& record)
+// Requests are written through the packet archive into a zeroed buffer, and the bytes
+// written are sent.
+template <class Record>
+int MsgDispatch::sendRecord(ClientSock& sock, std::uint16_t mainCmdId, std::uint16_t subCmdId, const Record& record)
 {
+    std::uint8_t buffer[REQUEST_ARCHIVE_CAPACITY] = {};
+    CDataArchive archive(buffer, sizeof buffer);
+    ArchiveSink sink(archive);
+    if (!protocol::writeRecord(record, sink)) return -1;
     ConnectionLock lock = connectionLock();
-    return m_pLoginSock->sendData(mainCmdId, subCmdId, record.data(), record.size());
+    return sock.sendData(mainCmdId, subCmdId, buffer, sink.size());
 }
 
 std::string MsgDispatch::passwordDigest() const { return digestOf(m_strPassword); }
@@ -253,7 +261,7 @@ int MsgDispatch::setUserLogin(const std::string& account, const std::string& pas
     protocol::CMD_GP_LogonByAccounts record;
     record.szAccounts = server_text::accountToGb(account, protocol::ACCOUNT_FIELD);
     record.szPassword = digestOf(password);
-    return sendToLogin(protocol::MDM_GP_LOGON, protocol::SUB_GP_LOGON_ACCOUNTS, record.encode());
+    return sendRecord(*m_pLoginSock, protocol::MDM_GP_LOGON, protocol::SUB_GP_LOGON_ACCOUNTS, record);
 }
 
 int MsgDispatch::setAnonymous()
@@ -276,7 +284,7 @@ int MsgDispatch::setUserRegister(const std::string& account, const std::string& 
     record.szAccounts = server_text::accountToGb(account, protocol::ACCOUNT_FIELD);
     record.szPassword = digestOf(password);
     record.szMachineID = manager.m_strDeviceId;
-    return sendToLogin(protocol::MDM_GP_LOGON, protocol::SUB_GP_REGISTER_ACCOUNTS, record.encode());
+    return sendRecord(*m_pLoginSock, protocol::MDM_GP_LOGON, protocol::SUB_GP_REGISTER_ACCOUNTS, record);
 }
 
 int MsgDispatch::findPassword(const std::string& account)
@@ -284,14 +292,14 @@ int MsgDispatch::findPassword(const std::string& account)
     protocol::CMD_GP_FindPassword record;
     record.szAccounts = server_text::accountToGb(account, protocol::ACCOUNT_FIELD);
     record.szMachineID = kRecoveryMachineText;
-    return sendToLogin(protocol::MDM_GP_LOGON, protocol::SUB_GP_FIND_PASSWORD, record.encode());
+    return sendRecord(*m_pLoginSock, protocol::MDM_GP_LOGON, protocol::SUB_GP_FIND_PASSWORD, record);
 }
 
 int MsgDispatch::sendGetConfigPacket()
 {
     protocol::CMD_GP_GetConfig record;
     record.dwValue = kConfigRequestValue;
-    return sendToLogin(protocol::MDM_GP_LOGON, protocol::SUB_GP_CONFIG, record.encode());
+    return sendRecord(*m_pLoginSock, protocol::MDM_GP_LOGON, protocol::SUB_GP_CONFIG, record);
 }
 
 int MsgDispatch::BindingPhone(std::uint32_t userId, const std::string& phone)
@@ -303,7 +311,7 @@ int MsgDispatch::BindingPhone(std::uint32_t userId, const std::string& phone)
     record.dwUserID = userId;
     record.szPhone = phone;
     record.szPhoneAgain = phone;
-    return sendToLogin(protocol::MDM_GP_USER, protocol::SUB_GP_BIND_PHONE, record.encode());
+    return sendRecord(*m_pLoginSock, protocol::MDM_GP_USER, protocol::SUB_GP_BIND_PHONE, record);
 }
 
 int MsgDispatch::sendScoreGiftPacket(const std::string& text, std::uint32_t value)
@@ -314,7 +322,7 @@ int MsgDispatch::sendScoreGiftPacket(const std::string& text, std::uint32_t valu
     record.dwValue = value;
     record.szText = text;
     record.szPassword = passwordDigest();
-    return sendToLogin(protocol::MDM_GP_USER, protocol::SUB_GP_SCORE_GIFT, record.encode());
+    return sendRecord(*m_pLoginSock, protocol::MDM_GP_USER, protocol::SUB_GP_SCORE_GIFT, record);
 }
 
 int MsgDispatch::sendChargePacket(std::uint32_t value, const std::string& text)
@@ -325,7 +333,7 @@ int MsgDispatch::sendChargePacket(std::uint32_t value, const std::string& text)
     record.dwKind = value;
     record.szNumber = text;
     record.szPassword = passwordDigest();
-    return sendToLogin(protocol::MDM_GP_USER, protocol::SUB_GP_CHARGE, record.encode());
+    return sendRecord(*m_pLoginSock, protocol::MDM_GP_USER, protocol::SUB_GP_CHARGE, record);
 }
 
 int MsgDispatch::sendLoginPacket()
@@ -334,8 +342,7 @@ int MsgDispatch::sendLoginPacket()
     protocol::CMD_GR_LogonUserID record;
     record.dwUserID = currentUserId();
     record.szPassword = passwordDigest();
-    const std::vector<std::uint8_t> bytes = record.encode();
-    return sendSocketDate(protocol::MDM_GR_LOGON, protocol::SUB_GR_LOGON_USERID, bytes.data(), bytes.size());
+    return sendRecord(*m_pGameSock, protocol::MDM_GR_LOGON, protocol::SUB_GR_LOGON_USERID, record);
 }
 
 int MsgDispatch::sendQueuePacket(std::uint32_t value)
@@ -343,8 +350,7 @@ int MsgDispatch::sendQueuePacket(std::uint32_t value)
     engine::log("排队请求! file(%s) line(%d)", __FILE__, __LINE__);
     protocol::CMD_GR_UserQueue record;
     record.dwAnswer = value;
-    const std::vector<std::uint8_t> bytes = record.encode();
-    return sendSocketDate(protocol::MDM_GR_USER, protocol::SUB_GR_USER_QUEUE, bytes.data(), bytes.size());
+    return sendRecord(*m_pGameSock, protocol::MDM_GR_USER, protocol::SUB_GR_USER_QUEUE, record);
 }
 
 // --- receiving -------------------------------------------------------------------------

@@ -146,7 +146,8 @@ private:
     void handlePacket(ClientSock& sock, PacketBuffer& packet, std::size_t size);
     void clearReceiveState();
     bool reconnectGame();
-    int sendToLogin(std::uint16_t mainCmdId, std::uint16_t subCmdId, const std::vector<std::uint8_t>& record);
+    template <class Record>
+    int sendRecord(ClientSock& sock, std::uint16_t mainCmdId, std::uint16_t subCmdId, const Record& record);
     std::string passwordDigest() const;
 
     // User commands of the login server.
