@@ -350,17 +350,25 @@ private:
 
 namespace wire_detail {
 
-template <class Record, class = void>
-struct HasMinSize : std::false_type {
+// Whether `Probe<Record>` names something: the constants a record may declare.
+template <class Record, template <class> class Probe, class = void>
+struct Declares : std::false_type {
 };
+template <class Record, template <class> class Probe>
+struct Declares<Record, Probe, std::void_t<Probe<Record>>> : std::true_type {
+};
+
 template <class Record>
-struct HasMinSize<Record, std::void_t<decltype(Record::kMinSize)>> : std::true_type {
-};
+using SizeOf = decltype(Record::kSize);
+template <class Record>
+using MinSizeOf = decltype(Record::kMinSize);
+template <class Record>
+using FixedSizeOf = decltype(Record::kFixedSize);
 
 template <class Record>
 constexpr bool lengthAccepted(size_t size)
 {
-    if constexpr (HasMinSize<Record>::value) {
+    if constexpr (Declares<Record, MinSizeOf>::value) {
         return size >= Record::kMinSize;
     } else {
         return size == Record::kSize;

@@ -15,30 +15,10 @@ using namespace protocol;
 
 namespace {
 
-template <class Record, class = void>
-struct HasSize : std::false_type {
-};
+template <class Record, template <class> class Probe>
+constexpr bool declares = wire_detail::Declares<Record, Probe>::value;
 template <class Record>
-struct HasSize<Record, std::void_t<decltype(Record::kSize)>> : std::true_type {
-};
-template <class Record, class = void>
-struct HasFixedSize : std::false_type {
-};
-template <class Record>
-struct HasFixedSize<Record, std::void_t<decltype(Record::kFixedSize)>> : std::true_type {
-};
-template <class Record, class = void>
-struct HasMinSize : std::false_type {
-};
-template <class Record>
-struct HasMinSize<Record, std::void_t<decltype(Record::kMinSize)>> : std::true_type {
-};
-template <class Record, class = void>
-struct HasEncode : std::false_type {
-};
-template <class Record>
-struct HasEncode<Record, std::void_t<decltype(std::declval<const Record&>().encode())>> : std::true_type {
-};
+using EncodeOf = decltype(std::declval<const Record&>().encode());
 
 // Every record and list entry of the protocol. A new record is added here once.
 template <class... Records>
@@ -65,10 +45,13 @@ void expectFieldsMatchDeclaredSize(const char* name)
 {
     const WireMeasure measure = measureRecord<Record>();
     EXPECT_TRUE(measure.ok()) << name << ": a padTo() lies before the fields that precede it";
-    if constexpr (HasSize<Record>::value) { EXPECT_EQ(measure.size(), Record::kSize) << name; }
-    if constexpr (HasFixedSize<Record>::value) { EXPECT_EQ(measure.fixedSize(), Record::kFixedSize) << name; }
-    static_assert(HasSize<Record>::value || HasFixedSize<Record>::value, "a record declares its size");
-    if constexpr (HasSize<Record>::value && HasMinSize<Record>::value) {
+    if constexpr (declares<Record, wire_detail::SizeOf>) { EXPECT_EQ(measure.size(), Record::kSize) << name; }
+    if constexpr (declares<Record, wire_detail::FixedSizeOf>) {
+        EXPECT_EQ(measure.fixedSize(), Record::kFixedSize) << name;
+    }
+    static_assert(declares<Record, wire_detail::SizeOf> || declares<Record, wire_detail::FixedSizeOf>,
+                  "a record declares its size");
+    if constexpr (declares<Record, wire_detail::SizeOf> && declares<Record, wire_detail::MinSizeOf>) {
         EXPECT_LE(Record::kMinSize, Record::kSize) << name;
     }
 
@@ -80,7 +63,7 @@ void expectFieldsMatchDeclaredSize(const char* name)
     EXPECT_EQ(bytes.size(), measure.size()) << name;
     Record back{};
     EXPECT_TRUE(decodeRecord(bytes.data(), bytes.size(), back)) << name;
-    if constexpr (HasEncode<Record>::value) { EXPECT_EQ(record.encode(), bytes) << name; }
+    if constexpr (declares<Record, EncodeOf>) { EXPECT_EQ(record.encode(), bytes) << name; }
 }
 
 template <class... Records>
@@ -89,8 +72,10 @@ void expectAll(RecordList<Records...>)
     (expectFieldsMatchDeclaredSize<Records>(typeid(Records).name()), ...);
 }
 
-// A record whose list lost a byte against its layout: 0: value; 4: second value, 8 bytes.
-struct Overrun {
+// An 8-byte record (0: first value; 4: second value) whose field list gained a byte. With
+// padding after it the padding betrays it; without, only the size check does.
+template <bool kPadded>
+struct OneByteTooMany {
     static constexpr size_t kSize = 8;
     uint32_t dwFirst = 0;
     uint8_t cbExtra = 0;
@@ -99,24 +84,9 @@ struct Overrun {
     void fields(S& s)
     {
         s.u32(dwFirst);
-        s.u8(cbExtra);  // not in the layout
-        s.padTo(4);
-        s.u32(dwSecond);
-    }
-};
-
-// Nine bytes of fields in an 8-byte record, with no padding to betray it.
-struct TooLong {
-    static constexpr size_t kSize = 8;
-    uint32_t dwFirst = 0;
-    uint32_t dwSecond = 0;
-    uint8_t cbExtra = 0;
-    template <class S>
-    void fields(S& s)
-    {
-        s.u32(dwFirst);
-        s.u32(dwSecond);
         s.u8(cbExtra);
+        if constexpr (kPadded) s.padTo(4);
+        s.u32(dwSecond);
     }
 };
 
@@ -126,13 +96,14 @@ TEST(WireRecord, EveryFieldListMatchesTheSizeItsRecordDeclares) { expectAll(AllR
 
 TEST(WireRecord, MeasuringCatchesAFieldListThatLeftItsLayout)
 {
-    const WireMeasure overrun = measureRecord<Overrun>();
-    EXPECT_FALSE(overrun.ok());
+    const WireMeasure padded = measureRecord<OneByteTooMany<true>>();
+    EXPECT_FALSE(padded.ok());
     ByteWriter sink;
-    EXPECT_FALSE(writeRecord(Overrun{}, sink)) << "the writer refuses it too";
+    EXPECT_FALSE(writeRecord(OneByteTooMany<true>{}, sink)) << "the writer refuses it too";
 
-    EXPECT_TRUE(measureRecord<TooLong>().ok());
-    EXPECT_NE(measureRecord<TooLong>().size(), TooLong::kSize) << "what the size check is there for";
+    const WireMeasure unpadded = measureRecord<OneByteTooMany<false>>();
+    EXPECT_TRUE(unpadded.ok());
+    EXPECT_EQ(unpadded.size(), 9u) << "what the size check is there for";
 }
 
 TEST(WireRecord, LengthRulesAreCheckedBeforeAnyFieldIsRead)
