@@ -138,7 +138,7 @@ int Login::onLogonSuccess(const std::uint8_t* payload, std::size_t size)
                                      &record->dwLogonValue4, &record->dwLogonValue5, &record->dwLogonValue6,
                                      &record->dwLogonValue7, &record->dwLogonValue8, &record->dwLogonValue9};
     for (std::size_t i = 0; i < reply.dwLogonValue.size(); ++i) *values[i] = reply.dwLogonValue[i];
-    server_text::storeConverted(record->szTableText, reply.szTableText.data(), reply.szTableText.size());
+    server_text::storeConverted(record->szTableText, reply.szFixedTableText.data(), reply.szFixedTableText.size());
 
     for (const protocol::DescribedField& field : reply.described) {
         if (field.size > describedLimit(field.type)) continue;

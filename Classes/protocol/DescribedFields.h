@@ -50,13 +50,11 @@ private:
     ByteReader& m_reader;
 };
 
-// A named text of a record's described tail, as its field list declares it:
-//   Always         written even when empty
-//   WhenSet        written only when not empty
-//   RepeatWhenSet  a fixed field of the record repeated in the tail when not empty; a reader
-//                  keeps the fixed value and finds the repeat in the record's field list
+// A named text of a record's described tail, as its field list declares it. A writer puts it
+// in the tail always, or only when it is not empty; a reader gives it the last field of its
+// type, and keeps every field in the record's list.
 struct DescribedText {
-    enum Rule { Always, WhenSet, RepeatWhenSet };
+    enum Rule { Always, WhenSet };
     uint16_t type;
     std::string& text;
     Rule rule = Always;

@@ -196,7 +196,8 @@ struct CMD_GP_LogonSuccess {
     // Account values the client keeps without reading; element i is value i + 1, at the
     // offsets 36, 40, 52, 56, 16, 20, 24, 28, 48.
     std::array<uint32_t, 9> dwLogonValue{};
-    std::string szTableText;  // the fixed part's text; repeated as described field 306 when set
+    std::string szTableText;  // at 67 (32), repeated as described field 306, which replaces it
+    std::string szFixedTableText;  // decoded: the fixed part's text alone
     std::string szName;  // described field 3, GB2312
     std::string szPassword;  // described field 4: the digest text
     std::vector<DescribedField> described;  // decoded: the whole tail as received
@@ -219,11 +220,12 @@ struct CMD_GP_LogonSuccess {
         s.u32(dwLogonValue[3]);
         s.padTo(67);
         s.text(szTableText, 32);
+        s.keepCopy(szFixedTableText, szTableText);
         s.padTo(kFixedSize);
         s.describedTail(described,
                         {{DTP_USER_NAME, szName},
                          {DTP_USER_PASSWORD, szPassword},
-                         {DTP_TABLE_TEXT, szTableText, DescribedText::RepeatWhenSet}});
+                         {DTP_TABLE_TEXT, szTableText, DescribedText::WhenSet}});
     }
     WIRE_RECORD(CMD_GP_LogonSuccess)
 };

@@ -40,6 +40,8 @@
 //   items(items, max)            the vector's records themselves, up to `max`
 //   describedTail(list, texts)   described fields up to the end of the payload (see
 //                                DescribedFields.h)
+//   keepCopy(copy, field)        decoding only: `copy` keeps what `field` holds at this point,
+//                                before a later part of the record replaces it
 //
 // Length rules of decode(), declared by the record and checked before any field is read:
 //   kSize alone      exactly kSize bytes
@@ -107,6 +109,12 @@ public:
     {
         const size_t count = std::min(list.size(), max);
         for (size_t i = 0; i < count; ++i) record(list[i]);
+    }
+
+    // Only the reader keeps copies.
+    template <class T>
+    void keepCopy(T&, const T&)
+    {
     }
 
 protected:
@@ -253,7 +261,7 @@ public:
         DescribedField field;
         while (walker.next(field)) {
             for (const DescribedText& entry : texts) {
-                if (entry.type == field.type && entry.rule != DescribedText::RepeatWhenSet) entry.text = field.data;
+                if (entry.type == field.type) entry.text = field.data;
             }
             list.push_back(field);
         }
@@ -264,6 +272,12 @@ public:
     {
         uint8_t form[Packed::kByteSize] = {};
         if (m_reader.bytes(form, sizeof form)) Packed::fromBytes(form, sizeof form, item);
+    }
+
+    template <class T>
+    void keepCopy(T& copy, const T& field)
+    {
+        copy = field;
     }
 
     size_t position() const { return m_reader.position(); }

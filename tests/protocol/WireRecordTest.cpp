@@ -158,7 +158,7 @@ TEST(WireRecord, NestedRecordsCountTheirOffsetsFromTheirOwnStart)
     EXPECT_FALSE(CMD_GP_ExchangeHistory::decode(tooMany.data(), tooMany.size(), refused));
 }
 
-TEST(WireRecord, DescribedTailKeepsEveryFieldAsAnnouncedAndTheFixedTextItRepeats)
+TEST(WireRecord, DescribedTailKeepsEveryFieldAsAnnouncedAndAReplacedFixedText)
 {
     CMD_GP_LogonSuccess reply;
     reply.szTableText = "fixed";
@@ -172,7 +172,8 @@ TEST(WireRecord, DescribedTailKeepsEveryFieldAsAnnouncedAndTheFixedTextItRepeats
 
     CMD_GP_LogonSuccess back;
     ASSERT_TRUE(CMD_GP_LogonSuccess::decode(bytes.data(), bytes.size(), back));
-    EXPECT_EQ(back.szTableText, "fixed") << "the fixed field is not overwritten by its repeat";
+    EXPECT_EQ(back.szTableText, std::string(40, 't')) << "the last field 306 replaces the fixed text";
+    EXPECT_EQ(back.szFixedTableText, "fixed");
     EXPECT_EQ(back.szName, "name");
     ASSERT_EQ(back.described.size(), 4u);
     EXPECT_EQ(back.described[0].type, DTP_USER_NAME);
