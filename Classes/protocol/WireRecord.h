@@ -6,7 +6,8 @@
 // that three streams run: WireWriter appends the fields (to a ByteWriter, or to any sink with
 // bytes/zeros/size, such as a send buffer), WireReader takes them from a bounds-checked
 // ByteReader, and WireMeasure only counts bytes. Encoding and decoding therefore cannot
-// drift apart, and a test measures every record against the size it declares. WIRE_RECORD
+// drift apart, and the size a record declares is checked against what its fields take
+// (tests/protocol/WireRecordTest.cpp lists every record; a new one is added there). WIRE_RECORD
 // gives a record `encode()` and `Record::decode(data, size, out)` (records stay aggregates, so
 // `CMD_S_OutCard{chair, card}` keeps working):
 //
@@ -45,8 +46,8 @@
 //
 // Length rules of decode(), declared by the record and checked before any field is read:
 //   kSize alone      exactly kSize bytes
-//   kMinSize         at least kMinSize bytes; a shorter payload may end inside the trailing
-//                    padding, never inside a field that is read
+//   kMinSize         at least kMinSize bytes; a payload shorter than kSize may end inside the
+//                    trailing padding, never inside a field that is read
 //   kFixedSize       the part before a variable tail (checked by the measuring test)
 #include <algorithm>
 #include <array>
@@ -379,6 +380,17 @@ using MinSizeOf = decltype(Record::kMinSize);
 template <class Record>
 using FixedSizeOf = decltype(Record::kFixedSize);
 
+// What a writer reserves: the whole record, or its fixed part.
+template <class Record>
+constexpr size_t sizeHint()
+{
+    if constexpr (Declares<Record, SizeOf>::value) {
+        return Record::kSize;
+    } else {
+        return Record::kFixedSize;
+    }
+}
+
 template <class Record>
 constexpr bool lengthAccepted(size_t size)
 {
@@ -404,7 +416,7 @@ bool writeRecord(const Record& record, Sink& sink)
 template <class Record>
 std::vector<uint8_t> encodeRecord(const Record& record)
 {
-    ByteWriter sink;
+    ByteWriter sink(wire_detail::sizeHint<Record>());
     writeRecord(record, sink);
     return sink.take();
 }
