@@ -1,14 +1,13 @@
 // Cost of writing and reading wire records through their field lists, against a plain copy
 // of the same number of bytes.
 //
-// Prints each benchmark, then one line per record:
-//   <record> <size> B: encode <time> ns, decode <time> ns vs memcpy <time> ns = <ratio>x, <ratio>x
+// Each benchmark prints its time per record and two counters: the record's size in bytes
+// and "x_memcpy", its time divided by that of a memcpy of as many bytes.
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <chrono>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -20,13 +19,9 @@ using namespace protocol;
 
 namespace {
 
-CMD_GP_LogonByAccounts logon()
-{
-    CMD_GP_LogonByAccounts record;
-    record.szAccounts = "player01";
-    record.szPassword = std::string(32, 'd');
-    return record;
-}
+using Clock = std::chrono::steady_clock;
+
+CMD_GP_LogonByAccounts logon() { return {LOGON_MARK, LOGON_PLAZA_VERSION, "player01", std::string(32, 'd')}; }
 
 CMD_GP_LogonSuccess logonSuccess()
 {
@@ -56,95 +51,58 @@ CMD_GP_ExchangeHistory exchangeHistory()
     return record;
 }
 
+// Nanoseconds of one memcpy of `size` bytes.
+double copyNanoseconds(size_t size)
+{
+    constexpr int kCopies = 1 << 20;
+    std::vector<uint8_t> from(size, 1), to(size);
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < kCopies; ++i) {
+        std::memcpy(to.data(), from.data(), size);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / kCopies;
+}
+
+// Runs `once` for every iteration and reports its time against a copy of `size` bytes.
+template <class Body>
+void measureAgainstCopy(benchmark::State& state, size_t size, Body once)
+{
+    const Clock::time_point start = Clock::now();
+    for (auto _ : state) once();
+    const double each = std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
+        static_cast<double>(state.iterations());
+    state.counters["bytes"] = static_cast<double>(size);
+    state.counters["x_memcpy"] = each / copyNanoseconds(size);
+}
+
 template <class Record>
 void BM_Encode(benchmark::State& state, Record record)
 {
-    for (auto _ : state) benchmark::DoNotOptimize(record.encode());
+    measureAgainstCopy(state, record.encode().size(), [&] { benchmark::DoNotOptimize(record.encode()); });
 }
 
 template <class Record>
 void BM_Decode(benchmark::State& state, Record record)
 {
     const std::vector<uint8_t> bytes = record.encode();
-    for (auto _ : state) {
+    measureAgainstCopy(state, bytes.size(), [&] {
         Record out;
         if (!Record::decode(bytes.data(), bytes.size(), out)) state.SkipWithError("refused");
         benchmark::DoNotOptimize(out);
-    }
-}
-
-template <class Record>
-void BM_Memcpy(benchmark::State& state, Record record)
-{
-    const std::vector<uint8_t> bytes = record.encode();
-    std::vector<uint8_t> copy(bytes.size());
-    for (auto _ : state) {
-        std::memcpy(copy.data(), bytes.data(), bytes.size());
-        benchmark::DoNotOptimize(copy.data());
-        benchmark::ClobberMemory();
-    }
-    state.counters["bytes"] = static_cast<double>(bytes.size());
+    });
 }
 
 #define WIRE_BENCH(name, make)                                         \
     BENCHMARK_CAPTURE(BM_Encode, name, make())->Name("encode/" #name); \
-    BENCHMARK_CAPTURE(BM_Decode, name, make())->Name("decode/" #name); \
-    BENCHMARK_CAPTURE(BM_Memcpy, name, make())->Name("memcpy/" #name)
+    BENCHMARK_CAPTURE(BM_Decode, name, make())->Name("decode/" #name)
 
 WIRE_BENCH(CMD_GP_LogonByAccounts, logon);
 WIRE_BENCH(CMD_GP_LogonSuccess, logonSuccess);
 WIRE_BENCH(CMD_S_StatusPlay, statusPlay);
 WIRE_BENCH(CMD_GP_ExchangeHistory, exchangeHistory);
 
-// Keeps the console output and collects the times for the ratio lines.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const std::string name = run.benchmark_name();
-            const size_t slash = name.find('/');
-            if (slash == std::string::npos) continue;
-            Times& times = m_times[name.substr(slash + 1)];
-            const std::string kind = name.substr(0, slash);
-            const double nanoseconds = run.GetAdjustedRealTime();
-            if (kind == "encode") times.encode = nanoseconds;
-            if (kind == "decode") times.decode = nanoseconds;
-            if (kind == "memcpy") {
-                times.copy = nanoseconds;
-                const auto bytes = run.counters.find("bytes");
-                if (bytes != run.counters.end()) times.bytes = static_cast<size_t>(bytes->second.value);
-            }
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        for (const auto& [record, times] : m_times) {
-            if (times.copy <= 0) continue;
-            std::printf("%s %zu B: encode %.1f ns, decode %.1f ns vs memcpy %.1f ns = %.1fx, %.1fx\n", record.c_str(),
-                        times.bytes, times.encode, times.decode, times.copy, times.encode / times.copy,
-                        times.decode / times.copy);
-        }
-    }
-
-private:
-    struct Times {
-        double encode = 0, decode = 0, copy = 0;
-        size_t bytes = 0;
-    };
-    std::map<std::string, Times> m_times;
-};
-
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();
