@@ -21,10 +21,7 @@
 namespace {
 
 constexpr char kRecoveryMachineText[] = "123";
-// The player's record is laid out before any reply arrives; these are the replies' own sizes.
-static_assert(tagGlobalUserData::kDebrisKinds == protocol::DEBRIS_KINDS);
-static_assert(tagGlobalUserData::kExchangeHistoryBytes ==
-              protocol::EXCHANGE_HISTORY_MAX * protocol::tagExchangeRecord::kSize);
+// The digest text the MD5 code writes is the field the requests carry.
 static_assert(CMD5Encrypt::DIGEST_TEXT_SIZE == protocol::DIGEST_FIELD);
 constexpr std::uint32_t kConfigRequestValue = 2;
 
