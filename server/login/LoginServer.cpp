@@ -1,5 +1,7 @@
 #include "server/login/LoginServer.h"
 
+#include <arpa/inet.h>
+
 #include <ctime>
 #include <deque>
 #include <limits>
@@ -8,6 +10,7 @@
 #include "protocol/LoginProtocol.h"
 #include "server/common/Credentials.h"
 #include "server/common/GbText.h"
+#include "server/common/UserRecord.h"
 
 namespace zipai_server {
 
@@ -20,7 +23,6 @@ constexpr int32_t kErrorWrongLogin = 1;
 constexpr int32_t kErrorRegistration = 2;
 constexpr uint32_t kResultOk = 0;
 constexpr uint32_t kResultRefused = 1;
-constexpr size_t kMaxNameBytes = 32;
 // Requests a connection may send ahead while one is being checked; the client sends one.
 constexpr size_t kMaxWaitingRequests = 8;
 
@@ -51,7 +53,7 @@ bool isMobileNumber(const std::string& phone)
 // Names are shown on every screen; control characters and empty names are refused.
 bool isAcceptableName(const std::string& gbName)
 {
-    if (gbName.empty() || gbName.size() > kMaxNameBytes) return false;
+    if (gbName.empty() || gbName.size() > ACCOUNT_FIELD) return false;
     for (unsigned char c : gbName)
         if (c < 0x20 || c == 0x7F) return false;
     return true;
@@ -323,13 +325,8 @@ private:
     void welcome(const Account& account, const std::string& digest)
     {
         CMD_GP_LogonSuccess success;
-        success.wFaceID = account.faceId;
-        success.cbGender = account.gender;
-        success.dwUserID = account.userId;
+        fillUserRecord(success, account);
         success.dwGameID = account.userId;
-        success.lGold = account.gold;
-        success.lCoupon = account.coupons;
-        success.szName = utf8ToGb(account.name);
         success.szPassword = digest;
         send(MDM_GP_LOGON, SUB_GP_LOGON_SUCCESS, success.encode());
         sendServerList();
@@ -391,7 +388,7 @@ private:
         tagGameServer server;
         server.wKindID = build_settings::GAME_KIND_ID;
         server.wServerPort = m_server.m_gameServer.port;
-        server.cbServerAddr = {127, 0, 0, 1};
+        server.dwServerAddr = htonl(INADDR_LOOPBACK);
         server.dwOnLineCount = m_server.m_gameServer.onlineCount ? m_server.m_gameServer.onlineCount() : 0;
         send(MDM_GP_SERVER_LIST, SUB_GP_LIST_SERVER, encodeServerList({server}));
     }

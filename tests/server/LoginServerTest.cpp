@@ -1,6 +1,8 @@
 // The login server over real loopback sockets, driven by the client's own framer.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+
 #include <limits>
 #include <thread>
 
@@ -83,6 +85,14 @@ protected:
         return gbToUtf8(error.szErrorDescribe);
     }
 
+    static std::vector<uint8_t> logonRequest(const std::string& gbName, const std::string& digest)
+    {
+        CMD_GP_LogonByAccounts logon;
+        logon.szAccounts = gbName;
+        logon.szPassword = digest;
+        return logon.encode();
+    }
+
     static std::vector<uint8_t> registration(const std::string& gbName, const std::string& device)
     {
         CMD_GP_RegisterAccounts reg;
@@ -158,7 +168,7 @@ TEST_F(LoginServerTest, RegistrationWelcomesWithEverythingTheLobbyNeeds)
     ASSERT_EQ(servers.size(), 1u);
     EXPECT_EQ(servers[0].wKindID, build_settings::GAME_KIND_ID);
     EXPECT_EQ(servers[0].wServerPort, kGamePort);
-    EXPECT_EQ(servers[0].cbServerAddr, (std::array<uint8_t, 4>{127, 0, 0, 1}));
+    EXPECT_EQ(servers[0].dwServerAddr, htonl(INADDR_LOOPBACK));
     EXPECT_EQ(servers[0].dwOnLineCount, 7u);
 
     CMD_GP_UserLevelResult levels, cells;
@@ -504,8 +514,7 @@ TEST_F(LoginServerTest, NamesMustConvertExactlyAndShowSomething)
         EXPECT_EQ(errorText(reply), "帐号或密码不符合要求") << c.what;
     }
     // Nor do those bytes log in to the account they would have been shortened to.
-    auto asX =
-        firstReply(MDM_GP_LOGON, SUB_GP_LOGON_ACCOUNTS, CMD_GP_LogonByAccounts{"X\xB0", digestOf("pw")}.encode());
+    auto asX = firstReply(MDM_GP_LOGON, SUB_GP_LOGON_ACCOUNTS, logonRequest("X\xB0", digestOf("pw")));
     EXPECT_EQ(errorText(asX), "帐号或密码错误，请重新输入");
     EXPECT_EQ(file.number("SELECT COUNT(*) FROM accounts"), 2);  // X and the anonymous account
 }
@@ -519,7 +528,7 @@ TEST_F(LoginServerTest, TheDatabaseHoldsASaltedHashAndOldDigestsAreReplacedAtLog
     EXPECT_EQ(stored.find(digestOf("same-pw")), std::string::npos);
     EXPECT_NE(stored, store.findByName("second")->credential);  // salted
     // What a copy of the file holds does not log in.
-    auto copied = firstReply(MDM_GP_LOGON, SUB_GP_LOGON_ACCOUNTS, CMD_GP_LogonByAccounts{"first", stored}.encode());
+    auto copied = firstReply(MDM_GP_LOGON, SUB_GP_LOGON_ACCOUNTS, logonRequest("first", stored));
     EXPECT_EQ(copied->sub, SUB_GP_LOGON_ERROR);
 
     // A row an older build wrote holds the bare digest: it logs in, and the hash takes its place.
@@ -615,7 +624,7 @@ TEST_F(LoginServerLimitsTest, GuessesAreSlowedPerAccountAndTheOwnerStillGetsIn)
         ASSERT_TRUE(guesser.connect(port, "127.0.0.2"));
         for (int guess = 0; guess < 10; ++guess) {
             guesser.send(MDM_GP_LOGON, SUB_GP_LOGON_ACCOUNTS,
-                         CMD_GP_LogonByAccounts{"victim", digestOf("guess" + std::to_string(guess))}.encode());
+                         logonRequest("victim", digestOf("guess" + std::to_string(guess))));
             const std::string text = errorText(guesser.next());
             if (text.empty()) break;
             wrong += text == "帐号或密码错误，请重新输入";
