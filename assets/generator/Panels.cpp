@@ -72,8 +72,9 @@ void drawCornerBrackets(Canvas& c, Rect r, float size)
     }
 }
 
-// Deep red-brown lacquer lit from above, for pale text.
-void drawLacquer(Canvas& c, Rect r, float radius)
+// Deep red-brown lacquer lit from above, for pale text; gilt brackets in its corners unless the
+// corners hold pieces of their own.
+void drawLacquer(Canvas& c, Rect r, float radius, bool brackets = true)
 {
     c.fill(roundedRect(r, radius * 0.7f), verticalGradient(r.y, r.y + r.h, Color::rgb(0x6A2616), Color::rgb(0x2C0C07)));
     // Light falls from above: an oval glow that fades out before the oval's edge.
@@ -86,7 +87,7 @@ void drawLacquer(Canvas& c, Rect r, float radius)
     c.grain(roundedRect(r, radius * 0.7f), uint32_t(r.w * 5 + r.h), 0.05f);
     Rect hairline = r.inset(std::max(4.0f, std::min(r.w, r.h) * 0.02f));
     c.fill(outline(roundedRect(hairline, radius * 0.5f), 1.2f), kGoldDim);
-    if (std::min(r.w, r.h) > 120) drawCornerBrackets(c, hairline.inset(4), std::min(r.w, r.h) * 0.06f);
+    if (brackets && std::min(r.w, r.h) > 120) drawCornerBrackets(c, hairline.inset(4), std::min(r.w, r.h) * 0.06f);
 }
 
 // A sunken well of a dark surface, where one group of pieces sits.
@@ -114,7 +115,7 @@ void drawTitleBand(const RecipeInput& in, Canvas& c, Rect frame, const std::stri
 void drawSettlement(Canvas& c, Rect frame, float radius)
 {
     Rect surface = drawWoodFrame(c, frame, radius, 7);
-    drawLacquer(c, surface, radius);
+    drawLacquer(c, surface, radius, false);
     float kx = c.width() / 820.0f, ky = c.height() / 440.0f;
     const Rect wells[] = {{12, 20, 296, 94},    {338, 12, 470, 104},  {12, 124, 202, 208},
                           {220, 124, 126, 250}, {352, 124, 280, 196}, {638, 140, 170, 224}};

@@ -320,6 +320,24 @@ TEST(GeneratedSounds, EverySoundIsAnAudiblePcmWav)
     }
 }
 
+// A word said at the table starts at once and leaves no silence behind it, spoken or synthesised.
+TEST(GeneratedSounds, VoicesCarryNoSilenceBeforeOrAfterTheWords)
+{
+    for (const auto& line : readListLines(listFolder() / "sounds.txt")) {
+        if (line.at(1) != "voice") continue;
+        SCOPED_TRACE(line[0]);
+        Wav wav;
+        std::string why;
+        ASSERT_TRUE(readWav(generatedFolder() / line[0], wav, why)) << why;
+        auto loud = [](int16_t s) { return std::abs(int(s)) > 900; };
+        auto first = std::find_if(wav.samples.begin(), wav.samples.end(), loud);
+        ASSERT_NE(first, wav.samples.end());
+        auto last = std::find_if(wav.samples.rbegin(), wav.samples.rend(), loud);
+        EXPECT_LE(first - wav.samples.begin(), wav.sampleRate / 20) << "silence before the word";
+        EXPECT_LE(last - wav.samples.rbegin(), wav.sampleRate * 3 / 20) << "silence after the word";
+    }
+}
+
 // The table's sounds the way the screens name them: each one must have its WAV.
 TEST(GeneratedSounds, EveryNameTheTablePlaysResolvesToAWav)
 {
@@ -399,6 +417,9 @@ TEST(Generator, RefusesABrokenListAndKeepsTheEarlierOutput)
         {"pictures.txt", "ok.png tov_gameRun 10x10 blank a=1 a=2", "repeated"},
         {"sounds.txt", "music/x.wav effect kind=nosuchsound", "unknown effect"},
         {"sounds.txt", "/etc/x.wav effect kind=click", "relative"},
+        {"sounds.txt", "music/x.wav voice text=碰 speaker=male rate=20", "rate="},
+        {"pictures.txt", "ok.png tov_gameRun 60x30 bubble tail=sideways tip=50", "tail="},
+        {"pictures.txt", "ok.png tov_gameRun 60x30 panel style=wood columns=a,b centres=10", "centres="},
         {"particles.txt", "particle/x.plist sparkle texture=missing.png", "not generated"},
         {"pictures.txt", "huge.png bangdingshouji 2048x2048 blank\nhuge2.png bangdingshouji 8x8 blank", "do not fit"},
     };
