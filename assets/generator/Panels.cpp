@@ -229,9 +229,10 @@ void paintPanel(const RecipeInput& in, Canvas& c)
         if (style == "light") c.fill(outline(roundedRect(frame.inset(5), radius * 0.7f), 1), Color::rgb(0xC8943A, 110));
     } else if (style == "option") {
         // Stretched as nine slices: plain edges, the top band reserved for the title.
-        c.fill(roundedRect(frame, 4), Color::rgb(0x3A2414, 235));
+        c.fill(roundedRect(frame, 4),
+               verticalGradient(frame.y, frame.y + frame.h, Color::rgb(0x4A2C16), Color::rgb(0x2E1A0C)));
         c.fill(outline(roundedRect(frame.inset(1), 4), 2), Color::rgb(0xE8B649));
-        c.fill(roundedRect({frame.x + 2, frame.y + 2, frame.w - 4, 20}, 3), Color::rgb(0x6B3A1A, 235));
+        c.fill(roundedRect({frame.x + 2, frame.y + 2, frame.w - 4, 20}, 3), Color::rgb(0x7A421C));
     } else {
         c.glow(roundedRect({frame.x + 1, frame.y + 3, frame.w - 2, frame.h - 2}, radius), Color::rgb(0, 120), 3);
         c.fill(roundedRect(frame, radius),

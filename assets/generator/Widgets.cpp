@@ -259,11 +259,12 @@ void paintBubble(const RecipeInput& in, Canvas& c)
     c.fill(outline(all, 2), Color::rgb(0xB07A3A));
 }
 
+// The glowing frame round the chosen chi option; the cards must still read through it.
 void paintMarker(const RecipeInput&, Canvas& c)
 {
-    Rect r = fullRect(c, 2);
-    c.glow(roundedRect(r, 6), Color::rgb(0xFFE45C), 3, 0.6f);
-    c.fill(roundedRect(r, 6), verticalGradient(r.y, r.y + r.h, Color::rgb(0xFFF3A0, 40), Color::rgb(0xFFC020, 120)));
+    Rect r = fullRect(c, 3);
+    c.glow(outline(roundedRect(r, 6), 2), Color::rgb(0xFFE45C), 3, 0.8f);
+    c.fill(roundedRect(r, 6), verticalGradient(r.y, r.y + r.h, Color::rgb(0xFFF3A0, 20), Color::rgb(0xFFC020, 50)));
     c.fill(outline(roundedRect(r, 6), 2), Color::rgb(0xFFE45C));
 }
 
