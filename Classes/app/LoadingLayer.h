@@ -1,8 +1,9 @@
 #pragma once
-// The first scene: a spinner and a percentage while two worker threads, one after the other,
-// decode the texture sheets and register their sprite frames. The main thread uploads the
-// decoded sheets (only it may touch the texture cache's drawing side), restores the sound
-// switch and makes the first connection to the login server, asking for the configuration.
+// The first scene: a spinner and a percentage while two workers, one after the other, decode
+// the texture sheets (side by side on a small pool of its own) and register their sprite
+// frames. The main thread hands the decoded sheets to the texture cache without copying them
+// (only it may touch the cache's drawing side), restores the sound switch and makes the first
+// connection to the login server, asking for the configuration.
 // When the last sheet's frames are registered the start screen replaces it.
 //
 // Progress is one increasing integer shared with the workers: 1 after set-up, 2 to 9 as the

@@ -15,7 +15,7 @@
 
 class ClientSock : public BaseObject {
 public:
-    // The login connection reports a lost connection to the screens; the game connection
+    // The login connection reports a lost connection to its owner; the game connection
     // reconnects and keeps itself alive.
     enum class Server { Login, Game };
     using Clock = std::function<std::time_t()>;
@@ -35,6 +35,9 @@ public:
     // Opens the game connection again and sends its login; true when connected. Without it a
     // lost game connection stays lost.
     void setReconnect(std::function<bool()> reconnect);
+    // Told when a connection is lost and not reconnected: the login connection's failed read or
+    // broken stream, the game connection's failed keep-alive. The owner decides who hears of it.
+    void setConnectionLost(std::function<void()> connectionLost);
 
     // Connects to a login or game server. 1 connected (cipher state fresh), 0 failed (no
     // stream held). An earlier stream is released either way; callers close first.
@@ -72,9 +75,10 @@ public:
 
 private:
     bool isCurrent() const;
+    void reportConnectionLost() const;
     std::time_t now() const;
-    // After a lost connection: the login connection tells the screens, the game connection
-    // tries to reconnect. True when a new connection can be read.
+    // After a lost connection: the login connection reports it, the game connection tries to
+    // reconnect. True when a new connection can be read.
     bool recoverLostConnection();
     bool reconnect(const char* logPrefix);
 
@@ -90,4 +94,5 @@ private:
     Clock m_clock;
     std::function<bool()> m_isCurrent;
     std::function<bool()> m_reconnect;
+    std::function<void()> m_connectionLost;
 };

@@ -6,25 +6,25 @@
 #include <fstream>
 
 #include "host/desktop/DeviceIdentity.h"
-#include "tests/engine/TempDir.h"
+#include "tests/support/TempDir.h"
 
 using desktop::DeviceIdentity;
 
 TEST(DeviceIdentityTest, MadeOnceAndKeptAcrossRuns)
 {
-    enginetest::TempDir data;
+    supporttest::TempDir data;
     const std::string first = DeviceIdentity::loadOrCreate(data.path());
     EXPECT_TRUE(DeviceIdentity::isWellFormed(first)) << first;
     EXPECT_EQ(DeviceIdentity::loadOrCreate(data.path()), first);
     EXPECT_EQ(DeviceIdentity::loadOrCreate(data.path() + "/"), first);
 
-    enginetest::TempDir otherMachine;
+    supporttest::TempDir otherMachine;
     EXPECT_NE(DeviceIdentity::loadOrCreate(otherMachine.path()), first);
 }
 
 TEST(DeviceIdentityTest, ADamagedFileIsReplacedAndAnUnwritableFolderStillGivesAnId)
 {
-    enginetest::TempDir data;
+    supporttest::TempDir data;
     for (const char* damaged :
          {"", "not-an-id", "0123456789ABCDEF0123456789ABCDEF", "0123456789abcdef0123456789abcde"}) {
         SCOPED_TRACE(damaged);
