@@ -11,7 +11,6 @@ const Color cardBlack = Color::rgb(0x1C1A17);
 const Color cream = Color::rgb(0xFBF4DE);
 const Color creamShade = Color::rgb(0xE9D7AE);
 const Color ink = Color::rgb(0x3B2412);
-const Color wood = Color::rgb(0x7A4A24);
 
 Color named(const std::string& name, bool& ok)
 {

@@ -60,7 +60,7 @@ void addEffectRecipes(std::map<std::string, Recipe>& into);
 // Shared palette and drawing steps used by several families.
 namespace palette {
 Color named(const std::string& name, bool& ok);
-extern const Color cardRed, cardBlack, cream, creamShade, ink, wood;
+extern const Color cardRed, cardBlack, cream, creamShade, ink;
 }  // namespace palette
 
 // Card pictures for illustrations; style is hand, table or out as in the card recipe.
