@@ -18,7 +18,6 @@
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
 #include "msgDispatch/MsgDispatch.h"
-#include "protocol/LoginProtocol.h"
 #include "ui/StartLayer.h"
 #include "ui/Widgets.h"
 
@@ -131,11 +130,7 @@ bool LoadingLayer::init()
 void LoadingLayer::connectAndAskForConfiguration()
 {
     MsgDispatch* dispatch = EntityMgr::instance()->getMsgDispatch();
-    if (!dispatch || !dispatch->connectLoginServer()) return;
-    protocol::CMD_GP_GetConfig query;
-    query.dwValue = kConfigurationQuery;
-    const std::vector<std::uint8_t> record = query.encode();
-    dispatch->loginSock().sendData(protocol::MDM_GP_LOGON, protocol::SUB_GP_CONFIG, record.data(), record.size());
+    if (dispatch) dispatch->askForConfiguration(kConfigurationQuery, {});
 }
 
 void LoadingLayer::loadImage()

@@ -5,6 +5,19 @@
 #include "entity/RoomFrame.h"
 #include "msgDispatch/MsgDispatch.h"
 
+namespace {
+
+// The pointer is forgotten only once its object is gone: destroying the dispatcher joins its
+// session worker, whose last job may still reach the entities through this manager.
+template <class Entity>
+void destroy(std::unique_ptr<Entity>& owner)
+{
+    delete owner.get();
+    owner.release();
+}
+
+}  // namespace
+
 EntityMgr::EntityMgr() = default;
 
 EntityMgr::~EntityMgr() { clear(); }
@@ -22,8 +35,8 @@ bool EntityMgr::init()
 void EntityMgr::clear()
 {
     engine::log("EntityMgr clear");
-    m_pMsgDispatch.reset();
-    m_pLogin.reset();
-    m_pRoomFrame.reset();
+    destroy(m_pMsgDispatch);
+    destroy(m_pLogin);
+    destroy(m_pRoomFrame);
     engine::log("EntityMgr  clear1");
 }

@@ -21,7 +21,8 @@ public:
     // Creates Login, RoomFrame and MsgDispatch, in that order; called once at launch. A second
     // call while the entities exist changes nothing and returns false.
     bool init();
-    // Deletes MsgDispatch, Login and RoomFrame, in that order; nothing may use them afterwards.
+    // Deletes MsgDispatch (which stops and joins its session worker first), Login and
+    // RoomFrame, in that order; nothing may use them afterwards.
     void clear();
 
     Login* getLogin() const { return m_pLogin.get(); }

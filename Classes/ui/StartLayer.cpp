@@ -2,7 +2,6 @@
 
 #include <climits>
 #include <cstring>
-#include <thread>
 
 #include "core/EntityMgr.h"
 #include "core/GlobalUnits.h"
@@ -140,7 +139,7 @@ void StartLayer::quickStart()
 
 void StartLayer::connectServerLogin(std::vector<std::string> args)
 {
-    std::thread([args = std::move(args)] { session_connect::logInAccount(args[0], args[1], false); }).detach();
+    session_connect::logInAccount(args[0], args[1], false);
 }
 
 void StartLayer::connectServer()
@@ -148,9 +147,7 @@ void StartLayer::connectServer()
     std::mt19937& random = accountRandom();
     const GuestAccount guest = makeGuestAccount(random);
     const std::uint16_t face = randomFace(random, false);
-    std::thread([guest, face] {
-        session_connect::registerAccount(guest.account, guest.password, face, kGuestGender, false);
-    }).detach();
+    session_connect::registerAccount(guest.account, guest.password, face, kGuestGender, false);
 }
 
 void StartLayer::openServiceDialog()

@@ -68,7 +68,7 @@ TEST_F(GameConnection, KeepAliveGoesOutAfterMoreThanFiftySilentSeconds)
 TEST_F(GameConnection, FailedKeepAliveClosesAndReportsThenTheNextFrameReconnects)
 {
     int reconnects = 0;
-    sock.setReconnect([&] { return ++reconnects, false; });
+    sock.setReconnect([&](const char*) { return ++reconnects, false; });
     closeWithReset(server->socket());
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
@@ -88,7 +88,7 @@ TEST_F(GameConnection, FailedReadReconnectsAndReadingGoesOn)
     // The client's first packet, so that the new connection's server can answer.
     nettest::Listener second;
     std::unique_ptr<nettest::Peer> replacement;
-    sock.setReconnect([&] {
+    sock.setReconnect([&](const char*) {
         if (!sock.connectGameServer("127.0.0.1", second.port())) return false;
         replacement = std::make_unique<nettest::Peer>(second.accept());
         return sock.sendData(1, 2) == 1;
@@ -104,7 +104,7 @@ TEST_F(GameConnection, FailedReadReconnectsAndReadingGoesOn)
 TEST_F(GameConnection, ConnectionClosedOnPurposeDoesNotReconnect)
 {
     int reconnects = 0;
-    sock.setReconnect([&] { return ++reconnects, false; });
+    sock.setReconnect([&](const char*) { return ++reconnects, false; });
     sock.setCurrentCheck([] { return false; });
     sock.closeSocket();
     sock.update();
