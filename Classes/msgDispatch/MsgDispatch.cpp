@@ -90,6 +90,12 @@ void MsgDispatch::pump()
 
 void MsgDispatch::setLoginState(enLoginState state) { m_enLoginState = state; }
 
+bool MsgDispatch::isLoginServerConnected()
+{
+    ConnectionLock lock(m_connectionMutex, std::try_to_lock);
+    return lock.owns_lock() && m_enLoginState == LOGIN_STATE_LOGIN && m_pLoginSock->isConectServer();
+}
+
 void MsgDispatch::setCommandHandler(CommandHandler handler) { m_commandHandler = std::move(handler); }
 
 // --- connections -----------------------------------------------------------------------
@@ -243,6 +249,7 @@ void MsgDispatch::reconnectGame(const std::string& logPrefix)
 
 void MsgDispatch::setInBackground(bool background)
 {
+    m_bInBackground = background;
     if (background)
         m_worker.setTick([this] { keepAliveInBackground(); }, BACKGROUND_TICK);
     else

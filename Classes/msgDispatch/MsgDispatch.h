@@ -99,9 +99,13 @@ public:
     // In the background no frames run: the worker then keeps the current connection alive by
     // the clock (a keep-alive after KEEP_ALIVE_SECONDS of silence). Main thread.
     void setInBackground(bool background);
+    bool isInBackground() const { return m_bInBackground; }
 
     void setLoginState(enLoginState state);
     enLoginState loginState() const { return m_enLoginState; }
+    // The login server is the current connection and its stream is up (a lost stream leaves
+    // the state as it was). False while a job is making a connection.
+    bool isLoginServerConnected();
     void setGameStatus(bool tableExists) { m_bGameStatus = tableExists; }
     bool gameStatus() const { return m_bGameStatus; }
 
@@ -220,6 +224,7 @@ private:
 
     std::recursive_mutex m_connectionMutex;
     std::atomic<bool> m_reconnectQueued{false};
+    bool m_bInBackground = false;
     CommandHandler m_commandHandler;
     // Last: its thread is joined before anything it uses goes.
     SessionWorker m_worker;
