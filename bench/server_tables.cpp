@@ -13,12 +13,13 @@
 #include "protocol/RoomProtocol.h"
 #include "server/ServerHost.h"
 #include "server/common/Credentials.h"
-#include "server/testing/ScriptedClient.h"
+#include "tests/support/ScriptedClient.h"
 
 namespace {
 
 using namespace protocol;
 using namespace zipai_server;
+using supporttest::ScriptedClient;
 
 constexpr double kLatencyBudgetMs = 100.0;
 std::map<int64_t, EventLoop::TimerLag> g_results;

@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/EntityFactory.h"
 #include "app/FirstLayer.h"
 #include "core/EntityMgr.h"
 #include "core/GlobalUnits.h"
@@ -24,6 +25,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     // of every frame.
     engine::MainThreadQueue::instance().attachToDirector();
 
+    installEntityFactory();
     EntityMgr* entities = EntityMgr::instance();
     entities->init();
     g_GlobalUnits.setGolbalUserData(new tagGlobalUserData());

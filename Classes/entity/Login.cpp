@@ -15,6 +15,7 @@
 #include "entity/ReplyRecord.h"
 #include "entity/RoomFrame.h"
 #include "entity/UserItem.h"
+#include "foundation/FixedText.h"
 #include "foundation/TextConvert.h"
 #include "msgDispatch/MsgDispatch.h"
 #include "msgDispatch/ServerText.h"

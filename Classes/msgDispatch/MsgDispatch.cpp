@@ -60,6 +60,9 @@ MsgDispatch::MsgDispatch(ClientSock::Clock clock)
         requestGameReconnect(logPrefix);
         return false;
     });
+    // The framers only report a lost connection; telling the screens is the dispatcher's job.
+    for (ClientSock* sock : {m_pLoginSock.get(), m_pGameSock.get()})
+        sock->setConnectionLost([] { post(notice::MSG_UI_ANS_NETWORKSHUT); });
     GBEvent::instance()->regist(GBEVENT_SOCKET_RECV, this, &MsgDispatch::onEventSocketRecv);
 }
 

@@ -2,17 +2,9 @@
 
 #include "core/BuildSettings.h"
 #include "core/GBEvent.h"
-#include "core/Notifications.h"
 #include "engine/Log.h"
-#include "engine/NotificationCenter.h"
 #include "net/PacketCipher.h"
 #include "net/SocketConnector.h"
-
-namespace {
-
-void postNetworkShut() { engine::NotificationCenter::instance().postNotification(notice::MSG_UI_ANS_NETWORKSHUT); }
-
-}  // namespace
 
 ClientSock::ClientSock(Server server, Clock clock) : m_server(server), m_clock(std::move(clock))
 {
@@ -25,6 +17,16 @@ ClientSock::~ClientSock() = default;
 void ClientSock::setCurrentCheck(std::function<bool()> isCurrent) { m_isCurrent = std::move(isCurrent); }
 
 void ClientSock::setReconnect(Reconnect reconnect) { m_reconnect = std::move(reconnect); }
+
+void ClientSock::setConnectionLost(std::function<void()> connectionLost)
+{
+    m_connectionLost = std::move(connectionLost);
+}
+
+void ClientSock::reportConnectionLost() const
+{
+    if (m_connectionLost) m_connectionLost();
+}
 
 std::time_t ClientSock::now() const { return m_clock ? m_clock() : std::time(nullptr); }
 
@@ -137,7 +139,7 @@ bool ClientSock::reconnect(const char* logPrefix)
 bool ClientSock::recoverLostConnection()
 {
     if (m_server == Server::Login) {
-        postNetworkShut();
+        reportConnectionLost();
         return false;
     }
     return reconnect("");
@@ -158,7 +160,7 @@ void ClientSock::update()
         }
 
         if (m_server == Server::Game && !keepAliveIfSilent()) {
-            postNetworkShut();
+            reportConnectionLost();
             return;
         }
 

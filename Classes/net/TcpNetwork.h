@@ -17,7 +17,7 @@ class ConnectInterrupt;
 
 class ClientSock : public BaseObject {
 public:
-    // The login connection reports a lost connection to the screens; the game connection
+    // The login connection reports a lost connection to its owner; the game connection
     // reconnects and keeps itself alive.
     enum class Server { Login, Game };
     using Clock = std::function<std::time_t()>;
@@ -40,6 +40,9 @@ public:
     // from a later frame on. Without it a lost game connection stays lost.
     using Reconnect = std::function<bool(const char* logPrefix)>;
     void setReconnect(Reconnect reconnect);
+    // Told when a connection is lost and not reconnected: the login connection's failed read or
+    // broken stream, the game connection's failed keep-alive. The owner decides who hears of it.
+    void setConnectionLost(std::function<void()> connectionLost);
     // Connects give up at once while `interrupt` is raised (null: they run their course).
     void setConnectInterrupt(const ConnectInterrupt* interrupt) { m_connectInterrupt = interrupt; }
 
@@ -83,9 +86,10 @@ public:
 
 private:
     bool isCurrent() const;
+    void reportConnectionLost() const;
     std::time_t now() const;
-    // After a lost connection: the login connection tells the screens, the game connection
-    // tries to reconnect. True when a new connection can be read.
+    // After a lost connection: the login connection reports it, the game connection tries to
+    // reconnect. True when a new connection can be read.
     bool recoverLostConnection();
     bool reconnect(const char* logPrefix);
 
@@ -101,5 +105,6 @@ private:
     Clock m_clock;
     std::function<bool()> m_isCurrent;
     Reconnect m_reconnect;
+    std::function<void()> m_connectionLost;
     const ConnectInterrupt* m_connectInterrupt = nullptr;
 };

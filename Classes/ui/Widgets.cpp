@@ -2,13 +2,13 @@
 
 #include <vector>
 
+#include "core/ScreenHelpers.h"
 #include "engine/ActionComposite.h"
 #include "engine/ActionEase.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
 #include "engine/Sprite.h"
 #include "foundation/ConfigMgr.h"
-#include "foundation/ScreenHelpers.h"
 
 namespace ui {
 

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "host/desktop/DeviceIdentity.h"
-#include "tests/engine/TempDir.h"
+#include "tests/support/TempDir.h"
 
 using desktop::DeviceIdentity;
 
 namespace {
 
 // The files kept aside in `data`, by name.
-std::vector<std::string> asideFiles(const enginetest::TempDir& data)
+std::vector<std::string> asideFiles(const supporttest::TempDir& data)
 {
     std::vector<std::string> names;
     if (DIR* folder = opendir(data.path().c_str())) {
@@ -38,13 +38,13 @@ std::string fileText(const std::string& path)
 
 TEST(DeviceIdentityTest, MadeOnceAndKeptAcrossRuns)
 {
-    enginetest::TempDir data;
+    supporttest::TempDir data;
     const std::string first = DeviceIdentity::loadOrCreate(data.path());
     EXPECT_TRUE(DeviceIdentity::isWellFormed(first)) << first;
     EXPECT_EQ(DeviceIdentity::loadOrCreate(data.path()), first);
     EXPECT_EQ(DeviceIdentity::loadOrCreate(data.path() + "/"), first);
 
-    enginetest::TempDir otherMachine;
+    supporttest::TempDir otherMachine;
     EXPECT_NE(DeviceIdentity::loadOrCreate(otherMachine.path()), first);
 }
 
@@ -57,7 +57,7 @@ TEST(DeviceIdentityTest, AStoredIdIsReadThroughLineEndsCaseAndBlanks)
                                   id + "\nwritten by something else\n"};
     for (const std::string& text : stored) {
         SCOPED_TRACE(text);
-        enginetest::TempDir data;
+        supporttest::TempDir data;
         data.write(DeviceIdentity::kFileName, text);
         EXPECT_EQ(DeviceIdentity::loadOrCreate(data.path()), id);
         EXPECT_EQ(asideFiles(data), std::vector<std::string>{});
@@ -69,7 +69,7 @@ TEST(DeviceIdentityTest, AFileHoldingNoIdIsKeptAsideAndAnUnwritableFolderStillGi
     for (const char* damaged :
          {"", "not-an-id", "0123456789abcdef0123456789abcde", "0123456789abcdef0123456789abcdeg"}) {
         SCOPED_TRACE(damaged);
-        enginetest::TempDir data;
+        supporttest::TempDir data;
         data.write(DeviceIdentity::kFileName, damaged);
         const std::string id = DeviceIdentity::loadOrCreate(data.path());
         EXPECT_TRUE(DeviceIdentity::isWellFormed(id));
@@ -79,7 +79,7 @@ TEST(DeviceIdentityTest, AFileHoldingNoIdIsKeptAsideAndAnUnwritableFolderStillGi
         EXPECT_EQ(fileText(data.file(aside[0])), damaged);
     }
 
-    enginetest::TempDir data;
+    supporttest::TempDir data;
     const std::string missing = data.file("no/such/folder");
     EXPECT_TRUE(DeviceIdentity::isWellFormed(DeviceIdentity::loadOrCreate(missing)));
 }

@@ -11,7 +11,7 @@
 #include "host/desktop/DesktopHost.h"
 #include "host/desktop/DeviceIdentity.h"
 #include "host/desktop/QuitSignal.h"
-#include "tests/engine/TempDir.h"
+#include "tests/support/TempDir.h"
 
 using desktop::DesktopHost;
 using desktop::HostOptions;
@@ -20,7 +20,7 @@ namespace {
 
 enum class Shows { Game, BusyScene };
 
-HostOptions offscreenRun(const enginetest::TempDir& data, unsigned frames, unsigned every, Shows shows = Shows::Game)
+HostOptions offscreenRun(const supporttest::TempDir& data, unsigned frames, unsigned every, Shows shows = Shows::Game)
 {
     HostOptions options;
     options.benchScene = shows == Shows::BusyScene;
@@ -51,7 +51,7 @@ std::size_t distinctColours(const engine::Image& image)
 // gives every test one).
 TEST(OffscreenRunTest, TheBusySceneIsDrawnIntoScreenshotsEveryKFramesAndAtTheEnd)
 {
-    enginetest::TempDir data;
+    supporttest::TempDir data;
     std::ostringstream out;
     DesktopHost host(offscreenRun(data, 25, 10, Shows::BusyScene), out);
     ASSERT_EQ(host.run(), 0) << out.str();
@@ -73,7 +73,7 @@ TEST(OffscreenRunTest, TheBusySceneIsDrawnIntoScreenshotsEveryKFramesAndAtTheEnd
 
 TEST(OffscreenRunTest, TheGameLaunchesWithTheHostsFactsAndEmbeddedServersThenStopsThem)
 {
-    enginetest::TempDir data;
+    supporttest::TempDir data;
     HostOptions options = offscreenRun(data, 6, 3);
     options.appVersion = "3.1.4";
     options.channel = "test-channel";
@@ -100,7 +100,7 @@ TEST(OffscreenRunTest, TheGameLaunchesWithTheHostsFactsAndEmbeddedServersThenSto
 
 TEST(OffscreenRunTest, AnUnusableDataFolderStopsTheStartWithAReason)
 {
-    enginetest::TempDir data;
+    supporttest::TempDir data;
     const std::string blocker = data.write("file", "not a folder");
     HostOptions options = offscreenRun(data, 1, 1);
     options.dataDir = blocker + "/inside";
@@ -120,7 +120,7 @@ TEST(OffscreenRunTest, CtrlCOrAKillEndsTheRunAtTheNextFrameInsteadOfKillingIt)
         ASSERT_EQ(::raise(signal), 0);
         EXPECT_TRUE(desktop::QuitSignal::received()) << "the process is still here to see it";
     }
-    enginetest::TempDir data;
+    supporttest::TempDir data;
     std::ostringstream out;
     DesktopHost host(offscreenRun(data, 1000, 10, Shows::BusyScene), out);
     EXPECT_EQ(host.run(), 0) << out.str();

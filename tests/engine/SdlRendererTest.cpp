@@ -1,5 +1,5 @@
 #include "DirectorFixture.h"
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include "engine/ActionCamera.h"
 #include "engine/ActionInterval.h"
@@ -229,7 +229,7 @@ TEST_F(SdlRendererTest, AScreenshotIsAPngOfTheFrame)
 {
     director().runWithScene(colourScene(kBlue));
     director().drawScene(*renderer);
-    enginetest::TempDir folder;
+    supporttest::TempDir folder;
     const std::string path = folder.path() + "/shot.png";
     ASSERT_TRUE(renderer->saveScreenshot(path));
     SDL_Surface* loaded = IMG_Load(path.c_str());

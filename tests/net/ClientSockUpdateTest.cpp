@@ -73,11 +73,12 @@ TEST_F(GameConnection, FailedKeepAliveClosesAndReportsThenTheNextFrameReconnects
     closeWithReset(server->socket());
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
-    NetworkShutWatch watch;
+    int lost = 0;
+    sock.setConnectionLost([&] { ++lost; });
     now += 51;
     sock.update();
     EXPECT_FALSE(sock.isConectServer());
-    EXPECT_EQ(watch.count(), 1);
+    EXPECT_EQ(lost, 1);
     EXPECT_EQ(reconnects, 0);
 
     sock.update();
@@ -94,11 +95,12 @@ TEST_F(GameConnection, FailedReadReconnectsAndReadingGoesOn)
         replacement = std::make_unique<nettest::Peer>(second.accept());
         return sock.sendData(1, 2) == 1;
     });
-    NetworkShutWatch watch;
+    int lost = 0;
+    sock.setConnectionLost([&] { ++lost; });
     server->closeNow();
     ASSERT_TRUE(updateUntil(sock, [&] { return replacement != nullptr; }));
     EXPECT_TRUE(sock.isConectServer());
-    EXPECT_EQ(watch.count(), 0);
+    EXPECT_EQ(lost, 0);
     ASSERT_EQ(replacement->receive(1).size(), 1u);
 }
 
@@ -142,11 +144,15 @@ TEST(LoginConnection, EchoesTheServersKeepAliveAndHandsOnCommands)
     EXPECT_EQ(handled, std::vector<std::uint16_t>{100});
 }
 
+// The framer reports the loss to its owner, the dispatcher, which tells the screens.
 TEST(LoginConnection, FailedReadClosesAndPostsNetworkShut)
 {
     nettest::Listener listener;
-    ClientSock sock(ClientSock::Server::Login);
-    ASSERT_EQ(sock.connectGameServer("127.0.0.1", listener.port()), 1);
+    build_settings::overrideLoginServer("127.0.0.1", static_cast<std::uint16_t>(listener.port()));
+    MsgDispatch dispatch;
+    ASSERT_EQ(dispatch.connectLoginServer(), 1);
+    build_settings::clearLoginServerOverride();
+    ClientSock& sock = dispatch.loginSock();
     nettest::Peer server(listener.accept());
     NetworkShutWatch watch;
     server.closeNow();

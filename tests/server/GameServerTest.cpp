@@ -9,9 +9,11 @@
 #include "protocol/RoomProtocol.h"
 #include "server/common/Credentials.h"
 #include "server/common/GbText.h"
+#include "tests/support/TestAccounts.h"
 
 using namespace protocol;
 using namespace zipai_server;
+using supporttest::ScriptedClient;
 
 namespace {
 
@@ -38,16 +40,12 @@ protected:
 
     uint32_t createUser(const std::string& name, int32_t gold)
     {
-        NewAccount account;
-        account.name = name;
-        account.digest = digestOf(name + "-pw");
+        NewAccount account = supporttest::testAccount(name, name + "-pw");
         account.gold = gold;
         account.faceId = 3;
         account.gender = 1;
         account.gamesToGiftBox = options.config.economy.gamesPerGiftBox;
-        uint32_t id = 0;
-        EXPECT_EQ(host.store().createAccount(account, id), CreateResult::Created);
-        return id;
+        return supporttest::createAccount(host.store(), account);
     }
 
     std::unique_ptr<GameClient> seatedPlayer(const std::string& name, int32_t gold = 50000)
@@ -316,12 +314,9 @@ TEST_F(GameServerTest, TheSameSeedDealsTheSameFirstHand)
         seededOptions.config.seed = seed;
         std::string error;
         EXPECT_TRUE(seeded.start(seededOptions, error)) << error;
-        NewAccount account;
-        account.name = "dealt";
-        account.digest = digestOf("pw");
+        NewAccount account = supporttest::testAccount("dealt", "pw");
         account.gold = 50000;
-        uint32_t id = 0;
-        seeded.store().createAccount(account, id);
+        const uint32_t id = supporttest::createAccount(seeded.store(), account);
         GameClient client(seeded, id, account.digest);
         EXPECT_TRUE(client.login());
         EXPECT_TRUE(client.queue());

@@ -8,10 +8,11 @@
 #include "server/common/Credentials.h"
 #include "server/common/GbText.h"
 #include "server/login/LoginServer.h"
-#include "server/testing/ScriptedClient.h"
+#include "tests/support/ScriptedClient.h"
 
 using namespace protocol;
 using namespace zipai_server;
+using supporttest::ScriptedClient;
 
 namespace {
 

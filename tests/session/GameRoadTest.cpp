@@ -13,7 +13,7 @@
 #include "protocol/RoomProtocol.h"
 #include "rules/Card.h"
 #include "server/ServerHost.h"
-#include "server/common/Credentials.h"
+#include "tests/support/TestAccounts.h"
 
 namespace sessiontest {
 namespace {
@@ -62,12 +62,11 @@ protected:
         ASSERT_TRUE(host.start(options, error)) << error;
         build_settings::overrideLoginServer("127.0.0.1", host.loginPort());
 
-        zipai_server::NewAccount account;
-        account.name = "scripted";
-        account.digest = zipai_server::digestOf("scripted-pw");
+        zipai_server::NewAccount account = supporttest::testAccount("scripted", "scripted-pw");
         account.gold = 50000;
         account.gamesToGiftBox = 1;
-        ASSERT_EQ(host.store().createAccount(account, userId), zipai_server::CreateResult::Created);
+        userId = supporttest::createAccount(host.store(), account);
+        ASSERT_NE(userId, 0u);
     }
 
     void logInAndSit()

@@ -12,8 +12,8 @@
 #include "core/SettingsKeys.h"
 #include "core/StoredSettings.h"
 #include "entity/SessionConnect.h"
-#include "server/common/Credentials.h"
 #include "tests/net/Loopback.h"
+#include "tests/support/TestAccounts.h"
 
 namespace sessiontest {
 namespace {
@@ -37,17 +37,13 @@ protected:
 
     uint32_t createAccount(const std::string& name, const std::string& password, const std::string& device = "")
     {
-        zipai_server::NewAccount account;
-        account.name = name;
-        account.digest = zipai_server::digestOf(password);
+        zipai_server::NewAccount account = supporttest::testAccount(name, password);
         account.faceId = 7;
         account.gender = 1;
         account.deviceId = device;
         account.gold = 64000;
         account.coupons = 35;
-        uint32_t userId = 0;
-        EXPECT_EQ(server.store().createAccount(account, userId), zipai_server::CreateResult::Created);
-        return userId;
+        return supporttest::createAccount(server.store(), account);
     }
 
     bool posted(const char* name)
@@ -231,11 +227,9 @@ TEST_F(LoginRoad, ListedGameServerIsWhereTheLobbyConnects)
 {
     nettest::Listener gameServer;
     LocalLoginServer withGame(static_cast<uint16_t>(gameServer.port()));
-    zipai_server::NewAccount account;
-    account.name = "traveller";
-    account.digest = zipai_server::digestOf("to-the-table");
-    uint32_t userId = 0;
-    ASSERT_EQ(withGame.store().createAccount(account, userId), zipai_server::CreateResult::Created);
+    const uint32_t userId =
+        supporttest::createAccount(withGame.store(), supporttest::testAccount("traveller", "to-the-table"));
+    ASSERT_NE(userId, 0u);
     ASSERT_TRUE(runConnect(session_connect::logInAccount("traveller", "to-the-table", false)));
     ASSERT_TRUE(posted(notice::MSG_UI_ANS_LOGINFINISH));
 

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/EntityFactory.h"
 #include "core/BuildSettings.h"
 #include "core/EntityMgr.h"
 #include "core/GlobalUnits.h"
@@ -24,7 +25,7 @@
 #include "entity/RoomFrame.h"
 #include "foundation/MD5.h"
 #include "msgDispatch/MsgDispatch.h"
-#include "tests/engine/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace sessiontest {
 
@@ -96,6 +97,7 @@ protected:
         manager.m_vecUserInfo.clear();
         manager.m_strDeviceId = "device-session";
         manager.m_strSpreader = "spreader-1";
+        installEntityFactory();
         ASSERT_TRUE(manager.init());
     }
 
@@ -174,7 +176,7 @@ protected:
         }
     }
 
-    enginetest::TempDir m_settingsDir;
+    supporttest::TempDir m_settingsDir;
     engine::LogCapture m_log;
     Notices m_notices;
 };

@@ -11,6 +11,7 @@
 #include "msgDispatch/MsgDispatch.h"
 #include "server/common/Credentials.h"
 #include "tests/session/LocalLoginServer.h"
+#include "tests/support/TestAccounts.h"
 #include "ui/QMEditBox.h"
 
 namespace {
@@ -19,15 +20,12 @@ class StartScreenLoginTest : public uitest::StartScreenFixture {
 protected:
     void createAccount(const std::string& name, const std::string& password, const std::string& device)
     {
-        zipai_server::NewAccount account;
-        account.name = name;
-        account.digest = zipai_server::digestOf(password);
+        zipai_server::NewAccount account = supporttest::testAccount(name, password);
         account.faceId = 3;
         account.gender = 1;
         account.deviceId = device;
         account.gold = 5000;
-        std::uint32_t id = 0;
-        ASSERT_EQ(server.store().createAccount(account, id), zipai_server::CreateResult::Created);
+        ASSERT_NE(supporttest::createAccount(server.store(), account), 0u);
     }
     // As the lobby does once it has seen a new account.
     static void lobbyHandledTheRegistration() { EntityMgr::instance()->getMsgDispatch()->setRegistering(false); }

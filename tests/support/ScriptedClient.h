@@ -13,6 +13,8 @@
 #include "net/TcpNetwork.h"
 #include "server/net/EventLoop.h"
 
+namespace supporttest {
+
 class ScriptedClient {
 public:
     using Packet = zipai_server::Packet;
@@ -52,3 +54,5 @@ private:
     std::vector<Packet> m_seen;
     size_t m_keepAlives = 0;
 };
+
+}  // namespace supporttest

@@ -1,10 +1,12 @@
-#include "server/testing/ScriptedClient.h"
+#include "tests/support/ScriptedClient.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+namespace supporttest {
 
 ScriptedClient::ScriptedClient() : m_assembler(2 * packet::MAX_PACKET, packet::MAX_PACKET) {}
 
@@ -127,3 +129,5 @@ bool ScriptedClient::closedByServer(Millis timeout)
     }
     return m_closed;
 }
+
+}  // namespace supporttest
