@@ -121,7 +121,11 @@ MsgDispatch::ConnectionLock MsgDispatch::takeConnection()
 MsgDispatch::ConnectionLock MsgDispatch::connectionForSend()
 {
     ConnectionLock lock(m_connectionMutex, std::try_to_lock);
-    if (!lock.owns_lock() && !engine::isMainThread()) lock.lock();
+    if (lock.owns_lock()) return lock;
+    // The main thread does not wait for a job, which may be connecting. Only the main thread
+    // queues jobs, so none can start between this look and the wait, which is then only for
+    // the background keep-alive's moment.
+    if (!engine::isMainThread() || !m_worker.isBusy()) lock.lock();
     return lock;
 }
 

@@ -66,7 +66,7 @@ bool SessionWorker::isWorkerThread() const
 bool SessionWorker::isBusy() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_running || !m_jobs.empty();
+    return m_runningJob || !m_jobs.empty();
 }
 
 void SessionWorker::startLocked()
@@ -81,7 +81,8 @@ void SessionWorker::run()
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stopping) {
         Job next;
-        if (!m_jobs.empty()) {
+        const bool job = !m_jobs.empty();
+        if (job) {
             next = std::move(m_jobs.front());
             m_jobs.pop_front();
         } else if (m_tick && std::chrono::steady_clock::now() >= m_nextTick) {
@@ -94,12 +95,12 @@ void SessionWorker::run()
             m_wake.wait(lock);
             continue;
         }
-        m_running = true;
+        m_runningJob = job;
         lock.unlock();
         next();
         // What the job holds goes here, outside the lock and still on the worker.
         next = nullptr;
         lock.lock();
-        m_running = false;
+        m_runningJob = false;
     }
 }

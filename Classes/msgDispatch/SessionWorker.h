@@ -36,7 +36,7 @@ public:
     // Connects made for the worker's jobs watch this, so that stop() ends them at once.
     ConnectInterrupt& connectInterrupt() { return m_interrupt; }
     bool isWorkerThread() const;
-    // Jobs queued or running; for the owner's tests and logs.
+    // A job is queued or running (a tick does not count).
     bool isBusy() const;
 
 private:
@@ -49,7 +49,7 @@ private:
     Job m_tick;
     std::chrono::milliseconds m_tickInterval{0};
     std::chrono::steady_clock::time_point m_nextTick;
-    bool m_running = false;  // a job is running now
+    bool m_runningJob = false;
     bool m_stopping = false;
     ConnectInterrupt m_interrupt;
     std::thread m_thread;
