@@ -1,8 +1,11 @@
 #include "app/LoadingLayer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <random>
+#include <vector>
 
 #include "core/EntityMgr.h"
 #include "core/Notifications.h"
@@ -159,17 +162,33 @@ void LoadingLayer::reportLostFirstConnection()
 void LoadingLayer::loadImage()
 {
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kSheetCount; ++i) {
-        auto* image = new engine::Image();
-        if (!image->initWithImageFile(kSheets[i].image)) {
-            // Its frames are then refused when registered and every screen shows the
-            // fallback picture; loading still finishes.
-            image->release();
-            image = nullptr;
+    // The sheets are decoded side by side on a small pool (decoding is all that loading waits
+    // for), but the progress still passes their steps in the table's order: a sheet's step is
+    // published only once it and every sheet before it are decoded.
+    std::array<std::atomic<bool>, kSheetCount> decoded{};
+    std::atomic<int> nextSheet{0};
+    std::mutex publishing;
+    int published = 0;
+    auto decodeSheets = [&] {
+        for (int i = nextSheet++; i < kSheetCount; i = nextSheet++) {
+            auto* image = new engine::Image();
+            if (!image->initWithImageFile(kSheets[i].image)) {
+                // Its frames are then refused when registered and every screen shows the
+                // fallback picture; loading still finishes.
+                image->release();
+                image = nullptr;
+            }
+            m_pImageArray[i] = image;
+            decoded[i] = true;
+            std::lock_guard<std::mutex> lock(publishing);
+            while (published < kSheetCount && decoded[published]) m_loadingStep = kSheets[published++].stepDecoded;
         }
-        m_pImageArray[i] = image;
-        m_loadingStep = kSheets[i].stepDecoded;
-    }
+    };
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::thread> pool;
+    for (unsigned i = 1; i < std::min<unsigned>(cores, kSheetCount); ++i) pool.emplace_back(decodeSheets);
+    decodeSheets();
+    for (std::thread& worker : pool) worker.join();
     engine::log("loadImage:%ld", secondsSince(start));
 }
 
@@ -225,7 +244,7 @@ void LoadingLayer::uploadDecodedSheets()
     const auto start = std::chrono::steady_clock::now();
     engine::TextureCache& textures = engine::TextureCache::instance();
     for (int i = 0; i < kSheetCount; ++i)
-        if (m_pImageArray[i]) textures.addImage(m_pImageArray[i], kSheets[i].image);
+        if (m_pImageArray[i]) textures.adoptImage(*m_pImageArray[i], kSheets[i].image);
     engine::log("addUIImage:%ld", secondsSince(start));
 }
 

@@ -1,11 +1,11 @@
 #pragma once
-// The first scene: a spinner and a percentage while two worker threads, one after the other,
-// decode the texture sheets and register their sprite frames. The main thread uploads the
-// decoded sheets (only it may touch the texture cache's drawing side), restores the sound
-// switch and has the session worker make the first connection to the login server, asking
-// for the configuration. When the last sheet's frames are registered the start screen
-// replaces it, and hears of a login server that could not be reached or broke the
-// connection while the loading screen showed.
+// The first scene: a spinner and a percentage while two workers, one after the other, decode
+// the texture sheets (side by side on a small pool of its own) and register their sprite
+// frames. The main thread hands the decoded sheets to the texture cache without copying them
+// (only it may touch the cache's drawing side), restores the sound switch and has the session
+// worker make the first connection to the login server, asking for the configuration.
+// When the last sheet's frames are registered the start screen replaces it, and hears of a
+// login server that could not be reached or broke the connection while loading showed.
 //
 // Progress is one increasing integer shared with the workers: 1 after set-up, 2 to 9 as the
 // sheets are decoded, 10 to 16 and then 20 as their frames are registered.

@@ -109,6 +109,7 @@ HostEvent EventPump::handleWindow(const SDL_Event& event)
         case SDL_WINDOWEVENT_SHOWN: return enterForeground();
         case SDL_WINDOWEVENT_FOCUS_LOST: cancelFinger(); return HostEvent::None;
         case SDL_WINDOWEVENT_SIZE_CHANGED: return HostEvent::Resized;
+        case SDL_WINDOWEVENT_EXPOSED: return HostEvent::Exposed;
         case SDL_WINDOWEVENT_CLOSE: return HostEvent::Quit;
         default: return HostEvent::None;
     }

@@ -23,6 +23,7 @@ enum class HostEvent {
     WillEnterForeground,  // shown again
     Resized,
     SurfaceLost,  // the renderer's targets or device were reset
+    Exposed,  // what the window showed was lost (uncovered, restored): draw it again
 };
 
 class EventPump {
