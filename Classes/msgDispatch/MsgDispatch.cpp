@@ -111,7 +111,7 @@ MsgDispatch::ConnectionLock MsgDispatch::takeConnection()
         lock.lock();
         return lock;
     }
-    // A job is connecting: what the main thread does now replaces that connection, so the
+    // A job may be connecting: what the main thread does now replaces that connection, so the
     // job's connect gives up at once and the wait is only for the job's last steps.
     ConnectInterrupt::Raised giveUp(m_worker.connectInterrupt());
     lock.lock();

@@ -2,9 +2,8 @@
 // The screen after loading: quick start (the saved account, or a new guest account when
 // none is saved), account login (the login dialog) and customer service. Connecting runs on
 // the dispatcher's session worker behind the waiting layer; the results arrive as
-// notifications: success
-// opens the lobby, failures open prompt boxes. The back key closes the topmost dialog, or
-// ends the program on the bare screen.
+// notifications: success opens the lobby, failures open prompt boxes. The back key closes
+// the topmost dialog, or ends the program on the bare screen.
 
 #include <string>
 #include <vector>
