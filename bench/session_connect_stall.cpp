@@ -67,11 +67,6 @@ void runFrames(MsgDispatch& dispatch, Stall& stall, Done done)
     }
 }
 
-void pointTheLoginServerAt(const nettest::BlackHole& silent)
-{
-    build_settings::overrideLoginServer("127.0.0.1", static_cast<std::uint16_t>(silent.port()));
-}
-
 // Lists the game server at `port` and makes the game connection current over `listener`.
 bool playOn(MsgDispatch& dispatch, nettest::Listener& listener, int port)
 {
@@ -87,93 +82,94 @@ bool playOn(MsgDispatch& dispatch, nettest::Listener& listener, int port)
     return dispatch.onSocketMainServerList(CMD_Command{2, 103}, dead.data(), dead.size()) == 1;
 }
 
-void BM_LoginConnectOnTheMainThread(benchmark::State& state)
+// Runs `measure` once per iteration with the login server pointed at a port that never
+// answers, reporting the longest main-thread call it timed.
+template <class Measure>
+void withSilentLoginServer(benchmark::State& state, Measure measure)
 {
     nettest::BlackHole silent;
-    pointTheLoginServerAt(silent);
+    build_settings::overrideLoginServer("127.0.0.1", static_cast<std::uint16_t>(silent.port()));
     for (auto _ : state) {
-        MsgDispatch dispatch;
         Stall stall;
-        stall.time([&] {
-            if (dispatch.connectLoginServer() == 1) dispatch.sendGetConfigPacket(1);
-        });
+        measure(stall);
         stall.report(state);
     }
     build_settings::clearLoginServerOverride();
+    engine::MainThreadQueue::instance().runPending();
+}
+
+// The same on a game connection whose listed server stops answering: `measure` gets the
+// dispatcher playing over `listener`, with the server list already naming the silent port.
+template <class Measure>
+void withSilentGameServer(benchmark::State& state, Measure measure)
+{
+    nettest::BlackHole silent;
+    for (auto _ : state) {
+        nettest::Listener listener;
+        MsgDispatch dispatch;
+        if (!playOn(dispatch, listener, silent.port())) {
+            state.SkipWithError("no game connection");
+            return;
+        }
+        Stall stall;
+        measure(dispatch, listener, stall);
+        stall.report(state);
+    }
+}
+
+void BM_LoginConnectOnTheMainThread(benchmark::State& state)
+{
+    withSilentLoginServer(state, [](Stall& stall) {
+        MsgDispatch dispatch;
+        stall.time([&] {
+            if (dispatch.connectLoginServer() == 1) dispatch.sendGetConfigPacket(1);
+        });
+    });
 }
 BENCHMARK(BM_LoginConnectOnTheMainThread)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_LoginConnectOnTheSessionWorker(benchmark::State& state)
 {
-    nettest::BlackHole silent;
-    pointTheLoginServerAt(silent);
-    for (auto _ : state) {
+    withSilentLoginServer(state, [](Stall& stall) {
         MsgDispatch dispatch;
-        Stall stall;
         bool heard = false;
         stall.time([&] { dispatch.askForConfiguration(1, [&](bool) { heard = true; }); });
         runFrames(dispatch, stall, [&] { return heard; });
-        stall.report(state);
-    }
-    build_settings::clearLoginServerOverride();
+    });
 }
 BENCHMARK(BM_LoginConnectOnTheSessionWorker)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_GameReconnectOnTheMainThread(benchmark::State& state)
 {
-    nettest::BlackHole silent;
-    for (auto _ : state) {
-        nettest::Listener listener;
-        MsgDispatch dispatch;
-        if (!playOn(dispatch, listener, silent.port())) {
-            state.SkipWithError("no game connection");
-            return;
-        }
-        Stall stall;
+    withSilentGameServer(state, [](MsgDispatch& dispatch, nettest::Listener&, Stall& stall) {
         // What the frame did when it found the game stream lost: reconnect on the spot.
         stall.time([&] {
             if (dispatch.connectGameServer() == 1) dispatch.sendLoginPacket();
         });
-        stall.report(state);
-    }
+    });
 }
 BENCHMARK(BM_GameReconnectOnTheMainThread)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_GameReconnectOnTheSessionWorker(benchmark::State& state)
 {
-    nettest::BlackHole silent;
-    for (auto _ : state) {
-        nettest::Listener listener;
-        MsgDispatch dispatch;
-        if (!playOn(dispatch, listener, silent.port())) {
-            state.SkipWithError("no game connection");
-            return;
-        }
+    withSilentGameServer(state, [](MsgDispatch& dispatch, nettest::Listener& listener, Stall& stall) {
         nettest::Peer(listener.accept()).closeNow();
-        Stall stall;
-        // The lost stream is found by a frame; the reconnect gives up after its time-out and
-        // leaves no connection.
+        // A frame finds the stream lost; the reconnect gives up after its time-out and leaves
+        // no connection.
         runFrames(dispatch, stall,
                   [&] { return dispatch.loginState() == LOGIN_STATE_NONE && !dispatch.isSessionWorkerBusy(); });
-        stall.report(state);
-    }
+    });
 }
 BENCHMARK(BM_GameReconnectOnTheSessionWorker)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ClearMidConnect(benchmark::State& state)
 {
-    nettest::BlackHole silent;
-    pointTheLoginServerAt(silent);
-    for (auto _ : state) {
+    withSilentLoginServer(state, [](Stall& stall) {
         auto dispatch = std::make_unique<MsgDispatch>();
         dispatch->askForConfiguration(1, {});
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        Stall stall;
         stall.time([&] { dispatch.reset(); });
-        stall.report(state);
-    }
-    build_settings::clearLoginServerOverride();
-    engine::MainThreadQueue::instance().runPending();
+    });
 }
 BENCHMARK(BM_ClearMidConnect)->Iterations(1)->Unit(benchmark::kMillisecond);
 

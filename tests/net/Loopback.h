@@ -19,18 +19,26 @@
 
 namespace nettest {
 
+// A socket listening on an ephemeral 127.0.0.1 port; `address` gets the port chosen.
+inline int listenOnLoopback(int backlog, sockaddr_in& address)
+{
+    const int listening = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    address = sockaddr_in{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    listen(listening, backlog);
+    socklen_t length = sizeof(address);
+    getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length);
+    return listening;
+}
+
 class Listener {
 public:
     Listener()
     {
-        m_socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        listen(m_socket, 8);
-        socklen_t length = sizeof(address);
-        getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
+        m_socket = listenOnLoopback(8, address);
         m_port = ntohs(address.sin_port);
     }
     ~Listener() { close(m_socket); }
@@ -59,14 +67,8 @@ class BlackHole {
 public:
     BlackHole()
     {
-        m_socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        listen(m_socket, 0);
-        socklen_t length = sizeof(address);
-        getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
+        m_socket = listenOnLoopback(0, address);
         m_port = ntohs(address.sin_port);
         // With a backlog of 0 the queue holds one connection; these take its place.
         for (int& filler : m_fillers) {
