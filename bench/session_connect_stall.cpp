@@ -74,12 +74,13 @@ bool playOn(MsgDispatch& dispatch, nettest::Listener& listener, int port)
     entry.wKindID = build_settings::GAME_KIND_ID;
     entry.wServerPort = static_cast<std::uint16_t>(listener.port());
     entry.dwServerAddr = htonl(INADDR_LOOPBACK);
-    const std::vector<std::uint8_t> list = entry.toBytes();
-    dispatch.onSocketMainServerList(CMD_Command{2, 103}, list.data(), list.size());
+    const CMD_Command serverList{protocol::MDM_GP_SERVER_LIST, protocol::SUB_GP_LIST_SERVER};
+    const std::vector<std::uint8_t> list = entry.encode();
+    dispatch.onSocketMainServerList(serverList, list.data(), list.size());
     if (dispatch.connectGameServer() != 1) return false;
     entry.wServerPort = static_cast<std::uint16_t>(port);
-    const std::vector<std::uint8_t> dead = entry.toBytes();
-    return dispatch.onSocketMainServerList(CMD_Command{2, 103}, dead.data(), dead.size()) == 1;
+    const std::vector<std::uint8_t> dead = entry.encode();
+    return dispatch.onSocketMainServerList(serverList, dead.data(), dead.size()) == 1;
 }
 
 // Runs `measure` once per iteration with the login server pointed at a port that never

@@ -17,6 +17,7 @@
 #include "entity/Login.h"
 #include "entity/SessionConnect.h"
 #include "msgDispatch/MsgDispatch.h"
+#include "protocol/LoginProtocol.h"
 #include "ui/GuestAccount.h"
 #include "ui/QMEditBox.h"
 #include "ui/StartLayer.h"
@@ -29,8 +30,6 @@ const engine::Color3B kNoticeColour(254, 214, 34);
 const engine::Size kFieldBox(270, 32);
 constexpr float kFieldFontSize = 24;
 constexpr char kMaleMarker[] = "man";
-// The account and the device id each fill a 32-byte field of the recovery request.
-constexpr std::size_t kRecoveryFieldBytes = 32;
 
 void post(const char* name) { engine::NotificationCenter::instance().postNotification(name); }
 
@@ -298,15 +297,16 @@ bool UserLoginDialog::connectServerFindPwd()
     // while it runs.
     post(notice::MSG_UI_SHOW_WAITTING);
     // The server answers only the device the account was registered from.
-    dispatch->recoverPassword(account, entities->m_strDeviceId.substr(0, kRecoveryFieldBytes), [account](bool sent) {
-        if (sent) {
-            stored_settings::setAccount(account);
-            return;
-        }
-        engine::log("network faild...");
-        post(notice::MSG_UI_DISMASS_WAITTING);
-        post(notice::MSG_UI_ANS_NETWORKSHUT);
-    });
+    dispatch->recoverPassword(account, entities->m_strDeviceId.substr(0, protocol::MACHINE_ID_FIELD),
+                              [account](bool sent) {
+                                  if (sent) {
+                                      stored_settings::setAccount(account);
+                                      return;
+                                  }
+                                  engine::log("network faild...");
+                                  post(notice::MSG_UI_DISMASS_WAITTING);
+                                  post(notice::MSG_UI_ANS_NETWORKSHUT);
+                              });
     return true;
 }
 

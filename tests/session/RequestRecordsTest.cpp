@@ -58,7 +58,10 @@ protected:
         EXPECT_EQ(dispatch().connectLoginServer(), 1);
         return std::make_unique<nettest::Peer>(loginServer.accept());
     }
-    int fromGameServerList(int port) { return fromLoginServer(2, 103, listed(port).toBytes()); }
+    int fromGameServerList(int port)
+    {
+        return fromLoginServer(protocol::MDM_GP_SERVER_LIST, protocol::SUB_GP_LIST_SERVER, listed(port).encode());
+    }
     std::unique_ptr<nettest::Peer> openGame()
     {
         EXPECT_EQ(fromGameServerList(gameServer.port()), 1);
