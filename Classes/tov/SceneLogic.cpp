@@ -839,7 +839,7 @@ void SceneLogic::playCurrentCard()
 bool SceneLogic::gameConnectionUp() const
 {
     MsgDispatch* network = dispatch();
-    return network && network->loginState() == LOGIN_STATE_GAME && network->gameSock().isConectServer();
+    return network && network->isGameServerConnected();
 }
 
 bool SceneLogic::sendSeverData(uint16_t subCmdId, const void* data, size_t size)
@@ -873,7 +873,10 @@ void SceneLogic::onExpression(engine::Ref* object)
 
 void SceneLogic::checkNet(float)
 {
-    if (gameConnectionUp()) return;
+    // A connect under way (a reconnection, say) may bring the connection back: the next check
+    // will tell.
+    MsgDispatch* network = dispatch();
+    if (gameConnectionUp() || (network && network->isSessionWorkerBusy())) return;
     unschedule(&SceneLogic::checkNet);
     sendViewMessage(LM_NET_ERROR);
 }

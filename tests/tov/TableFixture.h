@@ -204,7 +204,7 @@ protected:
         entry.wServerPort = static_cast<uint16_t>(m_gameListener.port());
         entry.dwServerAddr = htonl(INADDR_LOOPBACK);
         entry.dwOnLineCount = 3;
-        EXPECT_EQ(fromLoginServer(2, 103, entry.toBytes()), 1);
+        EXPECT_EQ(fromLoginServer(2, 103, entry.encode()), 1);
         EXPECT_EQ(dispatch().connectGameServer(), 1);
         return std::make_unique<nettest::Peer>(m_gameListener.accept());
     }

@@ -108,12 +108,12 @@ protected:
     void logInAndSit()
     {
         m_notices.watch(notice::MSG_UI_ANS_LOGINFINISH);
-        ASSERT_TRUE(onWorker([] { return session_connect::logInAccount("hands", "hands-pw", false); }));
+        ASSERT_TRUE(runConnect(session_connect::logInAccount("hands", "hands-pw", false)));
         ASSERT_TRUE(stepUntil([&] { return m_notices.count(notice::MSG_UI_ANS_LOGINFINISH) == 1; }));
         // The lobby makes the table scene before it connects to the game server.
         openTable();
         watchTable();
-        ASSERT_TRUE(onWorker([] { return session_connect::enterGameServer(); }));
+        ASSERT_TRUE(runConnect(session_connect::enterGameServer()));
     }
 
     // The next hand on a new table scene, the way the root view starts it.
