@@ -82,16 +82,19 @@ protected:
         host.stop();
     }
 
-    void start(std::chrono::milliseconds botDelay, uint64_t seed)
+    void start(uint64_t seed)
     {
         zipai_server::ServerHostOptions options;
         options.config.seed = seed;
-        options.config.timing.botDelay = botDelay;
+        options.config.timing.botDelay = std::chrono::milliseconds(0);
         options.config.timing.dealPause = std::chrono::seconds(0);
         // Long enough that the server never plays for the player, even under the sanitizers.
         options.config.timing.outCardTimeout = std::chrono::seconds(60);
         options.config.timing.operateTimeout = std::chrono::seconds(60);
         options.config.timing.continueTimeout = std::chrono::seconds(60);
+        // A player who drops out keeps his turns until he is back (the reconnection test).
+        options.config.timing.offlineGrace = std::chrono::seconds(60);
+        options.config.accounts.credentials = zipai_server::kLightestCredentialLimits;
         options.tableObserver = [this](uint32_t user, uint16_t main, uint16_t sub, const TableState* table) {
             if (user != m_userId.load() || !reachesTheTable(main, sub)) return;
             m_sent.push({main, sub, table ? std::optional<TableState>(*table) : std::nullopt});
@@ -215,7 +218,10 @@ protected:
                 row.push_back(d.cbCurrentCard);
             EXPECT_EQ(row, server.discards[chair]) << "seat " << seat;
         }
-        if (server.currentInPlay) {
+        // A scene names no card in play.
+        if (sub == SUB_GF_GAME_SCENE) {
+            EXPECT_EQ(d.cbCurrentCard, CURRENT_CARD_TAKEN);
+        } else if (server.currentInPlay) {
             EXPECT_EQ(d.cbCurrentCard, server.currentCard);
             EXPECT_EQ(d.wCardOwnerView, seatOf(server.cardOwner));
         } else if (sub != SUB_S_GAME_END) {
@@ -394,7 +400,7 @@ protected:
 
 TEST_F(WholeHands, FiftyHandsAgreeWithTheServerAfterEveryMessage)
 {
-    start(std::chrono::milliseconds(0), 20240611);
+    start(20240611);
     logInAndSit();
     ASSERT_TRUE(play(50));
     EXPECT_EQ(m_hands, 50);
@@ -411,8 +417,7 @@ TEST_F(WholeHands, FiftyHandsAgreeWithTheServerAfterEveryMessage)
 
 TEST_F(WholeHands, AHandGoesOnAfterTheServerDropsTheConnection)
 {
-    // The bots take their time, so the table still waits on the player when he is back.
-    start(std::chrono::milliseconds(250), 77);
+    start(77);
     logInAndSit();
     int turns = 0;
     ASSERT_TRUE(play(1, [&](int message) { return message == LM_MY_TURN && ++turns == 3; }));
