@@ -53,6 +53,7 @@ public:
 
     void onPacket(const Packet& packet) override
     {
+        if (m_server.m_requestWatcher) m_server.m_requestWatcher(packet);
         bool handled = false;
         if (packet.main == MDM_GP_LOGON) handled = onLogon(packet);
         if (packet.main == MDM_GP_USER) handled = onUser(packet);
