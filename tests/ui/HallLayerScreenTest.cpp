@@ -100,6 +100,216 @@ TEST_F(HallLayerScreenTest, ShowsThePlayerAndTheSixButtonsInOneMenu)
     EXPECT_EQ(hall->getOpenPopup(), HallLayer::kNoPopup);
 }
 
+TEST_F(HallLayerScreenTest, ShowsWhatTheRecordKnowsOnceTheRoomLetTheOwnItemGo)
+{
+    LobbyPlayer player;
+    player.gold = 25000;  // level 3
+    player.face = 12;
+    logIn(player);
+    EntityMgr::instance()->getRoomFrame()->reset();
+    ASSERT_EQ(ownUser(), nullptr);
+    HallLayer* hall = openLobby();
+    ASSERT_NE(hall, nullptr);
+    EXPECT_EQ(labelText(hall, HallLayer::kGoldLabelTag), "25000");
+    EXPECT_EQ(labelText(hall, HallLayer::kCouponLabelTag), "42");
+    EXPECT_EQ(shownFrame(hall->getChildByTag(HallLayer::kLevelPictureTag)), frameNamed("userinfo_level3.png"));
+    bool nameShown = false;
+    for (engine::Node* child : hall->getChildren())
+        if (auto* label = dynamic_cast<engine::LabelTTF*>(child)) nameShown |= label->getString() == player.name;
+    EXPECT_TRUE(nameShown);
+
+    record().lGold = 900;
+    post(notice::MSG_UI_UPDATE_USER_SCORE);
+    EXPECT_EQ(labelText(hall, HallLayer::kGoldLabelTag), "900");
+    EXPECT_EQ(shownFrame(hall->getChildByTag(HallLayer::kLevelPictureTag)), frameNamed("userinfo_level0.png"));
+}
+
+TEST_F(HallLayerScreenTest, BeforeAnyLoginTheLobbyStillBuildsAndStartsNothing)
+{
+    installTableScreens();
+    HallLayer* hall = openLobby();
+    ASSERT_NE(hall, nullptr);
+    EXPECT_EQ(labelText(hall, HallLayer::kGoldLabelTag), "0");
+    tapNode(menuButton(hall, HallLayer::kStartButton));
+    stepFrames(2);
+    EXPECT_EQ(tableScene, nullptr);
+    EXPECT_EQ(levelChangeShown, 0);
+    EXPECT_EQ(log.count("no player is logged in"), 1u);
+}
+
+TEST_F(HallLayerScreenTest, TheGlowLoopsThroughItsSixFramesForEver)
+{
+    logIn(LobbyPlayer());
+    HallLayer* hall = openLobby();
+    const engine::Sprite* glow = nullptr;
+    for (engine::Node* child : hall->getChildren())
+        if (child->getPosition() == at(0.51f, 0.28f)) glow = dynamic_cast<engine::Sprite*>(child);
+    ASSERT_NE(glow, nullptr);
+    // 0.15 s a frame is 4.5 frames at 30 a second; frames 9m + 2 and 9m + 6 sit inside a
+    // picture's time, away from the changes.
+    const int order[] = {6, 5, 4, 3, 2, 1};
+    for (int frame = 1; frame <= 54; ++frame) {
+        stepFrames(1);
+        if (frame % 9 != 2 && frame % 9 != 6) continue;
+        const int shown = order[(frame / 9 * 2 + (frame % 9 == 6)) % 6];
+        EXPECT_EQ(glow->getDisplayFrame(), frameNamed("donghua" + std::to_string(shown) + ".png")) << frame;
+    }
+    director().step(24 * 3600);
+    EXPECT_EQ(glow->numberOfRunningActions(), 1u) << "still going after a day";
+}
+
+TEST_F(HallLayerScreenTest, SoundSwitchStoresTheSettingPlaysTheLobbyMusicAndSwapsItsButtons)
+{
+    logIn(LobbyPlayer());
+    EntityMgr& entities = *EntityMgr::instance();
+    for (const bool soundOnAtStart : {false, true}) {
+        SCOPED_TRACE(soundOnAtStart ? "sound on at start" : "sound off at start");
+        entities.m_bSoundOn = soundOnAtStart;
+        engine::AudioEngine::instance().clearRecord();
+        HallLayer* hall = openLobby();
+        EXPECT_EQ(musicStarts("roomback.ogg"), soundOnAtStart ? 1u : 0u);
+        EXPECT_EQ(menuButton(hall, HallLayer::kSoundOnButton)->isVisible(), !soundOnAtStart);
+        EXPECT_EQ(menuButton(hall, HallLayer::kSoundOffButton)->isVisible(), soundOnAtStart);
+
+        for (const bool on : {!soundOnAtStart, soundOnAtStart}) {
+            engine::AudioEngine::instance().clearRecord();
+            log.clear();
+            tapNode(menuButton(hall, on ? HallLayer::kSoundOnButton : HallLayer::kSoundOffButton));
+            EXPECT_EQ(stored_settings::soundOn(!on), on);
+            EXPECT_EQ(entities.m_bSoundOn, on);
+            EXPECT_EQ(musicStarts("roomback.ogg"), on ? 1u : 0u);
+            EXPECT_EQ(engine::AudioEngine::instance().isBackgroundMusicPlaying(), on);
+            EXPECT_EQ(menuButton(hall, HallLayer::kSoundOnButton)->isVisible(), !on);
+            EXPECT_EQ(menuButton(hall, HallLayer::kSoundOffButton)->isVisible(), on);
+            EXPECT_EQ(log.count(on ? "music 1" : "music 0"), 1u);
+        }
+    }
+}
+
+TEST_F(HallLayerScreenTest, GoldDisplayFollowsThePlayersRecord)
+{
+    logIn(LobbyPlayer());
+    HallLayer* hall = openLobby();
+    record().lGold = 60000;  // level 4
+    record().lCoupon = 7;
+    post(notice::MSG_UI_UPDATE_USER_SCORE);
+    EXPECT_EQ(labelText(hall, HallLayer::kGoldLabelTag), "60000");
+    EXPECT_EQ(labelText(hall, HallLayer::kCouponLabelTag), "7");
+    const engine::Node* level = hall->getChildByTag(HallLayer::kLevelPictureTag);
+    EXPECT_EQ(shownFrame(level), frameNamed("userinfo_level4.png"));
+    expectAt(level, 0.045f, 0.85f, "level");
+    std::size_t levelPictures = 0;
+    for (engine::Node* child : hall->getChildren()) levelPictures += child->getTag() == HallLayer::kLevelPictureTag;
+    EXPECT_EQ(levelPictures, 1u);
+    ASSERT_NE(ownUser(), nullptr);
+    EXPECT_EQ(ownUser()->lGold, 60000);
+    EXPECT_EQ(ownUser()->lCoupon, 7);
+}
+
+TEST_F(HallLayerScreenTest, RightAfterARegistrationTheLabelsReadZeroUntilTheChestPaysOut)
+{
+    logIn(LobbyPlayer());
+    MsgDispatch& dispatcher = *EntityMgr::instance()->getMsgDispatch();
+    for (const bool chestBuilt : {false, true}) {
+        SCOPED_TRACE(chestBuilt ? "with the chest" : "before the chest is built");
+        if (chestBuilt) installRecordingPopups();
+        log.clear();
+        dispatcher.setRegistering(true);
+        HallLayer* hall = openLobby();
+        EXPECT_FALSE(dispatcher.isRegistering()) << "the lobby clears the flag";
+        EXPECT_EQ(labelText(hall, HallLayer::kGoldLabelTag), "0");
+        EXPECT_EQ(labelText(hall, HallLayer::kCouponLabelTag), "0");
+        RecordingPopup* chest = lastMade(HallLayer::Popup::NewPlayerChest);
+        if (chestBuilt) {
+            ASSERT_NE(chest, nullptr);
+            EXPECT_EQ(hall->getChildByTag(HallLayer::kNewPlayerChest), chest);
+            EXPECT_EQ(hall->getOpenPopup(), HallLayer::kNewPlayerChest);
+        } else {
+            EXPECT_EQ(hall->getChildByTag(HallLayer::kNewPlayerChest), nullptr);
+            EXPECT_EQ(hall->getOpenPopup(), HallLayer::kNoPopup);
+            EXPECT_EQ(log.count("new-player chest is not built yet"), 1u);
+        }
+        post(notice::MSG_UI_UPDATE_USER_SCORE);
+        EXPECT_EQ(labelText(hall, HallLayer::kGoldLabelTag), "1500");
+        EXPECT_EQ(labelText(hall, HallLayer::kCouponLabelTag), "42");
+    }
+}
+
+TEST_F(HallLayerScreenTest, PhoneBindingReplyFadesItsMessageInAndOut)
+{
+    logIn(LobbyPlayer());
+    HallLayer* hall = openLobby();
+    for (const std::uint32_t result : {1u, 0u}) {
+        SCOPED_TRACE(result);
+        record().lGold = 2000 + result;
+        tagBindCellphone reply;
+        reply.dwResult = result;
+        std::snprintf(reply.szMessage, sizeof reply.szMessage, "%s", result == 0 ? "绑定成功，奖励已发放" : "号码有误");
+        post(notice::MSG_UI_BIND_CELLPHONE, &reply);
+        // Refreshed only when bound.
+        EXPECT_EQ(labelText(hall, HallLayer::kGoldLabelTag), result == 0 ? "2000" : "1500");
+
+        std::size_t messages = 0, shades = 0;
+        for (engine::Node* child : hall->getChildren()) {
+            messages += child->getTag() == HallLayer::kBindMessageTag;
+            shades += child->getTag() == HallLayer::kBindShadeTag;
+        }
+        EXPECT_EQ(messages, 1u) << "an earlier message goes";
+        EXPECT_EQ(shades, 1u);
+        auto* text = dynamic_cast<engine::TextFieldTTF*>(hall->getChildByTag(HallLayer::kBindMessageTag));
+        auto* shade = dynamic_cast<engine::LayerColor*>(hall->getChildByTag(HallLayer::kBindShadeTag));
+        ASSERT_NE(text, nullptr);
+        ASSERT_NE(shade, nullptr);
+        EXPECT_EQ(text->getPlaceHolder(), reply.szMessage);
+        EXPECT_EQ(text->getZOrder(), 500);
+        EXPECT_EQ(shade->getZOrder(), 400);
+        expectAt(text, 0.5f, 0.5f, "message");
+        const engine::Size textSize = text->getContentSize();
+        EXPECT_NEAR(shade->getContentSize().width, textSize.width + 85.4f, 0.01);
+        EXPECT_NEAR(shade->getContentSize().height, textSize.height * 1.5f, 0.01);
+        EXPECT_NEAR(shade->getPositionX() + shade->getContentSize().width / 2, 427, 0.01);
+        EXPECT_NEAR(shade->getPositionY() + shade->getContentSize().height / 2, 240, 0.01);
+        EXPECT_EQ(shade->getColor(), engine::Color3B(0, 0, 0));
+        EXPECT_EQ(shade->getOpacity(), 178);
+        EXPECT_EQ(text->getOpacity(), 0);
+
+        stepFrames(18);  // 0.6 s: faded in
+        EXPECT_EQ(text->getOpacity(), 255);
+        stepFrames(60);  // 2.6 s: both still up
+        EXPECT_TRUE(text->isVisible());
+        EXPECT_TRUE(shade->isVisible());
+        stepFrames(20);  // 3.27 s: both faded and hidden
+        EXPECT_FALSE(text->isVisible());
+        EXPECT_FALSE(shade->isVisible());
+    }
+}
+
+TEST_F(HallLayerScreenTest, OpenedFromATableTheLevelChangeFollowsADemotionOrAnEmptyPurse)
+{
+    installTableScreens();
+    const struct {
+        int fromSource;
+        std::int32_t gold;
+        int noticeKind;
+        bool shown;
+    } cases[] = {
+        {1, 500, 0, true},  // no room level
+        {1, 6000, 7, true},  // demoted
+        {1, 6000, 6, false},  // promoted: the settlement shows that one
+        {1, 6000, 0, false}, {0, 500, 0, false}, {0, 6000, 7, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fromSource << " " << c.gold << " " << c.noticeKind);
+        LobbyPlayer player;
+        player.gold = c.gold;
+        logIn(player);
+        g_GlobalUnits.m_nLevelNoticeKind = c.noticeKind;
+        levelChangeShown = 0;
+        openLobby(c.fromSource);
+        EXPECT_EQ(levelChangeShown, c.shown ? 1 : 0);
+    }
+}
+
 }  // namespace
 
 namespace {
