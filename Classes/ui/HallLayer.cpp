@@ -529,9 +529,8 @@ void HallLayer::onExchangeDebrisRet(engine::Ref* payload)
             engine::log("HallLayer: fragment exchange of unknown kind %u ignored", unsigned(result->cbValue1));
         else if (record)
             record->lDebris[result->cbValue1] -= 10 * result->cbValue2;
-        SendExchangeRecordReq();
     }
-    LobbyExchangeBox::m_bProcessFlag = false;
+    exchangeAnswered(result->cbResult == 0);
     if (LobbyExchangeBox* box = exchangeBox(false)) box->DisplayExchangeResult(result);
 }
 
@@ -545,10 +544,16 @@ void HallLayer::onExchangeCouponRet(engine::Ref* payload)
             item->getUserData()->lCoupon = result->lCoupon;
         }
         UpdateUsreGold(nullptr);
-        SendExchangeRecordReq();
     }
-    LobbyExchangeBox::m_bProcessFlag = false;
+    exchangeAnswered(result->dwResult == 0);
     if (LobbyExchangeBox* box = exchangeBox(true)) box->DisplayCouponMsg(result);
+}
+
+void HallLayer::exchangeAnswered(bool exchanged)
+{
+    // What the exchange changed on the server's side (counts, history) is asked for afresh.
+    if (exchanged) SendExchangeRecordReq();
+    LobbyExchangeBox::m_bProcessFlag = false;
 }
 
 void HallLayer::onBindCellPhoneRet(engine::Ref* payload)

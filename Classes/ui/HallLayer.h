@@ -170,6 +170,9 @@ private:
     engine::Layer* addPopup(Popup popup);
     engine::Layer* openPopup(Popup popup);
     LobbyExchangeBox* exchangeBox(bool mustBeVisible) const;
+    // Every exchange reply: after a done exchange the counts and the history are asked for
+    // again; the box may send its next request.
+    void exchangeAnswered(bool exchanged);
     void showBindMessage(const char* text);
 
     // Back-key handlers: true when the key is to be handled again from the start.

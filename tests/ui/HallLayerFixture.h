@@ -144,20 +144,19 @@ protected:
     // The player's record and own user item as the login entity leaves them.
     static void logIn(const LobbyPlayer& player)
     {
+        // The record and the user item name these fields alike.
+        const auto fill = [&player](auto& fields) {
+            fields.dwUserID = player.userId;
+            fields.wFaceID = player.face;
+            fields.cbGender = player.gender;
+            fields.lGold = player.gold;
+            fields.lCoupon = player.coupon;
+            std::snprintf(fields.szName, sizeof fields.szName, "%s", player.name.c_str());
+        };
         auto record = std::make_unique<tagGlobalUserData>();
-        record->dwUserID = player.userId;
-        record->wFaceID = player.face;
-        record->cbGender = player.gender;
-        record->lGold = player.gold;
-        record->lCoupon = player.coupon;
-        std::snprintf(record->szName, sizeof record->szName, "%s", player.name.c_str());
+        fill(*record);
         tagUserData user{};
-        user.dwUserID = player.userId;
-        user.wFaceID = player.face;
-        user.cbGender = player.gender;
-        user.lGold = player.gold;
-        user.lCoupon = player.coupon;
-        std::snprintf(user.szName, sizeof user.szName, "%s", player.name.c_str());
+        fill(user);
         EntityMgr::instance()->getRoomFrame()->setMeUserItem(new CUserItem(user));
         g_GlobalUnits.setGolbalUserData(record.release());
     }

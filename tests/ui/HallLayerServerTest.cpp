@@ -67,6 +67,16 @@ protected:
         return runningLobby();
     }
 
+    // A saved account with `gold`, through the start screen into the lobby, which then
+    // has `button` pressed; the lobby, or null.
+    HallLayer* pressInTheLobbyOf(const std::string& name, std::int32_t gold, int button)
+    {
+        createAccount(name, gold);
+        HallLayer* hall = quickStartToTheLobby();
+        if (hall) tapNode(menuButton(hall, button));
+        return hall;
+    }
+
     // The requests of one command the login server has received so far.
     std::vector<Bytes> requests(std::uint16_t main, std::uint16_t sub)
     {
@@ -166,11 +176,9 @@ TEST_F(HallLayerServerTest, TheFragmentRequestGoesOncePerLogin)
 
 TEST_F(HallLayerServerTest, WithGoldTheStartButtonReplacesTheLobbyAndTheWorkerLogsInAndQueues)
 {
-    const std::uint32_t userId = createAccount("starter", 8000);
     installTableScreens();
-    HallLayer* hall = quickStartToTheLobby();
-    ASSERT_NE(hall, nullptr);
-    tapNode(menuButton(hall, HallLayer::kStartButton));
+    ASSERT_NE(pressInTheLobbyOf("starter", 8000, HallLayer::kStartButton), nullptr);
+    const std::uint32_t userId = record().dwUserID;
     ASSERT_NE(tableScene, nullptr);
     stepFrames(1);
     EXPECT_EQ(director().getRunningScene(), tableScene);
@@ -181,11 +189,9 @@ TEST_F(HallLayerServerTest, WithGoldTheStartButtonReplacesTheLobbyAndTheWorkerLo
 
 TEST_F(HallLayerServerTest, WithoutGoldTheStartButtonConnectsNowhere)
 {
-    createAccount("penniless", 0);
     installTableScreens();
-    HallLayer* hall = quickStartToTheLobby();
+    HallLayer* hall = pressInTheLobbyOf("penniless", 0, HallLayer::kStartButton);
     ASSERT_NE(hall, nullptr);
-    tapNode(menuButton(hall, HallLayer::kStartButton));
     stepFrames(30);
     EXPECT_EQ(levelChangeShown, 1);
     EXPECT_EQ(tableScene, nullptr);
@@ -196,11 +202,10 @@ TEST_F(HallLayerServerTest, WithoutGoldTheStartButtonConnectsNowhere)
 
 TEST_F(HallLayerServerTest, TheChargeBoxMakesSureTheGameServerKnowsThePlayer)
 {
-    const std::uint32_t userId = createAccount("shopper", 8000);
     installRecordingPopups();
-    HallLayer* hall = quickStartToTheLobby();
+    HallLayer* hall = pressInTheLobbyOf("shopper", 8000, HallLayer::kShopButton);
     ASSERT_NE(hall, nullptr);
-    tapNode(menuButton(hall, HallLayer::kShopButton));
+    const std::uint32_t userId = record().dwUserID;
     EXPECT_EQ(hall->getOpenPopup(), HallLayer::kChargeBox);
     EXPECT_TRUE(stepUntil([&] { return onlineOnTheGameServer() == 1; }));
     stepFrames(10);
