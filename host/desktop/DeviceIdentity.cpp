@@ -5,6 +5,7 @@
 #include <random>
 #include <sstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/Log.h"
@@ -27,7 +28,7 @@ bool writeAtomically(const std::string& path, const std::string& text)
     const std::string temporary = path + ".tmp-" + std::to_string(::getpid());
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
+        if (!out || ::chmod(temporary.c_str(), S_IRUSR | S_IWUSR) != 0) return false;
         out << text << '\n';
         out.flush();
         if (!out) {
