@@ -10,6 +10,7 @@
 #include "core/StoredSettings.h"
 #include "net/PacketLayout.h"
 #include "server/ServerHost.h"
+#include "tests/session/SessionFixture.h"
 #include "tests/support/TestAccounts.h"
 #include "ui/StartLayer.h"
 
@@ -149,7 +150,9 @@ TEST_F(HallLayerServerTest, ANewGuestsLobbyShowsZeroGoldAndRegistersTheGameKind)
 TEST_F(HallLayerServerTest, TheFragmentRequestGoesOncePerLogin)
 {
     const std::uint32_t userId = createAccount("collector", 8000);
-    ASSERT_TRUE(host.store().addFragment(userId, 3, 7));
+    sessiontest::Notices notices;
+    notices.watch(notice::MSG_UI_ANS_LOADDEBRIS);
+    notices.watch(notice::MSG_UI_ANS_EXCHAGEHISTORY);
     installRecordingPopups();
     HallLayer* hall = quickStartToTheLobby();
     ASSERT_NE(hall, nullptr);
@@ -160,7 +163,8 @@ TEST_F(HallLayerServerTest, TheFragmentRequestGoesOncePerLogin)
         lastMade(HallLayer::Popup::ExchangeBox)->setVisible(false);
     }
     ASSERT_TRUE(receives(protocol::MDM_GP_USER, protocol::SUB_GP_EXCHANGE_RECORD_REQ, 1));
-    ASSERT_TRUE(stepUntil([&] { return record().lDebris[3] == 7; })) << "the counts arrive";
+    ASSERT_TRUE(stepUntil([&] { return notices.count(notice::MSG_UI_ANS_EXCHAGEHISTORY) == 1; }));
+    EXPECT_EQ(notices.count(notice::MSG_UI_ANS_LOADDEBRIS), 1) << "the counts came first";
     stepFrames(10);
     EXPECT_EQ(requests(protocol::MDM_GP_USER, protocol::SUB_GP_EXCHANGE_RECORD_REQ),
               std::vector<Bytes>{userIdBytes(userId)});
