@@ -407,9 +407,7 @@ void HallLayer::OpenChargeBox()
 {
     if (!openPopup(Popup::ChargeBox)) return;
     // The box's purchases are credited through the game server, which must know the player.
-    MsgDispatch* dispatcher = dispatch();
-    if (dispatcher && !dispatcher->gameSock().isConectServer() && dispatcher->connectGameServer() == 1)
-        dispatcher->sendLoginPacket();
+    if (MsgDispatch* dispatcher = dispatch()) dispatcher->ensureGameConnection();
 }
 
 void HallLayer::OpenExchangeBox()
@@ -455,15 +453,39 @@ void HallLayer::UpdateUsreGold(engine::Ref*)
 
 // --- requests to the login server ----------------------------------------------------------
 
+namespace {
+
+bool sendToLoginServer(std::uint16_t subCmdId, std::vector<std::uint8_t> bytes, MsgDispatch::Outcome outcome = {})
+{
+    MsgDispatch* dispatcher = dispatch();
+    return dispatcher &&
+        dispatcher->sendToLoginServer(protocol::MDM_GP_USER, subCmdId, std::move(bytes), std::move(outcome));
+}
+
+bool sendExchangeRecordRequest(MsgDispatch::Outcome outcome)
+{
+    const tagGlobalUserData* record = playerRecord();
+    if (!record) return false;
+    protocol::CMD_GP_UserIDRequest request;
+    request.dwUserID = record->dwUserID;
+    return sendToLoginServer(protocol::SUB_GP_EXCHANGE_RECORD_REQ, request.encode(), std::move(outcome));
+}
+
+// The once-per-login fragment request between its hand-over and its outcome: a second ask
+// waits for it instead of going out twice. Kept in the record, so a new login starts over.
+constexpr std::uint8_t kDebrisRequestInFlight = 2;
+// Numbers the fragment requests, so a late outcome settles only the latest one.
+unsigned g_debrisRequest = 0;
+
+}  // namespace
+
 bool HallLayer::SendDataToLoginServer(std::uint16_t mainCmdId, std::uint16_t subCmdId, const void* data,
                                       std::uint32_t length)
 {
     MsgDispatch* dispatcher = dispatch();
-    if (!dispatcher) return false;
-    if (dispatcher->loginState() != LOGIN_STATE_LOGIN || !dispatcher->loginSock().isConectServer())
-        dispatcher->connectLoginServer();
-    if (dispatcher->loginState() != LOGIN_STATE_LOGIN) return false;
-    return dispatcher->loginSock().sendData(mainCmdId, subCmdId, data, length) == 1;
+    if (!dispatcher || (!data && length != 0)) return false;
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    return dispatcher->sendToLoginServer(mainCmdId, subCmdId, std::vector<std::uint8_t>(bytes, bytes + length), {});
 }
 
 bool HallLayer::SendRegistGameKindMsg()
@@ -473,27 +495,25 @@ bool HallLayer::SendRegistGameKindMsg()
     protocol::CMD_GP_RegistGameKind request;
     request.dwUserID = record->dwUserID;
     request.wKindID = build_settings::GAME_KIND_ID;
-    const std::vector<std::uint8_t> bytes = request.encode();
-    return SendDataToLoginServer(protocol::MDM_GP_USER, protocol::SUB_GP_REGIST_GAME_KIND, bytes.data(),
-                                 static_cast<std::uint32_t>(bytes.size()));
+    return sendToLoginServer(protocol::SUB_GP_REGIST_GAME_KIND, request.encode());
 }
 
-bool HallLayer::SendExchangeRecordReq()
-{
-    const tagGlobalUserData* record = playerRecord();
-    if (!record) return false;
-    protocol::CMD_GP_UserIDRequest request;
-    request.dwUserID = record->dwUserID;
-    const std::vector<std::uint8_t> bytes = request.encode();
-    return SendDataToLoginServer(protocol::MDM_GP_USER, protocol::SUB_GP_EXCHANGE_RECORD_REQ, bytes.data(),
-                                 static_cast<std::uint32_t>(bytes.size()));
-}
+bool HallLayer::SendExchangeRecordReq() { return sendExchangeRecordRequest({}); }
 
 void HallLayer::SendDebirsListMsg()
 {
     tagGlobalUserData* record = playerRecord();
     if (!record || record->cbDebrisRequested != 0) return;
-    if (SendExchangeRecordReq()) record->cbDebrisRequested = 1;
+    record->cbDebrisRequested = kDebrisRequestInFlight;
+    const unsigned request = ++g_debrisRequest;
+    // Marked as asked only once the request went out; a request that did not is asked again
+    // the next time the exchange box opens.
+    const bool handedOver = sendExchangeRecordRequest([request](bool sent) {
+        tagGlobalUserData* current = playerRecord();
+        if (request != g_debrisRequest || !current || current->cbDebrisRequested != kDebrisRequestInFlight) return;
+        current->cbDebrisRequested = sent ? 1 : 0;
+    });
+    if (!handedOver) record->cbDebrisRequested = 0;
 }
 
 bool HallLayer::connectServer() { return session_connect::enterGameServer(); }

@@ -25,8 +25,10 @@
 //  - The back key: the table at the top of HallLayer.cpp holds one row per marker value,
 //    marker → handler. A popup that brings a marker of its own adds its row there.
 //
-// Threads: main thread only. The game connect and every login-server request go through the
-// dispatcher's session worker, which owns the connection; the lobby never blocks on it.
+// Threads: main thread only, and it never waits on the network. Every connect of the lobby is a
+// job of the dispatcher's session worker: the game connect, the charge box's game login, and
+// the connect a login-server request needs when the login connection is down (the request is
+// then queued behind it; with the connection up it goes out at once).
 
 #include <cstdint>
 #include <functional>
@@ -138,7 +140,8 @@ public:
     static bool SendRegistGameKindMsg();
     // Asks for the fragment counts and the exchange history.
     static bool SendExchangeRecordReq();
-    // SendExchangeRecordReq once per login.
+    // SendExchangeRecordReq once per login: the login counts as asked once the request went
+    // out, so one that could not go is asked again next time.
     void SendDebirsListMsg();
     // Hands the game connect (connect, game-server login, then the queue) to the session
     // worker.

@@ -70,7 +70,7 @@ TEST_F(HallLayerBackKeyTest, EveryMarkerState)
         EXPECT_FALSE(inner->isVisible());
     };
     const Check untouched = [&](HallLayer&) {
-        if (popup) EXPECT_FALSE(closed(popup));
+        if (popup) { EXPECT_FALSE(closed(popup)); }
     };
     const auto reliefAsked = [&](std::vector<std::pair<int, bool>> asks) {
         return [&, asks](HallLayer& hall) {

@@ -249,6 +249,9 @@ TEST_F(HallLayerPopupsTest, WithGoldTheStartButtonReplacesTheLobbyByTheTableOnce
     EXPECT_EQ(engine::AudioEngine::instance().callsOf("stopBackgroundMusic").size(), 1u);
     stepFrames(1);
     EXPECT_EQ(director().getRunningScene(), table);
+    // The connect is the session worker's; nothing listens, so it ends at once.
+    EXPECT_TRUE(stepUntil([&] { return log.count("network faild") == 1; }));
+    stepFrames(5);
     EXPECT_EQ(log.count("connectGameServer"), 1u) << "one connect";
 }
 
