@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "HallLayerFixture.h"
+#include "core/GameServer.h"
 #include "core/Notifications.h"
 #include "core/Payloads.h"
+#include "tests/net/Loopback.h"
 
 namespace {
 
@@ -253,6 +255,45 @@ TEST_F(HallLayerPopupsTest, WithGoldTheStartButtonReplacesTheLobbyByTheTableOnce
     EXPECT_TRUE(stepUntil([&] { return log.count("network faild") == 1; }));
     stepFrames(5);
     EXPECT_EQ(log.count("connectGameServer"), 1u) << "one connect";
+}
+
+// A login server and a game server that never answer a connect (each connect would wait out
+// its time-out): every network call of the lobby hands its connect to the session worker and
+// returns, and the frames go on while the first connect still waits.
+TEST_F(HallLayerPopupsTest, NoRequestOfTheLobbyWaitsForAServerThatDoesNotAnswer)
+{
+    nettest::BlackHole silentLogin;
+    nettest::BlackHole silentGame;
+    build_settings::overrideLoginServer("127.0.0.1", static_cast<std::uint16_t>(silentLogin.port()));
+    tagGameServer listed;
+    listed.wKindID = build_settings::GAME_KIND_ID;
+    listed.wServerPort = static_cast<std::uint16_t>(silentGame.port());
+    listed.dwServerAddr = htonl(INADDR_LOOPBACK);
+    MsgDispatch& dispatcher = *EntityMgr::instance()->getMsgDispatch();
+    const std::vector<std::uint8_t> list = listed.encode();
+    dispatcher.onSocketMainServerList(CMD_Command{protocol::MDM_GP_SERVER_LIST, protocol::SUB_GP_LIST_SERVER},
+                                      list.data(), list.size());
+    installRecordingPopups();
+    installTableScreens();
+    HallLayer* hall = openLobby();
+
+    openExchangeBox(hall)->setVisible(false);  // the fragment request
+    EXPECT_TRUE(dispatcher.isSessionWorkerBusy()) << "its connect is the worker's";
+    EXPECT_NE(record().cbDebrisRequested, 1) << "not asked until the request went out";
+    const std::uint8_t exchange[76] = {};
+    EXPECT_TRUE(
+        HallLayer::SendDataToLoginServer(protocol::MDM_GP_USER, protocol::SUB_GP_CHARGE, exchange, sizeof exchange))
+        << "queued behind the connect";
+    tapNode(menuButton(hall, HallLayer::kShopButton));
+    lastMade(HallLayer::Popup::ChargeBox)->setVisible(false);
+    tapNode(menuButton(hall, HallLayer::kStartButton));
+    ASSERT_NE(tableScene, nullptr);
+
+    // Real time passes over the frames; the first connect is still waiting.
+    stepUntil([] { return false; }, 300);
+    EXPECT_EQ(director().getRunningScene(), tableScene);
+    EXPECT_TRUE(dispatcher.isSessionWorkerBusy());
+    EXPECT_EQ(log.count("connectGameServer"), 0u) << "the game connects wait their turn";
 }
 
 }  // namespace

@@ -178,6 +178,31 @@ TEST_F(HallLayerServerTest, TheFragmentRequestGoesOncePerLogin)
               std::vector<Bytes>(2, userIdBytes(userId)));
 }
 
+// The once-per-login mark follows the request, not the asking: with the login server out of
+// reach the request cannot go, and the next opening of the exchange box asks again.
+TEST_F(HallLayerServerTest, AFragmentRequestThatCouldNotGoIsAskedAgainNextTime)
+{
+    const std::uint32_t userId = createAccount("unlucky", 8000);
+    installRecordingPopups();
+    HallLayer* hall = quickStartToTheLobby();
+    ASSERT_NE(hall, nullptr);
+    MsgDispatch& dispatcher = *EntityMgr::instance()->getMsgDispatch();
+    dispatcher.ClearNetLink();
+    pointAtNoServer();
+
+    tapNode(menuButton(hall, HallLayer::kExchangeButton));
+    lastMade(HallLayer::Popup::ExchangeBox)->setVisible(false);
+    ASSERT_TRUE(stepUntil([&] { return record().cbDebrisRequested == 0; }));
+    EXPECT_EQ(dispatcher.loginState(), LOGIN_STATE_NONE);
+
+    build_settings::overrideLoginServer("127.0.0.1", host.loginPort());
+    tapNode(menuButton(hall, HallLayer::kExchangeButton));
+    ASSERT_TRUE(receives(protocol::MDM_GP_USER, protocol::SUB_GP_EXCHANGE_RECORD_REQ, 1));
+    EXPECT_TRUE(stepUntil([&] { return record().cbDebrisRequested == 1; }));
+    EXPECT_EQ(requests(protocol::MDM_GP_USER, protocol::SUB_GP_EXCHANGE_RECORD_REQ),
+              std::vector<Bytes>{userIdBytes(userId)});
+}
+
 TEST_F(HallLayerServerTest, WithGoldTheStartButtonReplacesTheLobbyAndTheWorkerLogsInAndQueues)
 {
     installTableScreens();
