@@ -7,6 +7,7 @@
 #include "core/GameServer.h"
 #include "core/GlobalUserData.h"
 #include "core/Notifications.h"
+#include "entity/SessionConnect.h"
 #include "server/common/GbText.h"
 #include "tests/net/Loopback.h"
 
@@ -332,6 +333,12 @@ TEST_F(RequestRecords, GameConnectWithoutAListedServerFails)
     EXPECT_EQ(dispatch().connectGameServer(), 0);
     EXPECT_EQ(dispatch().loginState(), LOGIN_STATE_NONE);
     EXPECT_GE(m_log.count("connectGameServer! ip(0.0.0.0) port(0)"), 1u);
+
+    // The lobby's connect that fails leaves no queue waiting for a later game login (the
+    // charge box's, say) to set off.
+    ASSERT_TRUE(runConnect(session_connect::enterGameServer()));
+    EXPECT_EQ(m_log.count("network faild..."), 1u);
+    EXPECT_FALSE(room().queueFlag());
 }
 
 }  // namespace
