@@ -1,5 +1,5 @@
 // Whole hands at a table of the project's own game server, over loopback, against two bots.
-// The player logs in, the table scene is made (as the lobby makes it) and the dispatcher
+// The player logs in and presses the lobby's start button, which makes the table scene and
 // connects to the game server; from then on the player acts only through the table's logic
 // messages, with seeded random legal choices, and starts every next hand on a new table scene.
 //
@@ -15,15 +15,18 @@
 #include <optional>
 #include <random>
 
+#include "app/TableScreens.h"
 #include "core/Notifications.h"
 #include "core/Payloads.h"
 #include "engine/NotificationCenter.h"
+#include "engine/SpriteFrameCache.h"
 #include "entity/SessionConnect.h"
 #include "rules/GameLogic.h"
 #include "server/ServerHost.h"
 #include "server/game/RulesAdapter.h"
 #include "tests/support/TestAccounts.h"
 #include "tests/tov/TableFixture.h"
+#include "ui/HallLayer.h"
 
 namespace tovtest {
 namespace {
@@ -113,10 +116,44 @@ protected:
         m_notices.watch(notice::MSG_UI_ANS_LOGINFINISH);
         ASSERT_TRUE(runConnect(session_connect::logInAccount("hands", "hands-pw", false)));
         ASSERT_TRUE(stepUntil([&] { return m_notices.count(notice::MSG_UI_ANS_LOGINFINISH) == 1; }));
-        // The lobby makes the table scene before it connects to the game server.
-        openTable();
+        // The lobby's start button makes the table scene and connects to the game server.
+        registerLobbySheets();
+        installTableScreens();
+        HallLayer* lobby = HallLayer::replaceRunningScene(0);
+        ASSERT_NE(lobby, nullptr);
+        step();
+        pressStart(*lobby);
+        step();
+        m_pTable = dynamic_cast<SceneControl*>(engine::Director::instance().getRunningScene());
+        ASSERT_NE(m_pTable, nullptr);
         watchTable();
-        ASSERT_TRUE(runConnect(session_connect::enterGameServer()));
+        ASSERT_TRUE(stepUntil([&] { return !dispatch().isSessionWorkerBusy(); }));
+    }
+
+    // The pictures the lobby is built of.
+    static void registerLobbySheets()
+    {
+        static const bool registered = [] {
+            engine::SpriteFrameCache& cache = engine::SpriteFrameCache::instance();
+            return cache.addSpriteFramesWithFile("tov_uiAndTask.plist") &&
+                cache.addSpriteFramesWithFile("tov_userAndCard.plist") &&
+                cache.addSpriteFramesWithFile("HallPic.plist");
+        }();
+        ASSERT_TRUE(registered);
+    }
+
+    // The way a finger presses it.
+    static void pressStart(HallLayer& lobby)
+    {
+        engine::Node* menu = lobby.getChildByTag(HallLayer::kMenuTag);
+        engine::Node* start = menu ? menu->getChildByTag(HallLayer::kStartButton) : nullptr;
+        ASSERT_NE(start, nullptr);
+        const engine::Size size = start->getContentSize();
+        engine::Director& director = engine::Director::instance();
+        const engine::Vec2 at =
+            director.convertToUI(start->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2)));
+        director.getTouchDispatcher().touchBegan(at.x, at.y);
+        director.getTouchDispatcher().touchEnded(at.x, at.y);
     }
 
     // The next hand on a new table scene, the way the root view starts it.
