@@ -1,0 +1,8 @@
+#include "ui/LobbyPopupHost.h"
+
+#include "engine/Node.h"
+
+LobbyPopupHost* LobbyPopupHost::of(const engine::Node* popup)
+{
+    return popup ? dynamic_cast<LobbyPopupHost*>(popup->getParent()) : nullptr;
+}
