@@ -15,12 +15,14 @@
 #include "engine/NotificationCenter.h"
 #include "foundation/MD5.h"
 #include "msgDispatch/ServerText.h"
+#include "net/DataArchive.h"
 #include "protocol/RoomProtocol.h"
 
 namespace {
 
-constexpr std::size_t kAccountField = 32;
 constexpr char kRecoveryMachineText[] = "123";
+// The digest text the MD5 code writes is the field the requests carry.
+static_assert(CMD5Encrypt::DIGEST_TEXT_SIZE == protocol::DIGEST_FIELD);
 constexpr std::uint32_t kConfigRequestValue = 2;
 
 std::string digestOf(const std::string& text)
@@ -39,6 +41,47 @@ std::uint32_t currentUserId()
 void post(const char* name, engine::Ref* object = nullptr)
 {
     engine::NotificationCenter::instance().postNotification(name, object);
+}
+
+// What a granted reply changes in the player's record, and what its notice carries.
+void applyGranted(const protocol::CMD_GP_GoldResult& reply, tagGlobalUserData& record) { record.lGold = reply.lGold; }
+void applyGranted(const protocol::CMD_GP_ChargeResult& reply, tagGlobalUserData& record)
+{
+    record.lGold = reply.lGold;
+    record.lCoupon = reply.lCoupon;
+}
+void fillNotice(const protocol::CMD_GP_GoldResult& reply, tagBindCellphone& notice)
+{
+    notice.dwResult = reply.dwResult;
+}
+void fillNotice(const protocol::CMD_GP_GoldResult& reply, tagScoreGifObj& notice)
+{
+    notice.dwResult = reply.dwResult;
+    notice.lGold = reply.lGold;
+}
+void fillNotice(const protocol::CMD_GP_ChargeResult& reply, tagChargeObj& notice)
+{
+    notice.dwResult = reply.dwResult;
+    notice.lGold = reply.lGold;
+    notice.lCoupon = reply.lCoupon;
+}
+
+// The replies to phone binding, presents and charges: the login connection is closed before
+// the length is checked, a granted result updates the player's gold, and the server's text
+// reaches the screens converted.
+template <class Reply, class Notice>
+int onGoldReply(MsgDispatch& dispatch, const std::uint8_t* payload, std::size_t size, const char* name)
+{
+    dispatch.closeLoginSocket();
+    Reply reply;
+    if (!Reply::decode(payload, size, reply)) return 0;
+    tagGlobalUserData* record = g_GlobalUnits.getGolbalUserData();
+    if (reply.dwResult == 0 && record) applyGranted(reply, *record);
+    Notice notice;
+    fillNotice(reply, notice);
+    server_text::storeConverted(notice.szMessage, reply.szMessage.data(), reply.szMessage.size());
+    post(name, &notice);
+    return 1;
 }
 
 }  // namespace
@@ -195,10 +238,17 @@ int MsgDispatch::sendSocketDate(std::uint16_t subCmdId, const void* data, std::s
     return sendSocketDate(GAME_MESSAGE_MAIN, subCmdId, data, length);
 }
 
-int MsgDispatch::sendToLogin(std::uint16_t mainCmdId, std::uint16_t subCmdId, const std::vector<std::uint8_t>& record)
+// Requests are written through the packet archive into a zeroed buffer, and the bytes
+// written are sent.
+template <class Record>
+int MsgDispatch::sendRecord(ClientSock& sock, std::uint16_t mainCmdId, std::uint16_t subCmdId, const Record& record)
 {
+    std::uint8_t buffer[REQUEST_ARCHIVE_CAPACITY] = {};
+    CDataArchive archive(buffer, sizeof buffer);
+    ArchiveSink sink(archive);
+    if (!protocol::writeRecord(record, sink)) return -1;
     ConnectionLock lock = connectionLock();
-    return m_pLoginSock->sendData(mainCmdId, subCmdId, record.data(), record.size());
+    return sock.sendData(mainCmdId, subCmdId, buffer, sink.size());
 }
 
 std::string MsgDispatch::passwordDigest() const { return digestOf(m_strPassword); }
@@ -209,9 +259,9 @@ int MsgDispatch::setUserLogin(const std::string& account, const std::string& pas
     if (!anonymous) m_strPassword = password;
     m_bAnonymous = anonymous;
     protocol::CMD_GP_LogonByAccounts record;
-    record.szAccounts = server_text::accountToGb(account, kAccountField);
+    record.szAccounts = server_text::accountToGb(account, protocol::ACCOUNT_FIELD);
     record.szPassword = digestOf(password);
-    return sendToLogin(protocol::MDM_GP_LOGON, protocol::SUB_GP_LOGON_ACCOUNTS, record.encode());
+    return sendRecord(*m_pLoginSock, protocol::MDM_GP_LOGON, protocol::SUB_GP_LOGON_ACCOUNTS, record);
 }
 
 int MsgDispatch::setAnonymous()
@@ -231,25 +281,25 @@ int MsgDispatch::setUserRegister(const std::string& account, const std::string& 
     record.wFaceID = face;
     record.cbGender = gender;
     record.szSpreader = manager.m_strSpreader;
-    record.szAccounts = server_text::accountToGb(account, kAccountField);
+    record.szAccounts = server_text::accountToGb(account, protocol::ACCOUNT_FIELD);
     record.szPassword = digestOf(password);
     record.szMachineID = manager.m_strDeviceId;
-    return sendToLogin(protocol::MDM_GP_LOGON, protocol::SUB_GP_REGISTER_ACCOUNTS, record.encode());
+    return sendRecord(*m_pLoginSock, protocol::MDM_GP_LOGON, protocol::SUB_GP_REGISTER_ACCOUNTS, record);
 }
 
 int MsgDispatch::findPassword(const std::string& account)
 {
     protocol::CMD_GP_FindPassword record;
-    record.szAccounts = server_text::accountToGb(account, kAccountField);
+    record.szAccounts = server_text::accountToGb(account, protocol::ACCOUNT_FIELD);
     record.szMachineID = kRecoveryMachineText;
-    return sendToLogin(protocol::MDM_GP_LOGON, protocol::SUB_GP_FIND_PASSWORD, record.encode());
+    return sendRecord(*m_pLoginSock, protocol::MDM_GP_LOGON, protocol::SUB_GP_FIND_PASSWORD, record);
 }
 
 int MsgDispatch::sendGetConfigPacket()
 {
     protocol::CMD_GP_GetConfig record;
     record.dwValue = kConfigRequestValue;
-    return sendToLogin(protocol::MDM_GP_LOGON, protocol::SUB_GP_CONFIG, record.encode());
+    return sendRecord(*m_pLoginSock, protocol::MDM_GP_LOGON, protocol::SUB_GP_CONFIG, record);
 }
 
 int MsgDispatch::BindingPhone(std::uint32_t userId, const std::string& phone)
@@ -261,7 +311,7 @@ int MsgDispatch::BindingPhone(std::uint32_t userId, const std::string& phone)
     record.dwUserID = userId;
     record.szPhone = phone;
     record.szPhoneAgain = phone;
-    return sendToLogin(protocol::MDM_GP_USER, protocol::SUB_GP_BIND_PHONE, record.encode());
+    return sendRecord(*m_pLoginSock, protocol::MDM_GP_USER, protocol::SUB_GP_BIND_PHONE, record);
 }
 
 int MsgDispatch::sendScoreGiftPacket(const std::string& text, std::uint32_t value)
@@ -272,7 +322,7 @@ int MsgDispatch::sendScoreGiftPacket(const std::string& text, std::uint32_t valu
     record.dwValue = value;
     record.szText = text;
     record.szPassword = passwordDigest();
-    return sendToLogin(protocol::MDM_GP_USER, protocol::SUB_GP_SCORE_GIFT, record.encode());
+    return sendRecord(*m_pLoginSock, protocol::MDM_GP_USER, protocol::SUB_GP_SCORE_GIFT, record);
 }
 
 int MsgDispatch::sendChargePacket(std::uint32_t value, const std::string& text)
@@ -283,7 +333,7 @@ int MsgDispatch::sendChargePacket(std::uint32_t value, const std::string& text)
     record.dwKind = value;
     record.szNumber = text;
     record.szPassword = passwordDigest();
-    return sendToLogin(protocol::MDM_GP_USER, protocol::SUB_GP_CHARGE, record.encode());
+    return sendRecord(*m_pLoginSock, protocol::MDM_GP_USER, protocol::SUB_GP_CHARGE, record);
 }
 
 int MsgDispatch::sendLoginPacket()
@@ -292,8 +342,7 @@ int MsgDispatch::sendLoginPacket()
     protocol::CMD_GR_LogonUserID record;
     record.dwUserID = currentUserId();
     record.szPassword = passwordDigest();
-    const std::vector<std::uint8_t> bytes = record.encode();
-    return sendSocketDate(protocol::MDM_GR_LOGON, protocol::SUB_GR_LOGON_USERID, bytes.data(), bytes.size());
+    return sendRecord(*m_pGameSock, protocol::MDM_GR_LOGON, protocol::SUB_GR_LOGON_USERID, record);
 }
 
 int MsgDispatch::sendQueuePacket(std::uint32_t value)
@@ -301,8 +350,7 @@ int MsgDispatch::sendQueuePacket(std::uint32_t value)
     engine::log("排队请求! file(%s) line(%d)", __FILE__, __LINE__);
     protocol::CMD_GR_UserQueue record;
     record.dwAnswer = value;
-    const std::vector<std::uint8_t> bytes = record.encode();
-    return sendSocketDate(protocol::MDM_GR_USER, protocol::SUB_GR_USER_QUEUE, bytes.data(), bytes.size());
+    return sendRecord(*m_pGameSock, protocol::MDM_GR_USER, protocol::SUB_GR_USER_QUEUE, record);
 }
 
 // --- receiving -------------------------------------------------------------------------
@@ -406,29 +454,21 @@ int MsgDispatch::onSocketMainServerList(const CMD_Command& command, const std::u
 int MsgDispatch::onSocketMainUser(const CMD_Command& command, const std::uint8_t* payload, std::size_t size)
 {
     switch (command.wSubCmdID) {
-        case protocol::SUB_GP_BIND_PHONE_RESULT: return onBindPhoneResult(payload, size);
+        case protocol::SUB_GP_BIND_PHONE_RESULT:
+            return onGoldReply<protocol::CMD_GP_GoldResult, tagBindCellphone>(*this, payload, size,
+                                                                              notice::MSG_UI_BIND_CELLPHONE);
         case protocol::SUB_GP_DEBRIS_INFO: return onDebrisInfo(payload, size);
         case protocol::SUB_GP_EXCHANGE_DEBRIS_RESULT: return onExchangeDebrisResult(payload, size);
         case protocol::SUB_GP_EXCHANGE_HISTORY: return onExchangeHistory(payload, size);
-        case protocol::SUB_GP_PRESENT_RESULT: return onPresentResult(payload, size);
-        case protocol::SUB_GP_CHARGE_RESULT: return onChargeResult(payload, size);
+        case protocol::SUB_GP_PRESENT_RESULT:
+            return onGoldReply<protocol::CMD_GP_GoldResult, tagScoreGifObj>(*this, payload, size,
+                                                                            notice::MSG_UI_ANS_PRESENT);
+        case protocol::SUB_GP_CHARGE_RESULT:
+            return onGoldReply<protocol::CMD_GP_ChargeResult, tagChargeObj>(*this, payload, size,
+                                                                            notice::MSG_UI_ANS_CHARGE);
         case protocol::SUB_GP_USER_LEVEL: return onUserLevel(payload, size);
         default: return 1;
     }
-}
-
-int MsgDispatch::onBindPhoneResult(const std::uint8_t* payload, std::size_t size)
-{
-    closeLoginSocket();
-    protocol::CMD_GP_GoldResult reply;
-    if (!protocol::CMD_GP_GoldResult::decode(payload, size, reply)) return 0;
-    tagGlobalUserData* record = g_GlobalUnits.getGolbalUserData();
-    if (reply.dwResult == 0 && record) record->lGold = reply.lGold;
-    tagBindCellphone notice;
-    notice.dwResult = reply.dwResult;
-    server_text::storeConverted(notice.szMessage, reply.szMessage.data(), reply.szMessage.size());
-    post(notice::MSG_UI_BIND_CELLPHONE, &notice);
-    return 1;
 }
 
 int MsgDispatch::onDebrisInfo(const std::uint8_t* payload, std::size_t size)
@@ -468,40 +508,6 @@ int MsgDispatch::onExchangeHistory(const std::uint8_t* payload, std::size_t size
         std::memcpy(record->cbExchangeHistory, payload + kRecordsAt, tagGlobalUserData::kExchangeHistoryBytes);
     }
     post(notice::MSG_UI_ANS_EXCHAGEHISTORY);
-    return 1;
-}
-
-int MsgDispatch::onPresentResult(const std::uint8_t* payload, std::size_t size)
-{
-    closeLoginSocket();
-    protocol::CMD_GP_GoldResult reply;
-    if (!protocol::CMD_GP_GoldResult::decode(payload, size, reply)) return 0;
-    tagGlobalUserData* record = g_GlobalUnits.getGolbalUserData();
-    if (reply.dwResult == 0 && record) record->lGold = reply.lGold;
-    tagScoreGifObj notice;
-    notice.dwResult = reply.dwResult;
-    notice.lGold = reply.lGold;
-    server_text::storeConverted(notice.szMessage, reply.szMessage.data(), reply.szMessage.size());
-    post(notice::MSG_UI_ANS_PRESENT, &notice);
-    return 1;
-}
-
-int MsgDispatch::onChargeResult(const std::uint8_t* payload, std::size_t size)
-{
-    closeLoginSocket();
-    protocol::CMD_GP_ChargeResult reply;
-    if (!protocol::CMD_GP_ChargeResult::decode(payload, size, reply)) return 0;
-    tagGlobalUserData* record = g_GlobalUnits.getGolbalUserData();
-    if (reply.dwResult == 0 && record) {
-        record->lGold = reply.lGold;
-        record->lCoupon = reply.lCoupon;
-    }
-    tagChargeObj notice;
-    notice.dwResult = reply.dwResult;
-    notice.lGold = reply.lGold;
-    notice.lCoupon = reply.lCoupon;
-    server_text::storeConverted(notice.szMessage, reply.szMessage.data(), reply.szMessage.size());
-    post(notice::MSG_UI_ANS_CHARGE, &notice);
     return 1;
 }
 

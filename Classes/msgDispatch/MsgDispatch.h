@@ -146,16 +146,14 @@ private:
     void handlePacket(ClientSock& sock, PacketBuffer& packet, std::size_t size);
     void clearReceiveState();
     bool reconnectGame();
-    int sendToLogin(std::uint16_t mainCmdId, std::uint16_t subCmdId, const std::vector<std::uint8_t>& record);
+    template <class Record>
+    int sendRecord(ClientSock& sock, std::uint16_t mainCmdId, std::uint16_t subCmdId, const Record& record);
     std::string passwordDigest() const;
 
     // User commands of the login server.
-    int onBindPhoneResult(const std::uint8_t* payload, std::size_t size);
     int onDebrisInfo(const std::uint8_t* payload, std::size_t size);
     int onExchangeDebrisResult(const std::uint8_t* payload, std::size_t size);
     int onExchangeHistory(const std::uint8_t* payload, std::size_t size);
-    int onPresentResult(const std::uint8_t* payload, std::size_t size);
-    int onChargeResult(const std::uint8_t* payload, std::size_t size);
     int onUserLevel(const std::uint8_t* payload, std::size_t size);
 
     std::int32_t m_lLevelScore[LEVEL_COUNT] = {};

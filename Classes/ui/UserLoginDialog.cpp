@@ -32,8 +32,6 @@ const engine::Color3B kNoticeColour(254, 214, 34);
 const engine::Size kFieldBox(270, 32);
 constexpr float kFieldFontSize = 24;
 constexpr char kMaleMarker[] = "man";
-// The account and the device id each fill a 32-byte field of the recovery request.
-constexpr std::size_t kRecoveryFieldBytes = 32;
 
 void post(const char* name) { engine::NotificationCenter::instance().postNotification(name); }
 
@@ -306,9 +304,9 @@ bool UserLoginDialog::connectServerFindPwd()
         return false;
     }
     protocol::CMD_GP_FindPassword request;
-    request.szAccounts = server_text::accountToGb(account, kRecoveryFieldBytes);
+    request.szAccounts = server_text::accountToGb(account, protocol::ACCOUNT_FIELD);
     // The server answers only the device the account was registered from.
-    request.szMachineID = entities->m_strDeviceId.substr(0, kRecoveryFieldBytes);
+    request.szMachineID = entities->m_strDeviceId.substr(0, protocol::MACHINE_ID_FIELD);
     const std::vector<std::uint8_t> record = request.encode();
     dispatch->loginSock().sendData(protocol::MDM_GP_LOGON, protocol::SUB_GP_FIND_PASSWORD, record.data(),
                                    record.size());

@@ -6,6 +6,7 @@
 #include "protocol/RoomProtocol.h"
 #include "server/common/Credentials.h"
 #include "server/common/GbText.h"
+#include "server/common/UserRecord.h"
 
 namespace zipai_server {
 
@@ -559,16 +560,11 @@ void GameServer::relayExpression(RoomUser& sender, const std::vector<uint8_t>& p
 void GameServer::sendUserCome(const RoomUser& to, const RoomUser& about)
 {
     CMD_GR_UserCome come;
-    come.wFaceID = about.faceId;
-    come.dwUserID = about.userId;
-    come.cbGender = about.gender;
+    fillUserRecord(come, about);
     come.wTableID = about.tableId;
     come.wChairID = about.chair;
     come.cbUserStatus = about.status;
-    come.lGold = about.gold;
-    come.lCoupon = about.coupons;
     come.lGameCount = {about.gamesWon, about.gamesPlayed - about.gamesWon, 0, 0};
-    come.szName = utf8ToGb(about.name);
     send(to, MDM_GR_USER, SUB_GR_USER_COME, come.encode());
 }
 

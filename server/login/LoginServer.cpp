@@ -1,11 +1,14 @@
 #include "server/login/LoginServer.h"
 
+#include <arpa/inet.h>
+
 #include <ctime>
 
 #include "core/BuildSettings.h"
 #include "protocol/LoginProtocol.h"
 #include "server/common/Credentials.h"
 #include "server/common/GbText.h"
+#include "server/common/UserRecord.h"
 
 namespace zipai_server {
 
@@ -17,7 +20,6 @@ constexpr int32_t kErrorWrongLogin = 1;
 constexpr int32_t kErrorRegistration = 2;
 constexpr uint32_t kResultOk = 0;
 constexpr uint32_t kResultRefused = 1;
-constexpr size_t kMaxNameBytes = 32;
 
 bool allDigits(const std::string& text)
 {
@@ -39,7 +41,7 @@ bool isMobileNumber(const std::string& phone)
 // Names are shown on every screen; control characters and empty names are refused.
 bool isAcceptableName(const std::string& gbName)
 {
-    if (gbName.empty() || gbName.size() > kMaxNameBytes) return false;
+    if (gbName.empty() || gbName.size() > ACCOUNT_FIELD) return false;
     for (unsigned char c : gbName)
         if (c < 0x20 || c == 0x7F) return false;
     return true;
@@ -197,13 +199,8 @@ private:
     void welcome(const Account& account)
     {
         CMD_GP_LogonSuccess success;
-        success.wFaceID = account.faceId;
-        success.cbGender = account.gender;
-        success.dwUserID = account.userId;
+        fillUserRecord(success, account);
         success.dwGameID = account.userId;
-        success.lGold = account.gold;
-        success.lCoupon = account.coupons;
-        success.szName = utf8ToGb(account.name);
         success.szPassword = account.digest;
         send(MDM_GP_LOGON, SUB_GP_LOGON_SUCCESS, success.encode());
         sendServerList();
@@ -259,7 +256,7 @@ private:
         tagGameServer server;
         server.wKindID = build_settings::GAME_KIND_ID;
         server.wServerPort = m_server.m_gameServer.port;
-        server.cbServerAddr = {127, 0, 0, 1};
+        server.dwServerAddr = htonl(INADDR_LOOPBACK);
         server.dwOnLineCount = m_server.m_gameServer.onlineCount ? m_server.m_gameServer.onlineCount() : 0;
         send(MDM_GP_SERVER_LIST, SUB_GP_LIST_SERVER, encodeServerList({server}));
     }

@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "protocol/LoginProtocol.h"
+
 struct sqlite3;
 
 namespace zipai_server {
 
-constexpr size_t FRAGMENT_KINDS = 11;
+constexpr size_t FRAGMENT_KINDS = protocol::DEBRIS_KINDS;
 
 struct Account {
     uint32_t userId = 0;

@@ -1,6 +1,8 @@
 // The login server over real loopback sockets, driven by the client's own framer.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+
 #include <thread>
 
 #include "core/BuildSettings.h"
@@ -108,7 +110,7 @@ TEST_F(LoginServerTest, RegistrationWelcomesWithEverythingTheLobbyNeeds)
     ASSERT_EQ(servers.size(), 1u);
     EXPECT_EQ(servers[0].wKindID, build_settings::GAME_KIND_ID);
     EXPECT_EQ(servers[0].wServerPort, kGamePort);
-    EXPECT_EQ(servers[0].cbServerAddr, (std::array<uint8_t, 4>{127, 0, 0, 1}));
+    EXPECT_EQ(servers[0].dwServerAddr, htonl(INADDR_LOOPBACK));
     EXPECT_EQ(servers[0].dwOnLineCount, 7u);
 
     CMD_GP_UserLevelResult levels, cells;

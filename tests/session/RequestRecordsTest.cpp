@@ -60,8 +60,8 @@ protected:
     }
     std::unique_ptr<nettest::Peer> openGame()
     {
-        const Bytes list = listed(gameServer.port()).toBytes();
-        EXPECT_EQ(fromLoginServer(2, 103, list), 1);
+        const Bytes list = listed(gameServer.port()).encode();
+        EXPECT_EQ(fromLoginServer(protocol::MDM_GP_SERVER_LIST, protocol::SUB_GP_LIST_SERVER, list), 1);
         EXPECT_EQ(dispatch().connectGameServer(), 1);
         return std::make_unique<nettest::Peer>(gameServer.accept());
     }
