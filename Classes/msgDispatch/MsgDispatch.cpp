@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "core/BuildSettings.h"
 #include "core/EntityMgr.h"
@@ -12,6 +13,7 @@
 #include "core/Payloads.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
+#include "engine/MainThreadQueue.h"
 #include "engine/NotificationCenter.h"
 #include "foundation/MD5.h"
 #include "msgDispatch/ServerText.h"
@@ -334,6 +336,19 @@ int MsgDispatch::sendChargePacket(std::uint32_t value, const std::string& text)
     record.szNumber = text;
     record.szPassword = passwordDigest();
     return sendRecord(*m_pLoginSock, protocol::MDM_GP_USER, protocol::SUB_GP_CHARGE, record);
+}
+
+void MsgDispatch::sendToLoginServer(std::uint16_t mainCmdId, std::uint16_t subCmdId, std::vector<std::uint8_t> record,
+                                    std::function<void(bool)> outcome)
+{
+    std::thread([this, mainCmdId, subCmdId, record = std::move(record), outcome = std::move(outcome)] {
+        ConnectionLock lock = connectionLock();
+        const bool connected =
+            (m_enLoginState == LOGIN_STATE_LOGIN && m_pLoginSock->isConectServer()) || connectLoginServer() == 1;
+        const bool sent = connected && m_pLoginSock->sendData(mainCmdId, subCmdId, record.data(), record.size()) == 1;
+        lock.unlock();
+        if (outcome) engine::MainThreadQueue::instance().post([outcome, sent] { outcome(sent); });
+    }).detach();
 }
 
 int MsgDispatch::sendLoginPacket()

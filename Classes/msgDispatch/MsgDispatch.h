@@ -112,6 +112,11 @@ public:
     int BindingPhone(std::uint32_t userId, const std::string& phone);
     int sendScoreGiftPacket(const std::string& text, std::uint32_t value);
     int sendChargePacket(std::uint32_t value, const std::string& text);
+    // A request of the lobby's popups, built by the popup: on a connect worker, connects to
+    // the login server first unless it is the current connection, then sends. `outcome` hears
+    // on the main thread whether the request went out.
+    void sendToLoginServer(std::uint16_t mainCmdId, std::uint16_t subCmdId, std::vector<std::uint8_t> record,
+                           std::function<void(bool)> outcome);
     // Game-server requests.
     int sendLoginPacket();
     int sendQueuePacket(std::uint32_t value);

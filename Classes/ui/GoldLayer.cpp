@@ -1,0 +1,69 @@
+#include "ui/GoldLayer.h"
+
+#include <string>
+
+#include "core/GlobalUnits.h"
+#include "core/StoredSettings.h"
+#include "engine/Director.h"
+#include "engine/LabelTTF.h"
+#include "engine/Menu.h"
+#include "engine/Sprite.h"
+#include "protocol/LoginProtocol.h"
+#include "ui/ExchangeBox.h"
+#include "ui/ExchangeInputPhone.h"
+#include "ui/Widgets.h"
+
+namespace {
+
+std::int32_t playerCoupons()
+{
+    const tagGlobalUserData* record = g_GlobalUnits.getGolbalUserData();
+    return record ? record->lCoupon : 0;
+}
+
+}  // namespace
+
+GoldLayer* GoldLayer::create() { return finishCreate(new GoldLayer()); }
+
+bool GoldLayer::init()
+{
+    if (!engine::Layer::init()) return false;
+    const engine::Size window = engine::Director::instance().getWinSize();
+    engine::Sprite* frame = ui::pictureNamed("Exchange_Page0Bg.png");
+    engine::LabelTTF* label = ui::labelWithText("", 24, engine::Color3B(255, 212, 153));
+    engine::MenuItemSprite* button = ui::buttonNamed("Exchange_ExcBtNor.png", "Exchange_ExcBtDis.png",
+                                                     [this](engine::Ref* sender) { onExchangeBtClicked(sender); });
+    engine::Menu* menu = engine::Menu::create({button});
+    if (!frame || !label || !button || !menu) return false;
+    frame->setPosition(window.width * 0.5f, window.height * 0.46f);
+    frame->setVisible(false);
+    addChild(frame);
+    label->setPosition(window.width * 0.5f, window.height * 0.5f);
+    addChild(label, 0, kLabelTag);
+    menu->setPosition(window.width * 0.5f, window.height * 0.3f);
+    menu->setTouchPriority(ExchangeBox::kButtonPriority);
+    addChild(menu, 0, kButtonTag);
+    refresh();
+    return true;
+}
+
+void GoldLayer::refresh()
+{
+    const std::int64_t coupons = playerCoupons();
+    const std::string text = coupons > 0
+        ? ui::formatText(ui::text("t201"), {std::to_string(coupons), std::to_string(coupons * 10)})
+        : ui::text("t203");
+    static_cast<engine::LabelTTF*>(getChildByTag(kLabelTag))->setString(text);
+    getChildByTag(kButtonTag)->setVisible(coupons > 0);
+}
+
+void GoldLayer::onExchangeBtClicked(engine::Ref*)
+{
+    if (playerCoupons() <= 0) {
+        if (auto* box = dynamic_cast<ExchangeBox*>(getParent())) box->ShowTip(ui::text("t203"));
+        return;
+    }
+    // The request names no count: the server converts every coupon the account holds.
+    ExchangeBox::requestExchange(protocol::EXCHANGE_COUPON_TO_GOLD,
+                                 ExchangeInputPhone::storedNumber(ExchangeInputPhone::kPhoneNumber), 0);
+}
