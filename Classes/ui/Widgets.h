@@ -18,8 +18,8 @@ class Sprite;
 namespace ui {
 
 inline constexpr char kFontName[] = "HelveticaNeue-Bold";
-// Text laid on the light dialog panel, where white or yellow would not read.
-inline constexpr engine::Color3B kPanelTextColour(110, 58, 24);
+// Text laid on the dark dialog frame: a warm white that reads on it without glaring.
+inline constexpr engine::Color3B kPanelTextColour(255, 244, 214);
 // Popups grow from nothing to full size, and shrink away, over this long.
 inline constexpr float kPopupSeconds = 0.6f;
 
