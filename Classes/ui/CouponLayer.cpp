@@ -93,12 +93,13 @@ bool CouponLayer::buildOffer(engine::TableViewCell* cell, int column)
     if (!back || !name || !price || !fragments || !button || !menu) return false;
     back->setPosition(win.width * (0.22f + shift), win.height * 0.17f);
     cell->addChild(back, 0, kItemBackTag + column);
-    for (engine::LabelTTF* label : {name, price, fragments}) label->setAnchorPoint(engine::Vec2(0, 0));
+    for (engine::LabelTTF* label : {name, price}) label->setAnchorPoint(engine::Vec2(0, 0));
     name->setPosition(win.width * (0.19f + shift), win.height * 0.24f);
     cell->addChild(name, 0, kNameTag + column);
     price->setPosition(win.width * (0.19f + shift), win.height * 0.19f);
     cell->addChild(price, 0, kPriceTag + column);
-    fragments->setPosition(win.width * (0.03f + shift), win.height * 0.04f);
+    // Under the card's picture.
+    fragments->setPosition(win.width * (0.09f + shift), win.height * 0.055f);
     cell->addChild(fragments, 0, kFragmentsTag + column);
     menu->setPosition(win.width * (0.33f + shift), win.height * 0.11f);
     menu->setTouchPriority(ExchangeBox::kButtonPriority);

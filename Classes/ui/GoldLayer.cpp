@@ -43,8 +43,24 @@ bool GoldLayer::init()
     menu->setPosition(window.width * 0.5f, window.height * 0.3f);
     menu->setTouchPriority(ExchangeBox::kButtonPriority);
     addChild(menu, 0, kButtonTag);
+    addExchangeFigure(window);
     refresh();
     return true;
+}
+
+void GoldLayer::addExchangeFigure(const engine::Size& window)
+{
+    // What the page does, drawn above its text: coupons become gold.
+    engine::Sprite* coupons = ui::pictureNamed("jiangjuan.png");
+    engine::LabelTTF* arrow = ui::labelWithText("→", 48, engine::Color3B(255, 212, 153));
+    engine::Sprite* gold = ui::pictureNamed("halljinbi.png");
+    if (!coupons || !arrow || !gold) return;
+    coupons->setPosition(window.width * 0.36f, window.height * 0.68f);
+    arrow->setPosition(window.width * 0.5f, window.height * 0.68f);
+    gold->setPosition(window.width * 0.64f, window.height * 0.68f);
+    for (engine::Node* part :
+         {static_cast<engine::Node*>(coupons), static_cast<engine::Node*>(arrow), static_cast<engine::Node*>(gold)})
+        addChild(part);
 }
 
 void GoldLayer::refresh()

@@ -18,4 +18,7 @@ public:
 
 protected:
     GoldLayer() = default;
+
+private:
+    void addExchangeFigure(const engine::Size& window);
 };

@@ -58,8 +58,9 @@ protected:
     void SetUp() override
     {
         UiFixture::SetUp();
-        static const bool hallSheet = engine::SpriteFrameCache::instance().addSpriteFramesWithFile("HallPic.plist");
-        ASSERT_TRUE(hallSheet);
+        static const bool sheets = engine::SpriteFrameCache::instance().addSpriteFramesWithFile("HallPic.plist") &&
+            engine::SpriteFrameCache::instance().addSpriteFramesWithFile("OpenGiftBox.plist");
+        ASSERT_TRUE(sheets);
         auto* record = new tagGlobalUserData();
         record->dwUserID = kUserId;
         g_GlobalUnits.setGolbalUserData(record);
