@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 #include "core/BuildSettings.h"
 #include "core/EntityMgr.h"
@@ -279,6 +278,19 @@ void MsgDispatch::ensureGameConnection()
     });
 }
 
+void MsgDispatch::sendToLoginServer(std::uint16_t mainCmdId, std::uint16_t subCmdId, std::vector<std::uint8_t> record,
+                                    Outcome outcome)
+{
+    runOnSessionWorker([this, mainCmdId, subCmdId, record = std::move(record), outcome = std::move(outcome)]() mutable {
+        ConnectionLock lock = connectionLock();
+        const bool connected =
+            (m_enLoginState == LOGIN_STATE_LOGIN && m_pLoginSock->isConectServer()) || connectLoginServer() == 1;
+        const bool sent = connected && m_pLoginSock->sendData(mainCmdId, subCmdId, record.data(), record.size()) == 1;
+        lock.unlock();
+        deliver(std::move(outcome), sent);
+    });
+}
+
 bool MsgDispatch::connectAndLogInToGame() { return connectGameServer() == 1 && sendLoginPacket() == 1; }
 
 void MsgDispatch::requestGameReconnect(const char* logPrefix)
@@ -461,19 +473,6 @@ int MsgDispatch::sendChargePacket(std::uint32_t value, const std::string& text)
     record.szNumber = text;
     record.szPassword = passwordDigest();
     return sendRecord(*m_pLoginSock, protocol::MDM_GP_USER, protocol::SUB_GP_CHARGE, record);
-}
-
-void MsgDispatch::sendToLoginServer(std::uint16_t mainCmdId, std::uint16_t subCmdId, std::vector<std::uint8_t> record,
-                                    std::function<void(bool)> outcome)
-{
-    std::thread([this, mainCmdId, subCmdId, record = std::move(record), outcome = std::move(outcome)] {
-        ConnectionLock lock = connectionLock();
-        const bool connected =
-            (m_enLoginState == LOGIN_STATE_LOGIN && m_pLoginSock->isConectServer()) || connectLoginServer() == 1;
-        const bool sent = connected && m_pLoginSock->sendData(mainCmdId, subCmdId, record.data(), record.size()) == 1;
-        lock.unlock();
-        if (outcome) engine::MainThreadQueue::instance().post([outcome, sent] { outcome(sent); });
-    }).detach();
 }
 
 int MsgDispatch::sendLoginPacket()

@@ -96,6 +96,11 @@ public:
     // The charge box's game connection: when the game framer holds no stream, connects to the
     // listed game server and sends the game-server login.
     void ensureGameConnection();
+    // A request of the lobby and its popups, its record already written: connects to the login
+    // server first unless that is the current connection with its stream up (which closes the
+    // game connection), then sends. `outcome` (may be empty) hears whether the request went out.
+    void sendToLoginServer(std::uint16_t mainCmdId, std::uint16_t subCmdId, std::vector<std::uint8_t> record,
+                           Outcome outcome);
     // In the background no frames run: the worker then keeps the current connection alive by
     // the clock (a keep-alive after KEEP_ALIVE_SECONDS of silence). Main thread.
     void setInBackground(bool background);
@@ -152,11 +157,6 @@ public:
     int BindingPhone(std::uint32_t userId, const std::string& phone);
     int sendScoreGiftPacket(const std::string& text, std::uint32_t value);
     int sendChargePacket(std::uint32_t value, const std::string& text);
-    // A request of the lobby's popups, built by the popup: on a connect worker, connects to
-    // the login server first unless it is the current connection, then sends. `outcome` hears
-    // on the main thread whether the request went out.
-    void sendToLoginServer(std::uint16_t mainCmdId, std::uint16_t subCmdId, std::vector<std::uint8_t> record,
-                           std::function<void(bool)> outcome);
     // Game-server requests.
     int sendLoginPacket();
     int sendQueuePacket(std::uint32_t value);
