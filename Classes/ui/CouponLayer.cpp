@@ -33,21 +33,9 @@ CouponLayer* CouponLayer::create(int page) { return finishCreate(new CouponLayer
 bool CouponLayer::init()
 {
     if (!engine::Layer::init()) return false;
-    engine::Sprite* frame = ui::pictureNamed("Exchange_Page0Bg.png");
-    if (!frame) return false;
-    frame->setPosition(window().width * 0.5f, window().height * 0.465f);
-    frame->setVisible(false);
-    addChild(frame);
-    const engine::Size size = frame->getContentSize();
-    engine::TableView* table = engine::TableView::create(this, size);
-    if (!table) return false;
-    table->setDirection(engine::ScrollViewDirection::Vertical);
-    table->setPosition(frame->getPosition() - engine::Vec2(size.width / 2, size.height / 2));
-    table->setDelegate(this);
-    table->setVerticalFillOrder(engine::TableViewVerticalFillOrder::TopDown);
-    addChild(table, 1, ExchangeBox::kTableViewTag);
-    table->reloadData();
-    table->setVisible(false);
+    const engine::Vec2 centre(window().width * 0.5f, window().height * 0.465f);
+    const engine::Size size = ExchangeBox::addPageFrame(this, "Exchange_Page0Bg.png", centre);
+    if (!ExchangeBox::addPageTable(this, size, centre - engine::Vec2(size.width / 2, size.height / 2))) return false;
     return true;
 }
 

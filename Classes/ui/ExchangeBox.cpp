@@ -205,6 +205,9 @@ bool ExchangeBox::requestExchange(std::uint32_t kind, const std::string& number,
 
     m_bProcessFlag = true;
     const unsigned serial = ++g_requestSerial;
+    // A timer of an earlier request may still wait (its reply cleared the flag without it); a
+    // key scheduled again would keep that timer's callback.
+    scheduler().unschedule(kRequestTimer, kReplyTimeout);
     scheduler().schedule(
         kRequestTimer, kReplyTimeout,
         [serial](float) {

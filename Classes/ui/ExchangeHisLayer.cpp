@@ -66,15 +66,9 @@ bool ExchangeHisLayer::init()
     header->setPosition(win.width * 0.5f, win.height * 0.73f);
     addChild(header);
     const float width = header->getContentSize().width;
-    engine::TableView* table = engine::TableView::create(this, engine::Size(width, kVisibleRows * 0.093f * win.height));
-    if (!table) return false;
-    table->setDirection(engine::ScrollViewDirection::Vertical);
-    table->setPosition(win.width * 0.5f - width / 2, win.height * 0.18f);
-    table->setDelegate(this);
-    table->setVerticalFillOrder(engine::TableViewVerticalFillOrder::TopDown);
-    addChild(table, 1, ExchangeBox::kTableViewTag);
-    table->reloadData();
-    table->setVisible(false);
+    if (!ExchangeBox::addPageTable(this, engine::Size(width, kVisibleRows * 0.093f * win.height),
+                                   engine::Vec2(win.width * 0.5f - width / 2, win.height * 0.18f)))
+        return false;
     return true;
 }
 

@@ -29,15 +29,12 @@ bool GoldLayer::init()
 {
     if (!engine::Layer::init()) return false;
     const engine::Size window = engine::Director::instance().getWinSize();
-    engine::Sprite* frame = ui::pictureNamed("Exchange_Page0Bg.png");
     engine::LabelTTF* label = ui::labelWithText("", 24, engine::Color3B(255, 212, 153));
     engine::MenuItemSprite* button = ui::buttonNamed("Exchange_ExcBtNor.png", "Exchange_ExcBtDis.png",
                                                      [this](engine::Ref* sender) { onExchangeBtClicked(sender); });
     engine::Menu* menu = engine::Menu::create({button});
-    if (!frame || !label || !button || !menu) return false;
-    frame->setPosition(window.width * 0.5f, window.height * 0.46f);
-    frame->setVisible(false);
-    addChild(frame);
+    if (!label || !button || !menu) return false;
+    ExchangeBox::addPageFrame(this, "Exchange_Page0Bg.png", engine::Vec2(window.width * 0.5f, window.height * 0.46f));
     label->setPosition(window.width * 0.5f, window.height * 0.5f);
     addChild(label, 0, kLabelTag);
     menu->setPosition(window.width * 0.5f, window.height * 0.3f);

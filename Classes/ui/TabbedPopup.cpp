@@ -3,6 +3,7 @@
 #include "engine/Director.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "engine/TableView.h"
 #include "ui/LobbyPopupHost.h"
 #include "ui/Widgets.h"
 
@@ -57,6 +58,32 @@ bool TabbedPopup::addPage(engine::Layer* page)
     addChild(page, 0);
     m_pages.push_back(page);
     return true;
+}
+
+engine::TableView* TabbedPopup::addTable(engine::Node* page, engine::TableViewDataSource* source,
+                                         engine::TableViewDelegate* delegate, const engine::Size& size,
+                                         const engine::Vec2& origin)
+{
+    engine::TableView* table = engine::TableView::create(source, size);
+    if (!table) return nullptr;
+    table->setDirection(engine::ScrollViewDirection::Vertical);
+    table->setPosition(origin);
+    table->setDelegate(delegate);
+    table->setVerticalFillOrder(engine::TableViewVerticalFillOrder::TopDown);
+    page->addChild(table, 1, kTableViewTag);
+    table->reloadData();
+    table->setVisible(false);
+    return table;
+}
+
+engine::Size TabbedPopup::addPageFrame(engine::Node* page, const std::string& name, const engine::Vec2& position)
+{
+    engine::Sprite* frame = ui::pictureNamed(name);
+    if (!frame) return engine::Size();
+    frame->setPosition(position);
+    frame->setVisible(false);
+    page->addChild(frame);
+    return frame->getContentSize();
 }
 
 engine::Layer* TabbedPopup::page(int index) const

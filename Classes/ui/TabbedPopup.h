@@ -18,7 +18,10 @@
 
 namespace engine {
 class Menu;
-}
+class TableView;
+class TableViewDataSource;
+class TableViewDelegate;
+}  // namespace engine
 
 class TabbedPopup : public engine::Layer {
 public:
@@ -52,6 +55,17 @@ public:
     void registerWithTouchDispatcher() override;
     bool onTouchBegan(engine::Touch* touch) override;
 
+    // The table view of a page: vertical, filled from the top, its bottom-left corner at
+    // `origin`, added to `page` with kTableViewTag and hidden until its page is shown. `page`
+    // is its data source and delegate. Null when it cannot be made.
+    template <class Page>
+    static engine::TableView* addPageTable(Page* page, const engine::Size& size, const engine::Vec2& origin)
+    {
+        return addTable(page, page, page, size, origin);
+    }
+    // A hidden picture at `position` of `page` that only lends the page its frame: its size.
+    static engine::Size addPageFrame(engine::Node* page, const std::string& name, const engine::Vec2& position);
+
 protected:
     explicit TabbedPopup(std::size_t pageCount);
 
@@ -71,6 +85,9 @@ protected:
     float m_fHeight = 0;
 
 private:
+    static engine::TableView* addTable(engine::Node* page, engine::TableViewDataSource* source,
+                                       engine::TableViewDelegate* delegate, const engine::Size& size,
+                                       const engine::Vec2& origin);
     void showPage(int page, bool shown);
 
     // The page shown; the page count while none is.

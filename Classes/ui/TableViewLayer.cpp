@@ -21,23 +21,10 @@ bool TableViewLayer::init()
 {
     if (!engine::Layer::init()) return false;
     const engine::Size window = engine::Director::instance().getWinSize();
-    // Only the frame of the page: its size and place are the table's.
-    engine::Sprite* frame = ui::pictureNamed("Charge_Page0Bg.png");
-    if (!frame) return false;
-    frame->setPosition(window.width * 0.5f, window.height * 0.47f);
-    frame->setVisible(false);
-    addChild(frame);
-
-    const engine::Size size = frame->getContentSize();
-    m_pTableView = engine::TableView::create(this, size);
+    const engine::Vec2 centre(window.width * 0.5f, window.height * 0.47f);
+    const engine::Size size = TabbedPopup::addPageFrame(this, "Charge_Page0Bg.png", centre);
+    m_pTableView = TabbedPopup::addPageTable(this, size, centre - engine::Vec2(size.width / 2, size.height / 2));
     if (!m_pTableView) return false;
-    m_pTableView->setDirection(engine::ScrollViewDirection::Vertical);
-    m_pTableView->setPosition(frame->getPosition() - engine::Vec2(size.width / 2, size.height / 2));
-    m_pTableView->setDelegate(this);
-    m_pTableView->setVerticalFillOrder(engine::TableViewVerticalFillOrder::TopDown);
-    addChild(m_pTableView, 1, TabbedPopup::kTableViewTag);
-    m_pTableView->reloadData();
-    m_pTableView->setVisible(false);
     return true;
 }
 
