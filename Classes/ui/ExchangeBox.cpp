@@ -161,17 +161,19 @@ void ExchangeBox::ShowInputBox(int kind, int tier)
     ui::popIn(input);
 }
 
+// A reply that comes after the box was closed changes what the box would show, and nothing
+// pops up over the lobby.
 void ExchangeBox::DisplayCouponMsg(const tagChargeObj& result)
 {
-    ShowTip(fixedFieldText(result.szMessage));
-    if (result.dwResult != 0) return;
-    refreshCouponTexts();
+    if (isVisible()) ShowTip(fixedFieldText(result.szMessage));
+    if (result.dwResult == 0) refreshCouponTexts();
 }
 
 void ExchangeBox::DisplayExchangeResult(const tagExchangeDebrisObj& result)
 {
-    ShowTip(server_text::toUtf8(result.szMessage, sizeof result.szMessage, sizeof result.szMessage,
-                                sizeof result.szMessage * 2));
+    if (isVisible())
+        ShowTip(server_text::toUtf8(result.szMessage, sizeof result.szMessage, sizeof result.szMessage,
+                                    sizeof result.szMessage * 2));
     UpdateTableView(kPhonePage);
 }
 

@@ -347,3 +347,23 @@ TEST_F(ExchangeBoxTest, ClosingTheInputGivesUpTheKeyboard)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ExchangeBoxTest, AReplyAfterTheBoxClosedChangesOnlyWhatItWouldShow)
+{
+    box->closeUI(nullptr);
+    stepFrames(kPopFrames + 2);
+    ASSERT_FALSE(box->isVisible());
+    player().lCoupon = 40;
+    tagChargeObj reply;
+    std::strcpy(reply.szMessage, "兑换成功");
+    box->DisplayCouponMsg(reply);
+    tagExchangeDebrisObj fragments;
+    std::strcpy(fragments.szMessage, "ok");
+    box->DisplayExchangeResult(fragments);
+    EXPECT_EQ(box->getChildByTag(ExchangeBox::kTipTag), nullptr) << "no message pops up over the lobby";
+    EXPECT_EQ(couponLabel(), "我的奖券：40（价值400金币）");
+}
+
+}  // namespace
