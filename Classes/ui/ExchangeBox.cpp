@@ -211,23 +211,17 @@ bool ExchangeBox::requestExchange(std::uint32_t kind, const std::string& number,
     // key scheduled again would keep that timer's callback.
     scheduler().unschedule(kRequestTimer, kReplyTimeout);
     scheduler().schedule(
-        kRequestTimer, kReplyTimeout,
-        [serial](float) {
-            if (serial != g_requestSerial || !m_bProcessFlag) return;
-            engine::log("exchange: no reply to request %u", serial);
-            requestOver();
-            tellPlayer("t177");
-        },
-        0, 0, kReplySeconds, false);
+        kRequestTimer, kReplyTimeout, [serial](float) { requestFailed(serial); }, 0, 0, kReplySeconds, false);
     dispatch->sendToLoginServer(protocol::MDM_GP_USER, protocol::SUB_GP_CHARGE, request.encode(), [serial](bool sent) {
-        if (!sent) sendFailed(serial);
+        if (!sent) requestFailed(serial);
     });
     return true;
 }
 
-void ExchangeBox::sendFailed(unsigned request)
+void ExchangeBox::requestFailed(unsigned request)
 {
     if (request != g_requestSerial || !m_bProcessFlag) return;
+    engine::log("exchange: request %u was not sent or not answered", request);
     requestOver();
     tellPlayer("t177");
 }

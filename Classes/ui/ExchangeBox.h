@@ -59,7 +59,8 @@ protected:
 
 private:
     void refreshCouponTexts();
-    static void sendFailed(unsigned request);
+    // The request `request` is over without a reply: it was not sent, or none came in time.
+    static void requestFailed(unsigned request);
 };
 
 // The exchange box built last and still alive; the box's parts and late replies reach it here.
