@@ -20,10 +20,10 @@
 #include "ui/ExchangeHisLayer.h"
 #include "ui/ExchangeInputPhone.h"
 #include "ui/GoldLayer.h"
-#include "ui/LobbyPopupHost.h"
+#include "ui/HallLayer.h"
+#include "ui/LobbyPopups.h"
 #include "ui/Widgets.h"
 
-bool ExchangeBox::m_bProcessFlag = false;
 ExchangeBox* g_pExchangeBox = nullptr;
 
 namespace {
@@ -147,7 +147,7 @@ std::string ExchangeBox::tipText() const
 void ExchangeBox::ShowInputBox(int kind, int tier)
 {
     removeChildByTag(kInputShadeTag);
-    removeChildByTag(LobbyPopupHost::kExchangeInput);
+    removeChildByTag(HallLayer::kExchangeInput);
     auto* shade = engine::LayerColor::create(engine::Color4B(0, 0, 0, 128), m_fWidth, m_fHeight);
     ExchangeInputPhone* input = ExchangeInputPhone::create(kind, tier);
     if (!shade || !input) {
@@ -155,33 +155,35 @@ void ExchangeBox::ShowInputBox(int kind, int tier)
         return;
     }
     addChild(shade, 2, kInputShadeTag);
-    addChild(input, INT_MAX, LobbyPopupHost::kExchangeInput);
-    markLobby(LobbyPopupHost::kExchangeInput);
+    addChild(input, INT_MAX, HallLayer::kExchangeInput);
+    markLobby(HallLayer::kExchangeInput);
     input->setTouchEnabled(true);
     ui::popIn(input);
 }
 
 // A reply that comes after the box was closed changes what the box would show, and nothing
 // pops up over the lobby.
-void ExchangeBox::DisplayCouponMsg(const tagChargeObj& result)
+void ExchangeBox::DisplayCouponMsg(tagChargeObj* result)
 {
-    if (isVisible()) ShowTip(fixedFieldText(result.szMessage));
-    if (result.dwResult == 0) refreshCouponTexts();
+    if (!result) return;
+    if (isVisible()) ShowTip(fixedFieldText(result->szMessage));
+    if (result->dwResult == 0) refreshCouponTexts();
 }
 
-void ExchangeBox::DisplayExchangeResult(const tagExchangeDebrisObj& result)
+void ExchangeBox::DisplayExchangeResult(tagExchangeDebrisObj* result)
 {
+    if (!result) return;
     if (isVisible())
-        ShowTip(server_text::toUtf8(result.szMessage, sizeof result.szMessage, sizeof result.szMessage,
-                                    sizeof result.szMessage * 2));
+        ShowTip(server_text::toUtf8(result->szMessage, sizeof result->szMessage, sizeof result->szMessage,
+                                    sizeof result->szMessage * 2));
     UpdateTableView(kPhonePage);
 }
 
 void ExchangeBox::UpdateExchangeRecord() { UpdateTableView(kHistoryPage); }
 
-void ExchangeBox::UpdateTableView(unsigned index)
+void ExchangeBox::UpdateTableView(int index)
 {
-    engine::Layer* layer = index < kPageCount ? page(static_cast<int>(index)) : nullptr;
+    engine::Layer* layer = page(index);
     auto* table = layer ? dynamic_cast<engine::TableView*>(layer->getChildByTag(kTableViewTag)) : nullptr;
     if (table) table->reloadData();
 }
@@ -225,5 +227,3 @@ void ExchangeBox::requestFailed(unsigned request)
     requestOver();
     tellPlayer("t177");
 }
-
-void ExchangeBox::exchangeAnswered() { requestOver(); }

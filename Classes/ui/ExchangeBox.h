@@ -4,9 +4,9 @@
 // A prize asks for the phone or QQ number in an input box first; gold is exchanged at once.
 // The lobby forwards the login server's replies here.
 //
-// One exchange request is in flight at a time (m_bProcessFlag): it is set when a request is
-// submitted, before its connection is made, and cleared when the lobby hands over a reply,
-// when the request could not be sent, or when no reply came in time. A second submission in
+// One exchange request is in flight at a time (m_bProcessFlag, LobbyExchangeBox's): it is set
+// when a request is submitted, before its connection is made, and cleared when the lobby hands
+// over a reply, when the request could not be sent, or when no reply came in time. A second submission in
 // that time is refused, so a double tap sends one exchange.
 
 #include <cstdint>
@@ -17,7 +17,7 @@
 struct tagChargeObj;
 struct tagExchangeDebrisObj;
 
-class ExchangeBox : public TabbedPopup {
+class ExchangeBox : public TabbedPopup, public LobbyExchangeBox {
 public:
     enum Page : int { kPhonePage = 0, kQQPage = 1, kGoldPage = 2, kHistoryPage = 3, kPageCount = 4 };
     static constexpr int kCouponLabelTag = 1;
@@ -35,12 +35,12 @@ public:
     // Opens the number input (kind: ExchangeInputPhone's) for the price tier `tier`.
     void ShowInputBox(int kind, int tier);
     // The reply to an exchange: its message, and on success the new coupon count.
-    void DisplayCouponMsg(const tagChargeObj& result);
-    // The reply to a fragment exchange: its message.
-    void DisplayExchangeResult(const tagExchangeDebrisObj& result);
-    void UpdateExchangeRecord();
-    // Reloads page `page`'s table; pages without one, and pages above the last, are ignored.
-    void UpdateTableView(unsigned page);
+    void DisplayCouponMsg(tagChargeObj* result) override;
+    // The reply to a fragment exchange: its message, and the fragments held.
+    void DisplayExchangeResult(tagExchangeDebrisObj* result) override;
+    void UpdateExchangeRecord() override;
+    // Reloads page `page`'s table; pages without one, and pages that do not exist, are ignored.
+    void UpdateTableView(int page) override;
 
     // The tip shown last (empty before any).
     std::string tipText() const;
@@ -48,10 +48,6 @@ public:
     // Submits an exchange of `kind` (the request's kinds) for `number` at price tier `tier`.
     // False, with a tip on the live box, when one is already in flight or nobody is logged in.
     static bool requestExchange(std::uint32_t kind, const std::string& number, std::uint8_t tier);
-    // The lobby has the reply to the request in flight.
-    static void exchangeAnswered();
-
-    static bool m_bProcessFlag;
 
 protected:
     ExchangeBox() : TabbedPopup(kPageCount) {}

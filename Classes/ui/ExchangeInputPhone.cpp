@@ -11,7 +11,8 @@
 #include "msgDispatch/MsgDispatch.h"
 #include "protocol/LoginProtocol.h"
 #include "ui/ExchangeBox.h"
-#include "ui/LobbyPopupHost.h"
+#include "ui/HallLayer.h"
+#include "ui/LobbyPopups.h"
 #include "ui/Widgets.h"
 
 namespace {
@@ -193,8 +194,7 @@ void ExchangeInputPhone::close()
     setTouchEnabled(false);
     releaseKeyboard();
     ui::popOut(this, nullptr);
-    if (LobbyPopupHost* lobby = LobbyPopupHost::of(getParent()))
-        lobby->setOpenPopupMarker(LobbyPopupHost::kExchangeBox);
+    if (LobbyPopupHost* lobby = LobbyPopupHost::of(getParent())) lobby->setOpenPopup(HallLayer::kExchangeBox);
 }
 
 void ExchangeInputPhone::showTip(const char* key) const

@@ -3,7 +3,7 @@
 // twice, and confirms; the number is checked here before any request is made. For a prize
 // the player cannot pay for, the same box says so instead and offers a game to win coupons.
 //
-// It lives under the exchange box (tag LobbyPopupHost::kExchangeInput) until closed, which
+// It lives under the exchange box (tag HallLayer::kExchangeInput) until closed, which
 // hides it; its buttons take touches before its fields' layer does.
 
 #include <string>

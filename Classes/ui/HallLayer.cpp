@@ -31,6 +31,8 @@
 #include "entity/UserItem.h"
 #include "msgDispatch/MsgDispatch.h"
 #include "protocol/LoginProtocol.h"
+#include "ui/ChargeBox.h"
+#include "ui/ExchangeBox.h"
 #include "ui/LobbyPopups.h"
 #include "ui/StartLayer.h"
 #include "ui/Widgets.h"
@@ -58,23 +60,37 @@ constexpr float kBindShadeWaitSeconds = 2.6f;
 constexpr float kBindTextWaitSeconds = 2.0f;
 
 // The popups of this module, by the tag each has under the lobby (which is also the marker
-// while it is open). A popup's factory goes into its line when the popup is built.
+// while it is open). A popup's factory goes into its line when the popup is built; a test's
+// factory stands in for it while one is set.
 struct PopupLine {
     HallLayer::Popup popup;
     int tag;
     const char* name;
     // Its pages take touches: the popup's touch handling is on before it is added.
     bool takesTouches;
+    HallLayer::PopupFactory builtIn;
     HallLayer::PopupFactory factory;
+
+    const HallLayer::PopupFactory& current() const { return factory ? factory : builtIn; }
 };
 
 PopupLine& popupLine(HallLayer::Popup popup)
 {
     static PopupLine lines[] = {
-        {HallLayer::Popup::FreeReward, HallLayer::kFreeReward, "free-reward panel", false, {}},
-        {HallLayer::Popup::ChargeBox, HallLayer::kChargeBox, "charge box", true, {}},
-        {HallLayer::Popup::ExchangeBox, HallLayer::kExchangeBox, "exchange box", true, {}},
-        {HallLayer::Popup::NewPlayerChest, HallLayer::kNewPlayerChest, "new-player chest", false, {}},
+        {HallLayer::Popup::FreeReward, HallLayer::kFreeReward, "free-reward panel", false, {}, {}},
+        {HallLayer::Popup::ChargeBox,
+         HallLayer::kChargeBox,
+         "charge box",
+         true,
+         [] { return ChargeBox::intWith(); },
+         {}},
+        {HallLayer::Popup::ExchangeBox,
+         HallLayer::kExchangeBox,
+         "exchange box",
+         true,
+         [] { return ExchangeBox::intWith(); },
+         {}},
+        {HallLayer::Popup::NewPlayerChest, HallLayer::kNewPlayerChest, "new-player chest", false, {}, {}},
     };
     for (PopupLine& line : lines)
         if (line.popup == popup) return line;
@@ -384,11 +400,11 @@ engine::Layer* HallLayer::openPopup(Popup popup)
 engine::Layer* HallLayer::addPopup(Popup popup)
 {
     const PopupLine& line = popupLine(popup);
-    if (!line.factory) {
+    if (!line.current()) {
         engine::log("HallLayer: the %s is not built yet", line.name);
         return nullptr;
     }
-    engine::Layer* layer = line.factory();
+    engine::Layer* layer = line.current()();
     if (!layer) {
         engine::log("HallLayer: the %s could not be built", line.name);
         return nullptr;

@@ -4,7 +4,8 @@
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 #include "engine/TableView.h"
-#include "ui/LobbyPopupHost.h"
+#include "ui/HallLayer.h"
+#include "ui/LobbyPopups.h"
 #include "ui/Widgets.h"
 
 TabbedPopup::TabbedPopup(std::size_t pageCount)
@@ -127,7 +128,7 @@ void TabbedPopup::openPage(engine::Ref* sender)
 void TabbedPopup::closeUI(engine::Ref*)
 {
     ui::popOut(this, nullptr);
-    markLobby(LobbyPopupHost::kNoPopup);
+    markLobby(HallLayer::kNoPopup);
 }
 
 void TabbedPopup::ResetTouchLel()
@@ -159,5 +160,5 @@ bool TabbedPopup::onTouchBegan(engine::Touch*) { return true; }
 
 void TabbedPopup::markLobby(int marker) const
 {
-    if (LobbyPopupHost* host = LobbyPopupHost::of(this)) host->setOpenPopupMarker(marker);
+    if (LobbyPopupHost* host = LobbyPopupHost::of(this)) host->setOpenPopup(marker);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/Layer.h"
+#include "ui/LobbyPopups.h"
 
 namespace engine {
 class Menu;
@@ -23,7 +24,7 @@ class TableViewDataSource;
 class TableViewDelegate;
 }  // namespace engine
 
-class TabbedPopup : public engine::Layer {
+class TabbedPopup : public engine::Layer, public virtual LobbyTouchPopup {
 public:
     static constexpr int kTouchPriority = -200;
     static constexpr int kTabPriority = -201;
@@ -43,7 +44,7 @@ public:
     void closeUI(engine::Ref* sender);
     // Registers each page's table view again, at kTablePriority and swallowing. Openers call
     // it once the popup is in the scene.
-    void ResetTouchLel();
+    void ResetTouchLel() override;
 
     int currentPage() const { return m_cbCurrentPage; }
     bool hasCurrentPage() const { return m_cbCurrentPage < m_pageLimit; }

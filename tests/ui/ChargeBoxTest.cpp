@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         ShopFixture::SetUp();
-        box = open(ChargeBox::intWith(), LobbyPopupHost::kChargeBox);
+        box = open(ChargeBox::intWith(), HallLayer::kChargeBox);
         ASSERT_NE(box, nullptr);
     }
 
@@ -110,7 +110,7 @@ TEST_F(ChargeBoxTest, BlocksTheLobbyUntilClosedThenLetsTouchesThrough)
             if (shows(sprite->getNormalImage(), "Exchange_CloseNormal.png")) close = sprite;
     ASSERT_NE(close, nullptr);
     tapNode(close);
-    EXPECT_EQ(lobby->marker(), LobbyPopupHost::kNoPopup);
+    EXPECT_EQ(lobby->marker(), HallLayer::kNoPopup);
     stepFrames(kPopFrames + 2);
     EXPECT_FALSE(box->isVisible());
     EXPECT_FALSE(box->isTouchEnabled());

@@ -140,7 +140,7 @@ TEST_F(ExchangeBoxTest, AnOfferOpensTheNumberInputOfItsKindAndTier)
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->kind(), choice.kind);
         EXPECT_EQ(shown->tier(), choice.tier);
-        EXPECT_EQ(lobby->marker(), LobbyPopupHost::kExchangeInput);
+        EXPECT_EQ(lobby->marker(), HallLayer::kExchangeInput);
         bool titled = false;
         for (engine::Node* child : shown->getChildren()) titled |= shows(child, choice.title);
         EXPECT_TRUE(titled);
@@ -149,7 +149,7 @@ TEST_F(ExchangeBoxTest, AnOfferOpensTheNumberInputOfItsKindAndTier)
         stepFrames(kPopFrames);
         EXPECT_FALSE(shown->isVisible());
         EXPECT_FALSE(box->getChildByTag(ExchangeBox::kInputShadeTag)->isVisible());
-        EXPECT_EQ(lobby->marker(), LobbyPopupHost::kExchangeBox);
+        EXPECT_EQ(lobby->marker(), HallLayer::kExchangeBox);
         player().lDebris[choice.offer] = 0;
     }
 }
@@ -245,7 +245,7 @@ TEST_F(ExchangeBoxTest, TheGoldPageOffersOnlyCouponsThePlayerHas)
     reply.dwResult = 0;
     reply.lCoupon = 0;
     std::strcpy(reply.szMessage, "兑换成功");
-    box->DisplayCouponMsg(reply);
+    box->DisplayCouponMsg(&reply);
     EXPECT_EQ(label(), text("t203"));
     EXPECT_FALSE(button->isVisible());
     EXPECT_EQ(couponLabel(), "我的奖券：0（价值0金币）");
@@ -257,7 +257,7 @@ TEST_F(ExchangeBoxTest, ARefusedReplyShowsOnlyTheServersMessage)
     reply.dwResult = 1;
     std::strcpy(reply.szMessage, "奖券不足");
     player().lCoupon = 5;  // what a success would have shown
-    box->DisplayCouponMsg(reply);
+    box->DisplayCouponMsg(&reply);
     EXPECT_EQ(box->tipText(), "奖券不足");
     EXPECT_EQ(couponLabel(), "我的奖券：2000（价值20000金币）");
     // The tip is above the number input, which it may be about.
@@ -343,7 +343,7 @@ TEST_F(ExchangeBoxTest, ClosingTheInputGivesUpTheKeyboard)
     ASSERT_TRUE(engine::IMEDispatcher::instance().isKeyboardShown());
     tapNode(inputButton(0));
     EXPECT_FALSE(engine::IMEDispatcher::instance().isKeyboardShown());
-    EXPECT_EQ(lobby->marker(), LobbyPopupHost::kExchangeBox);
+    EXPECT_EQ(lobby->marker(), HallLayer::kExchangeBox);
 }
 
 }  // namespace
@@ -358,10 +358,10 @@ TEST_F(ExchangeBoxTest, AReplyAfterTheBoxClosedChangesOnlyWhatItWouldShow)
     player().lCoupon = 40;
     tagChargeObj reply;
     std::strcpy(reply.szMessage, "兑换成功");
-    box->DisplayCouponMsg(reply);
+    box->DisplayCouponMsg(&reply);
     tagExchangeDebrisObj fragments;
     std::strcpy(fragments.szMessage, "ok");
-    box->DisplayExchangeResult(fragments);
+    box->DisplayExchangeResult(&fragments);
     EXPECT_EQ(box->getChildByTag(ExchangeBox::kTipTag), nullptr) << "no message pops up over the lobby";
     EXPECT_EQ(couponLabel(), "我的奖券：40（价值400金币）");
 }

@@ -24,7 +24,7 @@ protected:
     }
     void TearDown() override
     {
-        ExchangeBox::exchangeAnswered();
+        LobbyExchangeBox::m_bProcessFlag = false;
         engine::IMEDispatcher::instance().setPlayedKeyboardRect(engine::Rect());
         std::fill(std::begin(g_GlobalUnits.m_dwCouponPrice), std::end(g_GlobalUnits.m_dwCouponPrice), 0);
         ShopFixture::TearDown();
@@ -37,7 +37,7 @@ protected:
 
     ExchangeBox* openBox()
     {
-        box = open(ExchangeBox::intWith(), LobbyPopupHost::kExchangeBox);
+        box = open(ExchangeBox::intWith(), HallLayer::kExchangeBox);
         return box;
     }
 
@@ -68,7 +68,7 @@ protected:
 
     ExchangeInputPhone* input() const
     {
-        return dynamic_cast<ExchangeInputPhone*>(box->getChildByTag(LobbyPopupHost::kExchangeInput));
+        return dynamic_cast<ExchangeInputPhone*>(box->getChildByTag(HallLayer::kExchangeInput));
     }
     // Taps field `index` of the input and types `text` into it.
     void typeInto(int index, const std::string& text)

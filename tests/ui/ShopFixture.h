@@ -13,7 +13,8 @@
 #include "engine/Layer.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
-#include "ui/LobbyPopupHost.h"
+#include "ui/HallLayer.h"
+#include "ui/LobbyPopups.h"
 
 namespace uitest {
 
@@ -33,10 +34,10 @@ public:
         ++touches;
         return true;
     }
-    void setOpenPopupMarker(int value) override { markers.push_back(value); }
+    void setOpenPopup(int value) override { markers.push_back(value); }
     void EnterGame() override { ++gamesEntered; }
 
-    int marker() const { return markers.empty() ? kNoPopup : markers.back(); }
+    int marker() const { return markers.empty() ? int(HallLayer::kNoPopup) : markers.back(); }
 
     std::vector<int> markers;
     int touches = 0;
@@ -85,7 +86,7 @@ protected:
         if (!popup) return nullptr;
         popup->setTouchEnabled(true);
         lobby->addChild(popup, 2, tag);
-        lobby->setOpenPopupMarker(tag);
+        lobby->setOpenPopup(tag);
         popup->ResetTouchLel();
         stepFrames(kPopFrames);
         return popup;

@@ -34,7 +34,7 @@ protected:
 
 TEST_F(ShopScreenshotTest, ChargeBox)
 {
-    ASSERT_NE(open(ChargeBox::intWith(), LobbyPopupHost::kChargeBox), nullptr);
+    ASSERT_NE(open(ChargeBox::intWith(), HallLayer::kChargeBox), nullptr);
     capture.shoot("charge-box");
     EXPECT_GT(capture.colours(engine::Rect(27, 15, 800, 450)), 200u);
     // The six offer buttons are golden: red and green well above blue.
@@ -71,7 +71,7 @@ TEST_F(ShopScreenshotTest, ExchangeBoxOnEveryPage)
     std::copy(bytes.begin() + 8, bytes.end(), player.cbExchangeHistory);
     player.cbExchangeCount = static_cast<std::uint8_t>(std::size(kinds));
 
-    ExchangeBox* box = open(ExchangeBox::intWith(), LobbyPopupHost::kExchangeBox);
+    ExchangeBox* box = open(ExchangeBox::intWith(), HallLayer::kExchangeBox);
     ASSERT_NE(box, nullptr);
     const char* shots[] = {"exchange-phone", "exchange-qq", "exchange-gold", "exchange-history"};
     for (int page = 0; page < ExchangeBox::kPageCount; ++page) {
@@ -100,7 +100,7 @@ TEST_F(ShopScreenshotTest, ExchangeBoxOnEveryPage)
                 ->getChildByTag(CouponLayer::kButtonTag)
                 ->getChildren()[0]);
     stepFrames(kPopFrames);
-    auto* input = dynamic_cast<ExchangeInputPhone*>(box->getChildByTag(LobbyPopupHost::kExchangeInput));
+    auto* input = dynamic_cast<ExchangeInputPhone*>(box->getChildByTag(HallLayer::kExchangeInput));
     ASSERT_NE(input, nullptr);
     tapNode(input->trackedField(0));
     engine::IMEDispatcher::instance().dispatchInsertText("13800138000");

@@ -1,4 +1,4 @@
-#include "ui/LobbyPopupHost.h"
+#include "ui/LobbyPopups.h"
 
 #include "engine/Node.h"
 
