@@ -1,6 +1,6 @@
 #pragma once
-// The exchange box over the stand-in lobby, with ways to reach its pages' offers, its number
-// input, and to type into the input's fields.
+// The exchange box over a lobby (the stand-in, or the real one against the local servers),
+// with ways to reach its pages' offers, its number input, and to type into the input's fields.
 
 #include <string>
 
@@ -15,30 +15,18 @@
 
 namespace uitest {
 
-class ExchangeFixture : public ShopFixture {
+// What a finger does with an exchange box `box`, over any fixture `Base` of the UI tests.
+template <class Base>
+class ExchangeDriving : public Base {
 protected:
-    void SetUp() override
-    {
-        ShopFixture::SetUp();
-        std::copy(std::begin(kPrices), std::end(kPrices), g_GlobalUnits.m_dwCouponPrice);
-    }
+    // The number input grows in over 0.6 s before it is tapped.
+    static constexpr int kGrowFrames = 20;
+
     void TearDown() override
     {
         LobbyExchangeBox::m_bProcessFlag = false;
         engine::IMEDispatcher::instance().setPlayedKeyboardRect(engine::Rect());
-        std::fill(std::begin(g_GlobalUnits.m_dwCouponPrice), std::end(g_GlobalUnits.m_dwCouponPrice), 0);
-        ShopFixture::TearDown();
-    }
-
-    // Prices the configuration would send, all different from one another.
-    static constexpr std::uint32_t kPrices[4] = {120, 340, 560, 1100};
-
-    tagGlobalUserData& player() { return *g_GlobalUnits.getGolbalUserData(); }
-
-    ExchangeBox* openBox()
-    {
-        box = open(ExchangeBox::intWith(), HallLayer::kExchangeBox);
-        return box;
+        Base::TearDown();
     }
 
     static engine::TableView* tableOf(const engine::Node* page)
@@ -56,14 +44,15 @@ protected:
         auto* label = dynamic_cast<engine::LabelTTF*>(offerPart(page, offer, tag));
         return label ? label->getString() : "(no label)";
     }
+    void showPage(int page) { Base::tapNode(box->tabMenu(page)->getChildren()[0]); }
     // Shows the page and presses the offer's exchange button.
     void chooseOffer(int page, unsigned offer)
     {
-        tapNode(box->tabMenu(page)->getChildren()[0]);
+        showPage(page);
         engine::Node* menu = offerPart(page, offer, CouponLayer::kButtonTag);
         ASSERT_NE(menu, nullptr);
-        tapNode(menu->getChildren()[0]);
-        stepFrames(kPopFrames);
+        Base::tapNode(menu->getChildren()[0]);
+        Base::stepFrames(kGrowFrames);
     }
 
     ExchangeInputPhone* input() const
@@ -74,7 +63,7 @@ protected:
     void typeInto(int index, const std::string& text)
     {
         engine::TextFieldTTF* field = input()->trackedField(index);
-        tapNode(field);
+        Base::tapNode(field);
         ASSERT_TRUE(field->isAttachedWithIME());
         field->setString("");
         engine::IMEDispatcher::instance().dispatchInsertText(text);
@@ -83,7 +72,7 @@ protected:
     {
         return dynamic_cast<engine::MenuItem*>(input()->buttons()->getChildren()[index]);
     }
-    void confirm() { tapNode(inputButton(1)); }
+    void confirm() { Base::tapNode(inputButton(1)); }
     // Chooses the offer, types the number twice and confirms.
     void exchangeFor(int page, unsigned offer, const std::string& number)
     {
@@ -95,6 +84,31 @@ protected:
     }
 
     ExchangeBox* box = nullptr;
+};
+
+class ExchangeFixture : public ExchangeDriving<ShopFixture> {
+protected:
+    void SetUp() override
+    {
+        ExchangeDriving::SetUp();
+        std::copy(std::begin(kPrices), std::end(kPrices), g_GlobalUnits.m_dwCouponPrice);
+    }
+    void TearDown() override
+    {
+        std::fill(std::begin(g_GlobalUnits.m_dwCouponPrice), std::end(g_GlobalUnits.m_dwCouponPrice), 0);
+        ExchangeDriving::TearDown();
+    }
+
+    // Prices the configuration would send, all different from one another.
+    static constexpr std::uint32_t kPrices[4] = {120, 340, 560, 1100};
+
+    tagGlobalUserData& player() { return *g_GlobalUnits.getGolbalUserData(); }
+
+    ExchangeBox* openBox()
+    {
+        box = open(ExchangeBox::intWith(), HallLayer::kExchangeBox);
+        return box;
+    }
 };
 
 }  // namespace uitest
