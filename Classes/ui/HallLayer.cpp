@@ -29,6 +29,7 @@
 #include "entity/RoomFrame.h"
 #include "entity/SessionConnect.h"
 #include "entity/UserItem.h"
+#include "foundation/FixedText.h"
 #include "msgDispatch/MsgDispatch.h"
 #include "protocol/LoginProtocol.h"
 #include "ui/ChargeBox.h"
@@ -120,12 +121,6 @@ int levelOf(std::int32_t gold)
     return dispatcher ? dispatcher->getLevelbyScore(gold) : 0;
 }
 
-template <std::size_t N>
-std::string fixedText(const char (&field)[N])
-{
-    return std::string(field, strnlen(field, N));
-}
-
 // The player as the lobby shows him: his own user item, or, when the room frame has let it
 // go, his record; nothing at all before the first login.
 struct ShownPlayer {
@@ -141,9 +136,9 @@ ShownPlayer shownPlayer()
     ShownPlayer shown;
     if (IUserItem* item = ownUserItem()) {
         const tagUserData& user = *item->getUserData();
-        shown = {user.wFaceID, user.cbGender, fixedText(user.szName), user.lGold, user.lCoupon};
+        shown = {user.wFaceID, user.cbGender, fixedFieldText(user.szName), user.lGold, user.lCoupon};
     } else if (const tagGlobalUserData* record = playerRecord()) {
-        shown = {record->wFaceID, record->cbGender, fixedText(record->szName), record->lGold, record->lCoupon};
+        shown = {record->wFaceID, record->cbGender, fixedFieldText(record->szName), record->lGold, record->lCoupon};
     }
     return shown;
 }
