@@ -77,8 +77,10 @@ protected:
     void exchangeFor(int page, unsigned offer, const std::string& number)
     {
         chooseOffer(page, offer);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
         ASSERT_NE(input(), nullptr);
         typeInto(0, number);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
         typeInto(1, number);
         confirm();
     }

@@ -7,9 +7,11 @@
 
 #include "ExchangeFixture.h"
 #include "LobbyServerFixture.h"
+#include "core/Notifications.h"
 #include "engine/LabelTTF.h"
 #include "protocol/LoginProtocol.h"
 #include "tests/server/DatabaseFile.h"
+#include "tests/session/SessionFixture.h"
 #include "ui/ChargeBox.h"
 #include "ui/ExchangeHisLayer.h"
 #include "ui/GoldLayer.h"
@@ -33,6 +35,7 @@ protected:
         ExchangeDriving::SetUp();
         static const bool giftSheet = engine::SpriteFrameCache::instance().addSpriteFramesWithFile("OpenGiftBox.plist");
         ASSERT_TRUE(giftSheet);
+        replies.watch(notice::MSG_UI_ANS_EXCHAGEHISTORY);
     }
 
     // A saved account with `coupons` and `fragments` of the 10-yuan card: the configuration
@@ -52,8 +55,8 @@ protected:
         stepFrames(kPopInFrames);
         box = dynamic_cast<ExchangeBox*>(hall->getChildByTag(HallLayer::kExchangeBox));
         EXPECT_NE(box, nullptr);
-        // The fragment counts and the history the lobby asked for on opening.
-        EXPECT_TRUE(stepUntil([] { return record().cbDebrisRequested == 1; }));
+        // The fragment counts and then the history, which the lobby asked for on opening.
+        EXPECT_TRUE(stepUntil([this] { return replies.count(notice::MSG_UI_ANS_EXCHAGEHISTORY) == 1; }));
         return box ? hall : nullptr;
     }
     // Waits for the box to show the server's answer.
@@ -70,6 +73,7 @@ protected:
     std::size_t historyShown() { return tableOf(box->page(ExchangeBox::kHistoryPage))->numberOfCellsInUse(); }
 
     servertest::DatabaseFile database;
+    sessiontest::Notices replies;
     std::uint32_t userId = 0;
 };
 

@@ -107,6 +107,26 @@ TEST_F(ShopScreenshotTest, ExchangeBoxOnEveryPage)
     input->trackedField(0)->detachWithIME();
     capture.shoot("exchange-phone-input");
     EXPECT_GT(capture.colours(engine::Rect(137, 85, 580, 310)), 200u);
+
+    // The 100-yuan card costs more than the player holds: the box says so instead.
+    tapNode(input->buttons()->getChildren()[2]);
+    stepFrames(kPopFrames);
+    tapNode(box->page(0)
+                ->getChildByTag(ExchangeBox::kTableViewTag)
+                ->getChildren()[0]
+                ->getChildren()[1]
+                ->getChildByTag(CouponLayer::kButtonTag + 1)
+                ->getChildren()[0]);
+    stepFrames(kPopFrames);
+    input = dynamic_cast<ExchangeInputPhone*>(box->getChildByTag(HallLayer::kExchangeInput));
+    ASSERT_NE(input, nullptr);
+    ASSERT_EQ(input->kind(), ExchangeInputPhone::kNotEnoughCoupons);
+    capture.shoot("exchange-not-enough-coupons");
+    // Its message: bright text in the middle of the dark frame.
+    std::size_t lit = 0;
+    for (int x = 300; x < 554; ++x)
+        for (int y = 240; y < 290; ++y) lit += ShopScreenshotTest::bright(capture.pixel(x, y));
+    EXPECT_GT(lit, 100u);
 }
 
 }  // namespace
