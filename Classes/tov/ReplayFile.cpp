@@ -72,13 +72,14 @@ uint32_t checksum(const uint8_t* data, size_t size)
 
 bool carriesUser(ReplayEntryKind kind)
 {
-    return kind == ReplayEntryKind::SeatedPlayer || kind == ReplayEntryKind::LocalPlayer;
+    return kind == ReplayEntryKind::SeatedPlayer || kind == ReplayEntryKind::LocalPlayer ||
+        kind == ReplayEntryKind::RoomUser;
 }
 
 bool isKnownKind(uint8_t kind)
 {
     return kind >= static_cast<uint8_t>(ReplayEntryKind::GameMessage) &&
-        kind <= static_cast<uint8_t>(ReplayEntryKind::Request);
+        kind <= static_cast<uint8_t>(ReplayEntryKind::RoomUser);
 }
 
 void writeEntry(protocol::ByteWriter& out, const ReplayEntry& entry)

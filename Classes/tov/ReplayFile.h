@@ -14,9 +14,10 @@
 //        u8 kind, u32 milliseconds since the table was made, then by kind
 //          game message    u16 sub id, u16 length, the payload
 //          scene message   u8 game status, u16 length, the payload
-//          seated player   the user record (ReplayUserRecord, 251 bytes)
+//          seated player   the user record (251 bytes) of a player update the table showed
 //          local player    the user record, the local player's own
 //          request         u16 sub id, u16 length, the payload
+//          room user       the user record as the room held it (read by the settlement)
 //   end u32 FNV-1a checksum of every byte before it
 // A file that is cut short, altered, of another version or not a replay at all is refused as
 // a whole with a reason a person can read.
@@ -40,6 +41,7 @@ enum class ReplayEntryKind : uint8_t {
     SeatedPlayer = 3,
     LocalPlayer = 4,
     Request = 5,
+    RoomUser = 6,
 };
 
 struct ReplayEntry {

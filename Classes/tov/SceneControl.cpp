@@ -11,6 +11,8 @@
 #include "engine/NotificationCenter.h"
 #include "entity/RoomFrame.h"
 #include "msgDispatch/MsgDispatch.h"
+#include "protocol/GameProtocol.h"
+#include "tov/HandRecorder.h"
 #include "tov/OwnPlayer.h"
 #include "tov/SceneLogic.h"
 #include "tov/TOVsound.h"
@@ -36,16 +38,20 @@ SceneControl::DialogMaker& matchDialogMaker()
 
 SceneControl* SceneControl::create() { return finishCreate(new SceneControl()); }
 
+SceneControl* SceneControl::createForReplay() { return finishCreate(new SceneControl(true)); }
+
 void SceneControl::setViewMaker(ViewMaker maker) { viewMaker() = std::move(maker); }
 
 bool SceneControl::hasViewMaker() { return static_cast<bool>(viewMaker()); }
 
 void SceneControl::setMatchDialogMaker(DialogMaker maker) { matchDialogMaker() = std::move(maker); }
 
-SceneControl::SceneControl()
+SceneControl::SceneControl(bool replay) : m_bReplay(replay)
 {
     // Player updates reach the table only while the dispatcher knows a table exists.
-    if (MsgDispatch* dispatch = EntityMgr::instance()->getMsgDispatch()) dispatch->setGameStatus(true);
+    if (MsgDispatch* dispatch = EntityMgr::instance()->getMsgDispatch(); dispatch && !replay)
+        dispatch->setGameStatus(true);
+    if (!replay) m_pRecorder = std::make_unique<HandRecorder>();
     TOVsound::SceneCutMusic();
 }
 
@@ -60,6 +66,8 @@ bool SceneControl::init()
     if (!m_pSceneLogic) return false;
     m_pSceneLogic->setData(m_SceneData);
     m_pSceneLogic->setController(this);
+    m_pSceneLogic->setRecorder(m_pRecorder.get());
+    m_pSceneLogic->setReplaying(m_bReplay);
     if (viewMaker()) {
         m_pSceneView = viewMaker()();
         if (!m_pSceneView) {
@@ -70,8 +78,9 @@ bool SceneControl::init()
         addChild(m_pSceneView->viewNode(), kViewZOrder);
     }
     addChild(m_pSceneLogic, kLogicZOrder);
-    // Only a table that could be built takes the room over from the one before.
-    registerMessager();
+    // Only a table that could be built takes the room over from the one before; a replay's
+    // table leaves the room alone.
+    if (!m_bReplay) registerMessager();
     showOwnSeat();
     g_GlobalUnits.m_nLevelNoticeKind = 0;
     return true;
@@ -128,7 +137,24 @@ void SceneControl::onMessageGame(engine::Ref* object)
                     static_cast<unsigned>(message->dwDataSize));
         return;
     }
+    if (m_pRecorder) {
+        if (message->wSubCmdID == protocol::SUB_S_GAME_END) recordRoomUsers();
+        m_pRecorder->gameMessage(message->wSubCmdID, message->cbData, message->dwDataSize);
+    }
     m_pSceneLogic->onGameMessage(message->wSubCmdID, message->cbData, message->dwDataSize);
+    if (m_pRecorder && message->wSubCmdID == protocol::SUB_S_GAME_END) m_pRecorder->finishHand();
+}
+
+void SceneControl::recordRoomUsers()
+{
+    RoomFrame* room = EntityMgr::instance()->getRoomFrame();
+    if (!room) return;
+    for (uint32_t userId : m_SceneData.UserIdList) {
+        IUserItem* item = room->getUserItem(userId);
+        if (const tagUserData* user = item ? item->getUserData() : nullptr) m_pRecorder->roomUser(*user);
+    }
+    tagUserData own;
+    if (own_player::record(own)) m_pRecorder->localPlayer(own);
 }
 
 void SceneControl::onMessageScene(engine::Ref* object)
@@ -139,6 +165,7 @@ void SceneControl::onMessageScene(engine::Ref* object)
         engine::log("SceneControl: game scene of %u bytes refused", static_cast<unsigned>(scene->dwDataSize));
         return;
     }
+    if (m_pRecorder) m_pRecorder->sceneMessage(scene->cbGameStatus, scene->cbData, scene->dwDataSize);
     m_pSceneLogic->onSceneMessage(scene->cbGameStatus, scene->cbData, scene->dwDataSize);
 }
 
@@ -156,9 +183,10 @@ void SceneControl::onUpdateTable(engine::Ref* object)
                     static_cast<unsigned>(user->dwUserID), user->wChairID);
         return;
     }
-    if (!m_pSceneView) return;
     // The record is copied: the view may change the room's users while it handles the update.
     const tagUserData record = *user;
+    if (m_pRecorder) m_pRecorder->seatedPlayer(record);
+    if (!m_pSceneView) return;
     m_pSceneView->SetUserState(record.cbUserStatus, seat, CGlobalMath::getUserFace(record.wFaceID, record.cbGender),
                                record, update->dwUserID);
     showOwnSeat();
@@ -167,7 +195,9 @@ void SceneControl::onUpdateTable(engine::Ref* object)
 void SceneControl::showOwnSeat()
 {
     tagUserData own;
-    if (!m_pSceneView || !own_player::record(own)) return;
+    if (!own_player::record(own)) return;
+    if (m_pRecorder) m_pRecorder->localPlayer(own);
+    if (!m_pSceneView) return;
     m_pSceneView->SetUserState(kOwnPanelStatus, VIEW_SEAT_ME, CGlobalMath::getUserFace(own.wFaceID, own.cbGender), own,
                                0);
 }
@@ -189,7 +219,7 @@ void SceneControl::sendViewMessage(int message)
 
 void SceneControl::sendLogicMessage(int message)
 {
-    if (!isListening()) {
+    if (!isListening() && !m_bReplay) {
         engine::log("SceneControl: logic message %d of a table that has handed over ignored", message);
         return;
     }

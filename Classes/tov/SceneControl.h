@@ -13,11 +13,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "engine/Scene.h"
 #include "tov/ISceneView.h"
 #include "tov/SceneData.h"
 
+class HandRecorder;
 class SceneLogic;
 
 class SceneControl : public engine::Scene {
@@ -37,6 +39,9 @@ public:
     static SceneData m_SceneData;
 
     static SceneControl* create();
+    // A table for a recorded hand: it never hears the room, asks the server nothing and
+    // records nothing; its messages come from the replay through the same handlers.
+    static SceneControl* createForReplay();
     // Until a maker is set, a table runs with its logic half alone and its view messages go
     // nowhere.
     static void setViewMaker(ViewMaker maker);
@@ -66,6 +71,9 @@ public:
     // The table's next hand: asks the game server for it (the root view does so once this new
     // table has replaced the one of the hand before). False when the request could not go out.
     bool requestNextHand();
+    bool isReplay() const { return m_bReplay; }
+    // The hand being recorded; null at a replay's table.
+    HandRecorder* recorder() const { return m_pRecorder.get(); }
 
     virtual int getGetGoldCount() const { return m_nGetGoldCount; }
     virtual void setGetGoldCount(int count) { m_nGetGoldCount = count; }
@@ -79,10 +87,12 @@ public:
     void onExit() override;
 
 protected:
-    SceneControl();
+    explicit SceneControl(bool replay = false);
 
 private:
     void showOwnSeat();
+    // The settlement reads the room's records of the players: the recording keeps them too.
+    void recordRoomUsers();
 
     static SceneControl* s_pListening;
 
@@ -90,4 +100,6 @@ private:
     ISceneView* m_pSceneView = nullptr;
     int m_nGetGoldCount = 0;
     bool m_bGiftBoxOpened = false;
+    const bool m_bReplay;
+    std::unique_ptr<HandRecorder> m_pRecorder;
 };

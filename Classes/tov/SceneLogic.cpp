@@ -15,6 +15,7 @@
 #include "msgDispatch/MsgDispatch.h"
 #include "protocol/GameProtocol.h"
 #include "protocol/RoomProtocol.h"
+#include "tov/HandRecorder.h"
 #include "tov/OwnPlayer.h"
 #include "tov/SceneControl.h"
 #include "tov/TableMessages.h"
@@ -802,6 +803,11 @@ bool SceneLogic::onScenePlay(const uint8_t* data, size_t size)
 void SceneLogic::onViewUpdata(int logicMessage)
 {
     if (!m_pSceneData) return;
+    if (m_bReplaying) {
+        // The views' choice of a card is undone as a play that did not go out would be.
+        if (logicMessage == LOGIC_OUT_CARD) m_pSceneData->cbCurrentCard = m_cbCardInPlay;
+        return;
+    }
     const uint8_t* request = m_pSceneData->cbOperateRequest;
     switch (logicMessage) {
         case LOGIC_DEAL_OVER: sendSeverData(protocol::SUB_C_DEAL_OVER); break;
@@ -846,6 +852,36 @@ void SceneLogic::playCurrentCard()
     sendViewMessage(LM_OUT_CARD);
 }
 
+void SceneLogic::setReplaying(bool replaying)
+{
+    m_bReplaying = replaying;
+    if (replaying) unschedule(&SceneLogic::checkNet);
+}
+
+bool SceneLogic::replayRequest(uint16_t subCmdId, const uint8_t* data, size_t size)
+{
+    if (!m_pSceneData) return false;
+    SceneData& d = *m_pSceneData;
+    if (subCmdId == protocol::SUB_C_OUT_CARD) {
+        protocol::CMD_C_OutCard play;
+        if (!protocol::CMD_C_OutCard::decode(data, size, play)) return refuse(subCmdId, "not a recorded play");
+        d.cbCurrentCard = play.cbCardData;
+        playCurrentCard();
+        return true;
+    }
+    if (subCmdId == protocol::SUB_C_OPERATE_CARD) {
+        protocol::CMD_C_OperateCard operate;
+        if (!protocol::CMD_C_OperateCard::decode(data, size, operate)) return refuse(subCmdId, "not a recorded choice");
+        if (operate.cbOperateCode == protocol::OPERATE_CHI) {
+            const uint8_t request[] = {operate.cbChiKind, operate.cbOperateCode, operate.cbSecondChiKind,
+                                       operate.cbThirdChiKind};
+            std::copy(std::begin(request), std::end(request), d.cbOperateRequest);
+        }
+        return true;
+    }
+    return subCmdId == protocol::SUB_C_DEAL_OVER;
+}
+
 bool SceneLogic::gameConnectionUp() const
 {
     MsgDispatch* network = dispatch();
@@ -854,7 +890,11 @@ bool SceneLogic::gameConnectionUp() const
 
 bool SceneLogic::sendSeverData(uint16_t subCmdId, const void* data, size_t size)
 {
-    if (gameConnectionUp() && dispatch()->sendSocketDate(subCmdId, data, size) == 1) return true;
+    if (m_bReplaying) return true;
+    if (gameConnectionUp() && dispatch()->sendSocketDate(subCmdId, data, size) == 1) {
+        if (m_pRecorder) m_pRecorder->request(subCmdId, data, size);
+        return true;
+    }
     engine::log("SceneLogic: request %d not sent: the game connection is down", subCmdId);
     sendViewMessage(LM_NET_ERROR);
     return false;
@@ -862,6 +902,7 @@ bool SceneLogic::sendSeverData(uint16_t subCmdId, const void* data, size_t size)
 
 bool SceneLogic::sendNextHand()
 {
+    if (m_bReplaying) return false;
     if (gameConnectionUp() && dispatch()->sendSocketDate(protocol::MDM_GF_FRAME, protocol::SUB_GF_NEXT_HAND) == 1)
         return true;
     engine::log("SceneLogic: the next hand was not asked for: the game connection is down");
@@ -883,6 +924,7 @@ void SceneLogic::onExpression(engine::Ref* object)
 
 void SceneLogic::checkNet(float)
 {
+    if (m_bReplaying) return;
     // A connect under way (a reconnection, say) may bring the connection back: the next check
     // will tell.
     MsgDispatch* network = dispatch();

@@ -25,6 +25,7 @@ struct CMD_S_StatusPlay;
 struct CMD_S_UserChiCard;
 struct CMD_S_UserActionCard;
 }  // namespace protocol
+class HandRecorder;
 class SceneControl;
 
 class SceneLogic : public engine::Layer, public GameMessageManager {
@@ -47,6 +48,17 @@ public:
     // The controller that carries this half's view messages; it owns this node.
     void setController(SceneControl* control) { m_pControl = control; }
     void setGFtestVisible(bool) {}
+    // Every request that goes out is noted here too (not owned; null for none).
+    void setRecorder(HandRecorder* recorder) { m_pRecorder = recorder; }
+    // A recorded hand played back: requests go nowhere and raise no connection error, the
+    // connection is not checked, and the views' own requests are ignored; the recorded ones
+    // come through replayRequest.
+    void setReplaying(bool replaying);
+    bool isReplaying() const { return m_bReplaying; }
+    // What the local player asked for when the hand was recorded, done again as the views did
+    // it: a played card and a chi's kinds are written into the record before the logic acts.
+    // Requests the logic made by itself are not repeated. False for one that is not his.
+    bool replayRequest(uint16_t subCmdId, const uint8_t* data, size_t size);
 
     // True when the message was taken, false when it was refused (and changed nothing).
     bool onGameMessage(uint16_t subCmdId, const uint8_t* data, size_t size);
@@ -143,4 +155,6 @@ private:
     bool m_bCardInPlayUnknown = false;
     bool m_bListening = false;
     bool m_bFrameMessagesNoted = false;
+    bool m_bReplaying = false;
+    HandRecorder* m_pRecorder = nullptr;
 };
