@@ -2,7 +2,7 @@
 
 #include "app/EntityFactory.h"
 #include "app/FirstLayer.h"
-#include "app/TableWiring.h"
+#include "app/TableScreens.h"
 #include "core/EntityMgr.h"
 #include "core/GlobalUnits.h"
 #include "engine/AudioEngine.h"
@@ -27,7 +27,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     engine::MainThreadQueue::instance().attachToDirector();
 
     installEntityFactory();
-    installTable();
+    installTableScreens();
+    installTableView();
     EntityMgr* entities = EntityMgr::instance();
     entities->init();
     g_GlobalUnits.setGolbalUserData(new tagGlobalUserData());

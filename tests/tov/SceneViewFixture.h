@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/TableWiring.h"
+#include "app/TableScreens.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
@@ -27,7 +27,8 @@ protected:
     {
         TableTest::SetUp();
         ASSERT_TRUE(registerTableAssets());
-        installTable();
+        installTableScreens();
+        installTableView();
         EntityMgr::instance()->m_bSoundOn = true;
         engine::AudioEngine::instance().clearRecord();
     }
