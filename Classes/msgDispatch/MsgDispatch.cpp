@@ -278,6 +278,18 @@ void MsgDispatch::ensureGameConnection()
     });
 }
 
+void MsgDispatch::requestReliefGold(Outcome outcome)
+{
+    auto ask = [this] { return sendSocketDate(protocol::MDM_GR_USER, protocol::SUB_GR_DAY_GOLD_REQ) == 1; };
+    if (m_enLoginState == LOGIN_STATE_GAME && m_pGameSock->isConectServer()) return deliver(std::move(outcome), ask());
+    runOnSessionWorker([this, ask, outcome = std::move(outcome)]() mutable {
+        ConnectionLock lock = connectionLock();
+        const bool sent = connectAndLogInToGame() && ask();
+        lock.unlock();
+        deliver(std::move(outcome), sent);
+    });
+}
+
 bool MsgDispatch::connectAndLogInToGame() { return connectGameServer() == 1 && sendLoginPacket() == 1; }
 
 void MsgDispatch::requestGameReconnect(const char* logPrefix)

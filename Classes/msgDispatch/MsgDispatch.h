@@ -96,6 +96,10 @@ public:
     // The charge box's game connection: when the game framer holds no stream, connects to the
     // listed game server and sends the game-server login.
     void ensureGameConnection();
+    // The daily relief gold: on the game connection when it stands (at the table), otherwise
+    // a job connects to the listed game server, logs in and asks. `outcome` hears on the main
+    // thread whether the request went out; the answer comes as the room's daily-gold reply.
+    void requestReliefGold(Outcome outcome);
     // In the background no frames run: the worker then keeps the current connection alive by
     // the clock (a keep-alive after KEEP_ALIVE_SECONDS of silence). Main thread.
     void setInBackground(bool background);
