@@ -76,6 +76,8 @@ protected:
         host.stop();
         g_GlobalUnits.setGolbalUserData(nullptr);
         g_GlobalUnits.m_nLevelNoticeKind = 0;
+        g_GlobalUnits.m_bGiftBoxPending = false;
+        g_GlobalUnits.m_dwFreeRewardValue = 0;
     }
     // Lets a test tune the servers before they start.
     virtual void configure(zipai_server::ServerHostOptions&) {}
