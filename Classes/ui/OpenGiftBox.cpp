@@ -317,6 +317,8 @@ void OpenGiftBox::addButtons()
 void OpenGiftBox::OpenExchangeBox(engine::Ref*)
 {
     if (MsgDispatch* dispatch = EntityMgr::instance()->getMsgDispatch()) dispatch->closeGameSocket();
+    // The new lobby opens its exchange box once it is built.
+    HallLayer::s_bOpenExchangeBox = true;
     HallLayer::replaceRunningScene(0);
 }
 

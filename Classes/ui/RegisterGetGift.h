@@ -10,6 +10,7 @@
 // the same priority, are asked first.
 
 #include "engine/Layer.h"
+#include "ui/LobbyPopups.h"
 
 namespace engine {
 class Sprite;
@@ -20,7 +21,7 @@ enum eRegisterGiftDialogType : int {
     REGISTER_GIFT_REWARD = 1,
 };
 
-class RegisterGetGift : public engine::Layer {
+class RegisterGetGift : public engine::Layer, public LobbyGiftChest {
 public:
     static constexpr int kTouchPriority = -128;
     static constexpr int kChestMenuTag = 20140715;
@@ -31,7 +32,7 @@ public:
     bool initDialogBox(int type);
 
     // `sender` is the chest's button, or null when the lobby's back key opens it.
-    void openGiftBox(engine::Ref* sender);
+    void openGiftBox(engine::Ref* sender) override;
     void onShowOpenGiftBox();
     void onOpenGiftBoxAnimatieOver();
     // The reward's OK button: the lobby starts a game.
