@@ -334,9 +334,11 @@ void LevelChange::onExit()
 void LevelChange::keyBackClicked()
 {
     // Bankrupt, the player has to choose; a hidden screen has nothing to close. Closing keeps
-    // the frame, which a later showing builds on.
+    // the frame, which a later showing builds on, and tells the lobby, whose back key would
+    // otherwise keep asking a closed screen.
     if (!isVisible() || playerLevel() == 0) return;
     setVisible(false);
+    closedOverLobby();
 }
 
 bool LevelChange::onTouchBegan(engine::Touch*) { return true; }

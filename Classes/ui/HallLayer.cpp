@@ -718,10 +718,11 @@ bool HallLayer::backAsksForReliefOnce()
 bool HallLayer::backClosesReliefScreen()
 {
     engine::Node* screen = getChildByTag(kBankruptcy);
+    // Closed before the marker moves on: a level-change screen leaving the lobby writes the
+    // marker it leaves behind.
+    if (screen) closeNode(screen);
     m_nOpenPopup = kFreeReward;
-    if (!screen) return true;
-    closeNode(screen);
-    return false;
+    return !screen;
 }
 
 bool HallLayer::backClosesPhoneBinding()
