@@ -1,5 +1,5 @@
-// The level-change screen over a lobby-like holder, for a player logged in at the local login
-// server: which situation it shows, its purchase through the payment bridge, the daily relief
+// The level-change screen over the lobby and on the table's stand-in, for a player logged in at
+// the local login server: which situation it shows, its purchase through the payment bridge, the daily relief
 // gold from the local game server (once a day, counted once), closing and the back key.
 #include <gtest/gtest.h>
 
@@ -39,14 +39,15 @@ protected:
         RewardFixture::TearDown();
     }
 
-    // A new screen over the holder, shown as every creator shows it.
+    // A new screen over the lobby (opened at the first one), shown as every creator shows it.
     LevelChange* showScreen()
     {
+        if (!lobby) openLobby();
         LevelChange* screen = LevelChange::create();
         EXPECT_NE(screen, nullptr);
         if (!screen) return nullptr;
         LevelChange::m_fromView = 0;
-        holder->addChild(screen, 100);
+        lobby->addChild(screen, 100);
         screen->ShowChangeLevel();
         stepFrames(1);
         return screen;
@@ -100,13 +101,13 @@ TEST_F(LevelChangeTest, TheSituationDecidesTheFrameTheTargetAndTheMarker)
     for (const Case& c : cases) {
         g_GlobalUnits.m_nLevelNoticeKind = c.noticeKind;
         record().lGold = c.gold;
-        holder->markers.clear();
+        if (lobby) lobby->setOpenPopupMarker(HallLayer::kFreeReward);
         LevelChange* screen = showScreen();
         ASSERT_NE(screen, nullptr);
         if (!c.target) {
             EXPECT_FALSE(screen->isVisible()) << c.gold;
             EXPECT_FALSE(screen->isTouchEnabled());
-            EXPECT_TRUE(holder->markers.empty());
+            EXPECT_EQ(lobby->getOpenPopup(), HallLayer::kFreeReward);
             continue;
         }
         EXPECT_TRUE(screen->isVisible()) << c.noticeKind;
@@ -114,7 +115,7 @@ TEST_F(LevelChangeTest, TheSituationDecidesTheFrameTheTargetAndTheMarker)
         EXPECT_EQ(screen->target(), c.target);
         EXPECT_EQ(shownFrame(screen->frame()), frameNamed(c.frame));
         EXPECT_EQ(screen->getTag(), c.marker);
-        EXPECT_EQ(holder->marker(), c.marker);
+        EXPECT_EQ(lobby->getOpenPopup(), c.marker);
         screen->removeFromParent();
     }
 }
@@ -163,7 +164,7 @@ TEST_F(LevelChangeTest, TheReliefGoldIsGrantedOnceADayAndCountedOnce)
     earlier->closeMe(nullptr);
     LevelChange* screen = showScreen();
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(holder->marker(), LobbyPopupHost::kBankruptcy);
+    EXPECT_EQ(lobby->getOpenPopup(), HallLayer::kBankruptcy);
 
     // Heard after both screens: the grant has been counted once, before the server's score
     // message sets the gold again.
@@ -192,11 +193,10 @@ TEST_F(LevelChangeTest, TheReliefGoldIsGrantedOnceADayAndCountedOnce)
     EXPECT_FALSE(screen->isAskingForRelief());
 
     // Its buttons close it for the lobby, which shows the new gold.
-    const int refreshes = holder->goldRefreshes;
     pressOk(screen);
     EXPECT_FALSE(screen->isVisible());
-    EXPECT_EQ(holder->marker(), LobbyPopupHost::kNoPopup);
-    EXPECT_EQ(holder->goldRefreshes, refreshes + 1);
+    EXPECT_EQ(lobby->getOpenPopup(), HallLayer::kNoPopup);
+    EXPECT_EQ(goldShown(), std::to_string(granted));
 
     // The same day again: the server refuses, the screen goes, nothing is paid.
     record().lGold = 300;
@@ -210,7 +210,7 @@ TEST_F(LevelChangeTest, TheReliefGoldIsGrantedOnceADayAndCountedOnce)
     again->release();
     EXPECT_EQ(stored(userId).gold, 300);
     EXPECT_EQ(record().lGold, 300);
-    EXPECT_EQ(holder->marker(), LobbyPopupHost::kNoPopup);
+    EXPECT_EQ(lobby->getOpenPopup(), HallLayer::kNoPopup);
 }
 
 TEST_F(LevelChangeTest, AReliefAskWithNoGameServerCanBeMadeAgain)
@@ -232,11 +232,12 @@ TEST_F(LevelChangeTest, ClosingTellsTheLobbyAndLeavingAfterTheBackKeysAskSaysSo)
     g_GlobalUnits.m_nLevelNoticeKind = 7;
     LevelChange* demoted = showScreen();
     ASSERT_NE(demoted, nullptr);
+    record().lGold = 450;  // bought meanwhile
     pressClose(demoted);
     EXPECT_FALSE(demoted->isVisible());
     EXPECT_FALSE(demoted->isTouchEnabled());
-    EXPECT_EQ(holder->marker(), LobbyPopupHost::kNoPopup);
-    EXPECT_EQ(holder->goldRefreshes, 1);
+    EXPECT_EQ(lobby->getOpenPopup(), HallLayer::kNoPopup);
+    EXPECT_EQ(goldShown(), "450");
 
     // A promotion after a drawn hand starts the next one when closed.
     g_GlobalUnits.m_nLevelNoticeKind = 6;
@@ -258,7 +259,7 @@ TEST_F(LevelChangeTest, ClosingTellsTheLobbyAndLeavingAfterTheBackKeysAskSaysSo)
     ASSERT_NE(bankrupt, nullptr);
     LevelChange::m_fromView = LevelChange::kFromBackKey;
     bankrupt->removeFromParent();
-    EXPECT_EQ(holder->marker(), LobbyPopupHost::kReliefAskedByBackKey);
+    EXPECT_EQ(lobby->getOpenPopup(), HallLayer::kReliefAskedByBackKey);
     LevelChange* granted = showScreen();
     ASSERT_NE(granted, nullptr);
     LevelChange::m_fromView = LevelChange::kFromBackKey;
@@ -269,19 +270,20 @@ TEST_F(LevelChangeTest, ClosingTellsTheLobbyAndLeavingAfterTheBackKeysAskSaysSo)
 TEST_F(LevelChangeTest, TheBackKeyClosesOnlyAVisibleScreenWithARoomLevelAndKeepsItsFrame)
 {
     createAndLogIn("backer", 300);
-    LevelChange* bankrupt = showScreen();
-    ASSERT_NE(bankrupt, nullptr);
-    pressBack();
-    EXPECT_TRUE(bankrupt->isVisible());  // bankrupt, the player has to choose
-    bankrupt->removeFromParent();
-
-    // The table's screen waits hidden; a back key meanwhile leaves it whole for its showing.
-    record().lGold = 3000;
+    // The table's screen waits hidden, built with the table.
     LevelChange* waiting = LevelChange::create();
     ASSERT_NE(waiting, nullptr);
     waiting->setVisible(false);
-    holder->addChild(waiting, 12);
+    table->addChild(waiting, 12);
     stepFrames(1);
+    waiting->ShowChangeLevel();
+    EXPECT_EQ(waiting->target(), LevelChange::TARGET_BANKRUPTCY);
+    pressBack();
+    EXPECT_TRUE(waiting->isVisible());  // bankrupt, the player has to choose
+    waiting->closeMe(nullptr);
+
+    // A back key while it is hidden leaves it whole for its next showing.
+    record().lGold = 3000;
     pressBack();
     g_GlobalUnits.m_nLevelNoticeKind = 7;
     waiting->ShowChangeLevel();

@@ -17,10 +17,11 @@ class BindingPhoneTest : public uitest::RewardFixture {
 protected:
     BindingPhone* openDialog()
     {
+        if (!lobby) openLobby();
         BindingPhone* dialog = BindingPhone::createBindingDialog();
         EXPECT_NE(dialog, nullptr);
         if (!dialog) return nullptr;
-        holder->addChild(dialog, 2, LobbyPopupHost::kPhoneBinding);
+        lobby->addChild(dialog, 2, HallLayer::kPhoneBinding);
         stepFrames(1);
         return dialog;
     }
@@ -131,7 +132,7 @@ TEST_F(BindingPhoneTest, AValidNumberBindsAndRewardsOnceASecondBindingIsRefusedB
     EXPECT_EQ(stored_settings::phone(), "13800138000");
     // Sent: the dialog shrinks away and stays a hidden child.
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(dialog->getParent(), holder);
+    EXPECT_EQ(dialog->getParent(), lobby);
 
     // The panel's bind button again: the server refuses, and pays nothing.
     BindingPhone* again = openDialog();
@@ -165,26 +166,23 @@ TEST_F(BindingPhoneTest, AFailedConnectShowsNothingAndConfirmWorksAgain)
 
 TEST_F(BindingPhoneTest, CancelAndCloseShrinkTheDialogAwayAndNothingUnderItIsTouched)
 {
-    int underneath = 0;
-    auto* below = engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrame(spriteFrame("cha1.png")), nullptr,
-                                                 [&](engine::Ref*) { ++underneath; });
-    below->setPosition(-300, -200);  // clear of the dialog's frame, under its shade
-    holder->addChild(engine::Menu::create({below}), 1);
-
+    openLobby();
+    // The lobby's reward button lies clear of the dialog's frame, under its shade.
+    engine::Node* rewardButton = lobby->getChildByTag(HallLayer::kMenuTag)->getChildByTag(HallLayer::kRewardButton);
     for (const char* button : {"quxiao1.png", "cha1.png"}) {
         BindingPhone* dialog = openDialog();
         ASSERT_NE(dialog, nullptr);
-        tapNode(below);
+        tapNode(rewardButton);
+        EXPECT_EQ(lobby->getChildByTag(HallLayer::kFreeReward), nullptr) << button;
         press(dialog, button);
         stepFrames(kPopInFrames);
         EXPECT_FALSE(dialog->isVisible()) << button;
-        EXPECT_EQ(dialog->getParent(), holder) << button;
+        EXPECT_EQ(dialog->getParent(), lobby) << button;
         dialog->removeFromParent();
     }
-    EXPECT_EQ(underneath, 0);
     // Once the dialogs are gone the button under them works.
-    tapNode(below);
-    EXPECT_EQ(underneath, 1);
+    tapNode(rewardButton);
+    EXPECT_NE(lobby->getChildByTag(HallLayer::kFreeReward), nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
-// The free-reward panel over a lobby-like holder, for a player logged in at the local login
-// server: what it shows, its play button with and without a room level, the phone-binding
+// The free-reward panel over the lobby, for a player logged in at the local login server: what it shows, its play button with and without a room level, the phone-binding
 // dialog it holds, and closing.
 #include <gtest/gtest.h>
 
@@ -12,13 +11,14 @@ namespace {
 
 class FreeRewardTest : public uitest::RewardFixture {
 protected:
+    // The lobby's reward button.
     FreeReward* openPanel()
     {
-        FreeReward* panel = FreeReward::createFreeReward();
+        openLobby();
+        lobby->OpenFreeReward();
+        stepFrames(kPopInFrames);
+        auto* panel = dynamic_cast<FreeReward*>(lobby->getChildByTag(HallLayer::kFreeReward));
         EXPECT_NE(panel, nullptr);
-        if (!panel) return nullptr;
-        holder->addChild(panel, 2, LobbyPopupHost::kFreeReward);
-        stepFrames(1);
         return panel;
     }
     static engine::Node* button(const FreeReward* panel, int tag)
@@ -26,12 +26,6 @@ protected:
         for (engine::MenuItem* item : itemsUnder(panel->frame()))
             if (item->getTag() == tag) return item;
         return nullptr;
-    }
-    static std::size_t bindingDialogs(const FreeReward* panel)
-    {
-        std::size_t count = 0;
-        for (engine::Node* child : panel->getChildren()) count += dynamic_cast<BindingPhone*>(child) != nullptr;
-        return count;
     }
 };
 
@@ -50,19 +44,23 @@ TEST_F(FreeRewardTest, ThePanelShowsBothWaysWithTheConfiguredBindingReward)
     EXPECT_NE(button(panel, FreeReward::kBindButton), nullptr);
 }
 
-TEST_F(FreeRewardTest, PlayingGoesThroughTheLobbyWhichMarksTheBankruptcyScreenAsOpenedHere)
+TEST_F(FreeRewardTest, PlayingGoesThroughTheLobbyWhichShowsTheBankruptcyScreenOverThePanel)
 {
     createAndLogIn("player", 3000);
     FreeReward* panel = openPanel();
     ASSERT_NE(panel, nullptr);
+    engine::LogCapture log;
     tapNode(button(panel, FreeReward::kPlayButton));
-    EXPECT_EQ(holder->gamesEntered, 1);
-    EXPECT_TRUE(holder->markers.empty());
+    EXPECT_EQ(log.count("HallLayer: the table scene is not built yet"), 1u);  // the lobby's road to a table
+    EXPECT_EQ(lobby->getOpenPopup(), HallLayer::kFreeReward);
 
     record().lGold = 300;  // below the lowest room
     tapNode(button(panel, FreeReward::kPlayButton));
-    EXPECT_EQ(holder->gamesEntered, 2);
-    EXPECT_EQ(holder->marker(), LobbyPopupHost::kBankruptcyFromFreeReward);
+    auto* screen = dynamic_cast<LevelChange*>(lobby->getChildByTag(HallLayer::kBankruptcy));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_GT(screen->getZOrder(), panel->getZOrder());
+    EXPECT_EQ(lobby->getOpenPopup(), HallLayer::kBankruptcyFromFreeReward);
 }
 
 TEST_F(FreeRewardTest, TheBindButtonOpensOneBindingDialogUnderTheMarkersTag)
@@ -73,13 +71,13 @@ TEST_F(FreeRewardTest, TheBindButtonOpensOneBindingDialogUnderTheMarkersTag)
     for (int round = 0; round < 2; ++round) {
         tapNode(button(panel, FreeReward::kBindButton));
         stepFrames(kPopInFrames);
-        auto* binding = dynamic_cast<BindingPhone*>(panel->getChildByTag(LobbyPopupHost::kPhoneBinding));
+        auto* binding = dynamic_cast<BindingPhone*>(panel->getChildByTag(HallLayer::kPhoneBinding));
         ASSERT_NE(binding, nullptr) << round;
         EXPECT_TRUE(binding->isVisible());
         EXPECT_FLOAT_EQ(binding->getScale(), 1);
-        EXPECT_EQ(holder->marker(), LobbyPopupHost::kPhoneBinding);
+        EXPECT_EQ(lobby->getOpenPopup(), HallLayer::kPhoneBinding);
         EXPECT_EQ(panel->getChildByTag(FreeReward::kBindingMadeTag), nullptr);
-        EXPECT_EQ(bindingDialogs(panel), 1u) << round;
+        EXPECT_EQ(childrenOfType<BindingPhone>(panel), 1u) << round;
         // Closed, the dialog stays a hidden child until the next press replaces it.
         press(binding, "quxiao1.png");
         stepFrames(kPopInFrames);
@@ -93,7 +91,7 @@ TEST_F(FreeRewardTest, ClosingShrinksThePanelAwayAndTellsTheLobby)
     FreeReward* panel = openPanel();
     ASSERT_NE(panel, nullptr);
     press(panel, "cha1.png");
-    EXPECT_EQ(holder->marker(), LobbyPopupHost::kNoPopup);
+    EXPECT_EQ(lobby->getOpenPopup(), HallLayer::kNoPopup);
     EXPECT_TRUE(panel->isTouchEnabled());  // holds every touch until it is gone
     stepFrames(kPopInFrames);
     EXPECT_FALSE(panel->isVisible());

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "RewardFixture.h"
-#include "app/LobbyTableScreens.h"
 #include "engine/TextFieldTTF.h"
 #include "tov/LevelChange.h"
 #include "ui/BindingPhone.h"
@@ -19,27 +18,6 @@ namespace {
 
 class LobbyRewardsTest : public uitest::RewardFixture {
 protected:
-    void SetUp() override
-    {
-        RewardFixture::SetUp();
-        installLobbyTableScreens();
-        HallLayer::s_bOpenExchangeBox = false;
-        LevelChange::m_fromView = 0;
-    }
-    void TearDown() override
-    {
-        HallLayer::setTableScreens({});
-        HallLayer::s_bOpenExchangeBox = false;
-        RewardFixture::TearDown();
-    }
-
-    HallLayer* openLobby(int fromSource = 0)
-    {
-        HallLayer* hall = HallLayer::replaceRunningScene(fromSource);
-        EXPECT_NE(hall, nullptr);
-        stepFrames(1);
-        return hall;
-    }
     static HallLayer* runningLobby()
     {
         engine::Scene* running = director().getRunningScene();
@@ -50,11 +28,6 @@ protected:
     {
         engine::Scene* running = director().getRunningScene();
         return running && running->getChildrenCount() == 1 && dynamic_cast<StartLayer*>(running->getChildren()[0]);
-    }
-    static std::string goldShown(const HallLayer* hall)
-    {
-        auto* label = dynamic_cast<engine::LabelTTF*>(hall->getChildByTag(HallLayer::kGoldLabelTag));
-        return label ? label->getString() : "<none>";
     }
     static void tapLobbyButton(const HallLayer* hall, int button)
     {
@@ -88,7 +61,7 @@ TEST_F(LobbyRewardsTest, ANewGuestsChestOpensAtATouchAndTheLobbyShowsTheGoldTheS
     ASSERT_TRUE(guest);
 
     HallLayer* hall = openLobby();
-    EXPECT_EQ(goldShown(hall), "0");
+    EXPECT_EQ(goldShown(), "0");
     auto* chest = dynamic_cast<RegisterGetGift*>(hall->getChildByTag(HallLayer::kNewPlayerChest));
     ASSERT_NE(chest, nullptr);
     EXPECT_EQ(hall->getOpenPopup(), HallLayer::kNewPlayerChest);
@@ -97,7 +70,7 @@ TEST_F(LobbyRewardsTest, ANewGuestsChestOpensAtATouchAndTheLobbyShowsTheGoldTheS
     back();  // during the shake: nothing opens a second time
     EXPECT_FALSE(startScreenIsIn());
     stepFrames(75);
-    EXPECT_EQ(goldShown(hall), std::to_string(guest->gold));
+    EXPECT_EQ(goldShown(), std::to_string(guest->gold));
     stepFrames(15);
     auto* reward = dynamic_cast<RegisterGetGift*>(hall->getChildByTag(HallLayer::kNewPlayerReward));
     ASSERT_NE(reward, nullptr);
@@ -165,7 +138,7 @@ TEST_F(LobbyRewardsTest, TheStartButtonOfABankruptPlayerShowsTheScreenWhoseBackK
     back();
     EXPECT_FALSE(screen->isVisible());
     EXPECT_EQ(hall->getOpenPopup(), HallLayer::kNoPopup);
-    EXPECT_EQ(goldShown(hall), std::to_string(granted));
+    EXPECT_EQ(goldShown(), std::to_string(granted));
     EXPECT_EQ(notices.count(notice::MSG_UI_DAY_GLOD_GET), 1);
     back();
     EXPECT_TRUE(startScreenIsIn());
@@ -240,7 +213,7 @@ TEST_F(LobbyRewardsTest, APhoneBoundInsideThePanelRewardsOnceAndTheBackKeyCloses
     stepFrames(40);
     const std::int32_t rewarded = 3000 + economy().phoneBindReward;
     EXPECT_EQ(stored(userId).gold, rewarded);
-    EXPECT_EQ(goldShown(hall), std::to_string(rewarded));
+    EXPECT_EQ(goldShown(), std::to_string(rewarded));
     auto* message = dynamic_cast<engine::TextFieldTTF*>(hall->getChildByTag(HallLayer::kBindMessageTag));
     ASSERT_NE(message, nullptr);
     EXPECT_FALSE(message->getPlaceHolder().empty());
@@ -280,7 +253,7 @@ TEST_F(LobbyRewardsTest, TheGiftBoxsExchangeButtonLeavesTheTableForALobbyThatOpe
     ASSERT_TRUE(stepUntil([] { return dispatch().gameSock().isConectServer() && !dispatch().isSessionWorkerBusy(); }));
     OpenGiftBox* box = OpenGiftBox::intWith(true, {});
     ASSERT_NE(box, nullptr);
-    holder->addChild(box);
+    table->addChild(box);
     stepFrames(1);
     const std::vector<std::uint8_t> bytes =
         protocol::CMD_GR_OpenGiftBoxOk{protocol::GIFT_REWARD_COUPON, 0, 20, 1}.encode();

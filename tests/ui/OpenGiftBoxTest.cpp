@@ -27,13 +27,13 @@ protected:
 
     OpenGiftBox* addBox(bool noResultWaiting)
     {
-        OpenGiftBox::Table table;
-        table.showConnectionLost = [this] { ++connectionPrompts; };
-        table.showResult = [this] { ++resultsShown; };
-        table.playAgain = [this] { ++playAgains; };
-        OpenGiftBox* box = OpenGiftBox::intWith(noResultWaiting, table);
+        OpenGiftBox::Table seams;
+        seams.showConnectionLost = [this] { ++connectionPrompts; };
+        seams.showResult = [this] { ++resultsShown; };
+        seams.playAgain = [this] { ++playAgains; };
+        OpenGiftBox* box = OpenGiftBox::intWith(noResultWaiting, seams);
         EXPECT_NE(box, nullptr);
-        if (box) holder->addChild(box, 8);
+        if (box) table->addChild(box, 8);
         stepFrames(1);
         return box;
     }
@@ -212,7 +212,9 @@ TEST_F(OpenGiftBoxTest, EachKindOfRewardShowsWhatTheRoomHandedOver)
         for (const char* multiplier : {"erbaibaoji.png", "sibeibaoji.png", "shibeibaoji.png"})
             EXPECT_EQ(pictureUnder(box, multiplier) != nullptr, c.multiplier && std::string(c.multiplier) == multiplier)
                 << multiplier;
-        if (!c.line.empty()) EXPECT_TRUE(showsText(box, c.line)) << c.line;
+        if (!c.line.empty()) {
+            EXPECT_TRUE(showsText(box, c.line)) << c.line;
+        }
         // A fragment's count is raised by one, for every kind the record counts.
         EXPECT_EQ(record().lDebris[2], c.type == protocol::GIFT_REWARD_FRAGMENT && c.index == 2 ? 4 : 3);
         EXPECT_EQ(record().lDebris[7], c.type == protocol::GIFT_REWARD_FRAGMENT && c.index == 7 ? 6 : 5);
@@ -241,7 +243,7 @@ TEST_F(OpenGiftBoxTest, TheRewardPageHasThreeButtonsWhenAResultWaitsAndTwoOtherw
     EXPECT_NE(buttonUnder(beforeResult, "zaizhang1.png"), nullptr);
     press(beforeResult, "chakan1.png");
     EXPECT_EQ(resultsShown, 1);
-    EXPECT_EQ(holder->getChildrenCount(), 0u);
+    EXPECT_EQ(table->getChildrenCount(), 0u);
     // The box is gone and no longer hears the room.
     stepFrames(1);
     answer(protocol::GIFT_REWARD_COUPON, 0, 10, 1);

@@ -1,5 +1,5 @@
-// The new-player gift for a guest just registered at the local login server: the chest opened
-// by a tap (and only once), the reward it turns into with the starting gold and coupons the
+// The new-player gift for a guest just registered at the local login server, over the lobby the
+// registration leads to: the chest opened by a tap (and only once), the reward it turns into with the starting gold and coupons the
 // store holds, its sounds, and the game its OK button starts.
 #include <gtest/gtest.h>
 
@@ -25,17 +25,18 @@ protected:
         if (!session_connect::registerAccount(name, "pw" + name, 22, 2, false)) return false;
         return stepUntil([&] { return done.count(notice::MSG_UI_ANS_REGSUCC) == 1; });
     }
-    RegisterGetGift* addChest()
+    // The lobby a registration leads to puts the chest over itself.
+    RegisterGetGift* openLobbyWithChest()
     {
-        RegisterGetGift* chest = RegisterGetGift::DialogBoxWith(REGISTER_GIFT_CHEST);
+        openLobby();
+        auto* chest = dynamic_cast<RegisterGetGift*>(lobby->getChildByTag(HallLayer::kNewPlayerChest));
         EXPECT_NE(chest, nullptr);
-        if (chest) holder->addChild(chest, 2, LobbyPopupHost::kNewPlayerChest);
-        stepFrames(1);
+        EXPECT_EQ(lobby->getOpenPopup(), HallLayer::kNewPlayerChest);
         return chest;
     }
     RegisterGetGift* reward() const
     {
-        return dynamic_cast<RegisterGetGift*>(holder->getChildByTag(LobbyPopupHost::kNewPlayerReward));
+        return dynamic_cast<RegisterGetGift*>(lobby->getChildByTag(HallLayer::kNewPlayerReward));
     }
     static std::size_t effects(const std::string& name)
     {
@@ -54,7 +55,7 @@ TEST_F(RegisterGetGiftTest, TheTappedChestShakesOpensAndShowsWhatTheNewAccountSt
     const auto guest = host.store().findByName("newcomer");
     ASSERT_TRUE(guest);
     EntityMgr::instance()->m_bSoundOn = true;
-    RegisterGetGift* chest = addChest();
+    RegisterGetGift* chest = openLobbyWithChest();
     ASSERT_NE(chest, nullptr);
     chest->retain();
     EXPECT_NE(pictureUnder(chest, "xinyunjianglin.png"), nullptr);
@@ -63,7 +64,7 @@ TEST_F(RegisterGetGiftTest, TheTappedChestShakesOpensAndShowsWhatTheNewAccountSt
     press(chest, "baoxiang0.png");
     EXPECT_TRUE(chest->isOpening());
     EXPECT_EQ(chest->getChildByTag(RegisterGetGift::kChestMenuTag), nullptr);
-    EXPECT_EQ(holder->marker(), LobbyPopupHost::kChestOpenedByBackKey);
+    EXPECT_EQ(lobby->getOpenPopup(), HallLayer::kChestOpenedByBackKey);
     // A back key during the shake opens nothing more.
     chest->openGiftBox(nullptr);
     stepFrames(36);  // 1.2 s of shaking
@@ -79,7 +80,7 @@ TEST_F(RegisterGetGiftTest, TheTappedChestShakesOpensAndShowsWhatTheNewAccountSt
     EXPECT_EQ(chest->getParent(), nullptr);
     chest->release();
     EXPECT_EQ(reward()->getZOrder(), RegisterGetGift::kRewardDepth);
-    EXPECT_EQ(holder->marker(), LobbyPopupHost::kNewPlayerReward);
+    EXPECT_EQ(lobby->getOpenPopup(), HallLayer::kNewPlayerReward);
     EXPECT_EQ(effects("sound_coin.OGG"), 1u);
 
     const std::string gold = std::to_string(guest->gold) + " " + uitest::text("t56");
@@ -88,7 +89,7 @@ TEST_F(RegisterGetGiftTest, TheTappedChestShakesOpensAndShowsWhatTheNewAccountSt
     EXPECT_TRUE(showsText(reward(), gold)) << gold;
     EXPECT_TRUE(showsText(reward(), coupons)) << coupons;
     stepFrames(60);
-    EXPECT_EQ(holder->getChildrenCount(), 1u);  // the reward, once
+    EXPECT_EQ(childrenOfType<RegisterGetGift>(lobby), 1u);  // the reward, once
     EXPECT_EQ(effects("openBox.OGG"), 1u);
 
     press(reward(), "haodebukeqi.png");
@@ -99,14 +100,14 @@ TEST_F(RegisterGetGiftTest, TheBackKeysOpeningNeedsNoButtonAndSoundOffPlaysNothi
 {
     ASSERT_TRUE(registerGuest("quietone"));
     EntityMgr::instance()->m_bSoundOn = false;
-    RegisterGetGift* chest = addChest();
+    RegisterGetGift* chest = openLobbyWithChest();
     ASSERT_NE(chest, nullptr);
     chest->openGiftBox(nullptr);
     EXPECT_EQ(chest->getChildByTag(RegisterGetGift::kChestMenuTag), nullptr);
     EXPECT_EQ(buttonUnder(chest, "baoxiang0.png"), nullptr);  // the button went with the opening
     stepFrames(90);
     ASSERT_NE(reward(), nullptr);
-    EXPECT_EQ(holder->getChildrenCount(), 1u);
+    EXPECT_EQ(childrenOfType<RegisterGetGift>(lobby), 1u);
     EXPECT_TRUE(engine::AudioEngine::instance().callsOf("playEffect").empty());
     EXPECT_EQ(RegisterGetGift::DialogBoxWith(2), nullptr);
 }

@@ -1,16 +1,16 @@
 #pragma once
 // The reward screens against the project's own login and game servers over loopback: an
 // account made in the servers' store and logged in for real (its record, own user item and the
-// level table come from the login reply), the sheets the reward screens draw from, and a layer
-// that holds the popups as the lobby does, noting the open-popup markers they write.
+// level table come from the login reply), the sheets the reward screens draw from, a bare
+// layer standing for the table, and the real lobby for the lobby's popups once a test opens it.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "UiFixture.h"
+#include "app/LobbyTableScreens.h"
 #include "core/GlobalUnits.h"
-#include "core/LobbyPopupHost.h"
 #include "core/Notifications.h"
 #include "core/Payloads.h"
 #include "engine/LabelTTF.h"
@@ -27,27 +27,10 @@
 #include "server/common/Credentials.h"
 #include "tests/session/SessionFixture.h"
 #include "tests/support/TestAccounts.h"
+#include "tov/LevelChange.h"
+#include "ui/HallLayer.h"
 
 namespace uitest {
-
-// Holds popups the way the lobby does and notes what they ask of it.
-class PopupHolder : public engine::Layer, public LobbyPopupHost {
-public:
-    static PopupHolder* create() { return finishCreate(new PopupHolder()); }
-
-    void setOpenPopupMarker(int marker) override { markers.push_back(marker); }
-    void EnterGame() override { ++gamesEntered; }
-    void UpdateUsreGold(engine::Ref*) override { ++goldRefreshes; }
-
-    int marker() const { return markers.empty() ? kNoPopup : markers.back(); }
-
-    std::vector<int> markers;
-    int gamesEntered = 0;
-    int goldRefreshes = 0;
-
-protected:
-    PopupHolder() = default;
-};
 
 class RewardFixture : public UiFixture {
 protected:
@@ -66,12 +49,18 @@ protected:
         std::string error;
         ASSERT_TRUE(host.start(options, error)) << error;
         build_settings::overrideLoginServer("127.0.0.1", host.loginPort());
-        holder = PopupHolder::create();
-        scene->addChild(holder);
+        installLobbyTableScreens();
+        HallLayer::s_bOpenExchangeBox = false;
+        LevelChange::m_fromView = 0;
+        table = engine::Layer::create();
+        scene->addChild(table);
         stepFrames(1);
     }
     void TearDown() override
     {
+        HallLayer::setTableScreens({});
+        HallLayer::s_bOpenExchangeBox = false;
+        LevelChange::m_fromView = 0;
         UiFixture::TearDown();
         host.stop();
         g_GlobalUnits.setGolbalUserData(nullptr);
@@ -178,6 +167,13 @@ protected:
         }
         return texts;
     }
+    template <class T>
+    static std::size_t childrenOfType(const engine::Node* node)
+    {
+        std::size_t count = 0;
+        for (engine::Node* child : node->getChildren()) count += dynamic_cast<T*>(child) != nullptr;
+        return count;
+    }
     static bool showsText(const engine::Node* root, const std::string& text)
     {
         for (const std::string& shown : shownTexts(root))
@@ -185,8 +181,25 @@ protected:
         return false;
     }
 
+    // A new scene holding a new lobby replaces the running one, as every opener does; the
+    // table's stand-in goes with the scene it was in.
+    HallLayer* openLobby(int fromSource = 0)
+    {
+        lobby = HallLayer::replaceRunningScene(fromSource);
+        EXPECT_NE(lobby, nullptr);
+        table = nullptr;
+        stepFrames(1);
+        return lobby;
+    }
+    std::string goldShown() const
+    {
+        auto* label = dynamic_cast<engine::LabelTTF*>(lobby->getChildByTag(HallLayer::kGoldLabelTag));
+        return label ? label->getString() : "<none>";
+    }
+
     zipai_server::ServerHost host;
-    PopupHolder* holder = nullptr;
+    HallLayer* lobby = nullptr;  // once opened
+    engine::Layer* table = nullptr;  // until a lobby replaces its scene
 
 private:
     zipai_server::ServerConfig m_config;

@@ -1,4 +1,4 @@
-// The reward screens as a person sees them, over the lobby's or the table's background, written
+// The reward screens as a person sees them, over the lobby or the table's background, written
 // as PNG files into the build tree (screenshots/) and checked at pixels that must show their
 // parts.
 #include <gtest/gtest.h>
@@ -23,17 +23,20 @@ protected:
     {
         RewardFixture::SetUp();
         userId = createAndLogIn("shutterbug", 3000, 40);
-        setBackground("dating.jpg");
     }
-    void setBackground(const char* picture)
+    // The table's screens over the table's background.
+    engine::Node* onTable(engine::Node* screen, int depth)
     {
-        holder->removeChildByTag(kBackgroundTag);
-        engine::Sprite* background = ui::pictureNamed(picture);
-        ASSERT_NE(background, nullptr);
-        background->setPosition(427, 240);
-        holder->addChild(background, -1, kBackgroundTag);
+        engine::Sprite* background = ui::pictureNamed("back.jpg");
+        EXPECT_NE(background, nullptr);
+        if (background && !table->getChildByTag(kBackgroundTag)) {
+            background->setPosition(427, 240);
+            table->addChild(background, -1, kBackgroundTag);
+        }
+        return add(table, screen, depth);
     }
-    engine::Node* add(engine::Node* screen, int depth = 2)
+    engine::Node* overLobby(engine::Node* screen, int depth = 2) { return add(lobby, screen, depth); }
+    static engine::Node* add(engine::Node* holder, engine::Node* screen, int depth)
     {
         EXPECT_NE(screen, nullptr);
         if (screen) holder->addChild(screen, depth);
@@ -56,9 +59,8 @@ protected:
 
 TEST_F(RewardScreenshotTest, GiftBoxChestAndRewards)
 {
-    setBackground("back.jpg");
     OpenGiftBox* box = OpenGiftBox::intWith(false, {});
-    add(box, 8);
+    onTable(box, 8);
     stepFrames(45);
     capture.shoot("gift-box-chest");
     EXPECT_GT(capture.colours(engine::Rect(347, 180, 160, 140)), 100u);  // the chest
@@ -74,7 +76,7 @@ TEST_F(RewardScreenshotTest, GiftBoxChestAndRewards)
 
     record().lDebris[1] = 6;
     OpenGiftBox* fragment = OpenGiftBox::intWith(true, {});
-    add(fragment, 8);
+    onTable(fragment, 8);
     answer(protocol::GIFT_REWARD_FRAGMENT, 1, 1, 0);
     stepFrames(20);
     capture.shoot("gift-box-fragment");
@@ -83,7 +85,8 @@ TEST_F(RewardScreenshotTest, GiftBoxChestAndRewards)
 
 TEST_F(RewardScreenshotTest, NewPlayerChestAndReward)
 {
-    auto* chest = static_cast<RegisterGetGift*>(add(RegisterGetGift::DialogBoxWith(REGISTER_GIFT_CHEST)));
+    openLobby();
+    auto* chest = static_cast<RegisterGetGift*>(overLobby(RegisterGetGift::DialogBoxWith(REGISTER_GIFT_CHEST)));
     ASSERT_NE(chest, nullptr);
     stepFrames(10);
     capture.shoot("new-player-chest");
@@ -101,7 +104,8 @@ TEST_F(RewardScreenshotTest, NewPlayerChestAndReward)
 TEST_F(RewardScreenshotTest, FreeRewardPanelAndPhoneBinding)
 {
     g_GlobalUnits.m_dwFreeRewardValue = 2000;
-    auto* panel = static_cast<FreeReward*>(add(FreeReward::createFreeReward()));
+    openLobby();
+    auto* panel = static_cast<FreeReward*>(overLobby(FreeReward::createFreeReward()));
     ASSERT_NE(panel, nullptr);
     capture.shoot("free-reward");
     EXPECT_GT(capture.colours(engine::Rect(27, 15, 800, 450)), 200u);
@@ -131,11 +135,12 @@ TEST_F(RewardScreenshotTest, LevelChangeInEverySituation)
         std::int32_t gold;
     };
     const Shot shots[] = {{"level-promotion", 6, 60000}, {"level-demotion", 7, 3000}, {"level-bankruptcy", 0, 300}};
+    openLobby();
     for (const Shot& shot : shots) {
         g_GlobalUnits.m_nLevelNoticeKind = shot.noticeKind;
         record().lGold = shot.gold;
         LevelChange* screen = LevelChange::create();
-        add(screen, 100);
+        overLobby(screen, 100);
         screen->ShowChangeLevel();
         stepFrames(1);
         capture.shoot(shot.name);
@@ -149,7 +154,7 @@ TEST_F(RewardScreenshotTest, LevelChangeInEverySituation)
     record().lGold = 300;
     ASSERT_TRUE(host.store().adjustBalance(userId, 300 - 3000, 0));
     LevelChange* screen = LevelChange::create();
-    add(screen, 100);
+    overLobby(screen, 100);
     screen->ShowChangeLevel();
     ASSERT_NE(screen, nullptr);
     screen->SendDayGlodGet(nullptr);
@@ -160,9 +165,8 @@ TEST_F(RewardScreenshotTest, LevelChangeInEverySituation)
 
 TEST_F(RewardScreenshotTest, BigWinnerOverTheTable)
 {
-    setBackground("back.jpg");
     BigWinnerView* view = BigWinnerView::createWithReward("1200");
-    add(view, 20);
+    onTable(view, 20);
     ASSERT_NE(view, nullptr);
     view->show();
     stepFrames(75);
