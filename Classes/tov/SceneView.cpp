@@ -580,6 +580,16 @@ void SceneView::ResetScence()
     next->requestNextHand();
 }
 
+void SceneView::playAgain()
+{
+    const int notice = g_GlobalUnits.m_nLevelNoticeKind;
+    if (notice == kLevelPromotion || (notice != kLevelDemotion && playerLevel() != 0)) {
+        ResetScence();
+    } else {
+        createANewGame();
+    }
+}
+
 void SceneView::sceneAnimate(int kind, float duration, engine::Scene* scene)
 {
     engine::TransitionKind transition;

@@ -115,6 +115,9 @@ public:
     // The settlement: the big-winner view when a task was finished, else the settlement now.
     void isRunBigWinnerAction(float elapsed);
     void showGameEnd();
+    // The player asks for another hand: the next hand's table, or the lobby with its level hint
+    // when his gold reaches no room any more.
+    void playAgain();
     // `scene` replaces the running one through transition `kind` (0..40).
     void sceneAnimate(int kind, float duration, engine::Scene* scene);
     void notificationQuitGame(engine::Ref* payload);

@@ -20,6 +20,7 @@
 #include "tests/tov/SceneViewFixture.h"
 #include "tov/HuxiCard.h"
 #include "tov/TableMessages.h"
+#include "ui/OpenGiftBox.h"
 
 namespace tovtest {
 namespace {
@@ -117,6 +118,27 @@ protected:
         ++m_offers;
     }
 
+    // A gift box granted at the end of a hand: the player taps the chest, then, once the
+    // reward shows, the hand's result (or another hand, when the hand was drawn).
+    void openAnyGiftBox()
+    {
+        auto* box = dynamic_cast<OpenGiftBox*>(tableView().getChildByTag(SceneView::kGiftBoxTag));
+        if (!box || box->isWaitingForReward()) return;
+        if (box->chestPage()) {
+            tap(engine::Vec2(0.5f * 854, 0.52f * 480));
+            return;
+        }
+        const uint8_t* end = record().GameEndMessage;
+        const bool resultWaits = (end[2] | end[3] << 8) != INVALID_CHAIR_ID;
+        tap(engine::Vec2((resultWaits ? 0.25f : 0.75f) * 854, 0.2f * 480));
+        ++m_giftBoxes;
+    }
+    static void tap(const engine::Vec2& at)
+    {
+        touch(&engine::TouchDispatcher::touchBegan, at);
+        touch(&engine::TouchDispatcher::touchEnded, at);
+    }
+
     // --- what the views show -----------------------------------------------------------
 
     // The same weave, whatever order it draws its cards in (a chi shows its taken card on top).
@@ -204,6 +226,7 @@ protected:
     int m_plays = 0;
     int m_offers = 0;
     int m_pengs = 0;
+    int m_giftBoxes = 0;
 };
 
 TEST_F(HandThroughViews, HandsPlayedByDraggingCardsShowWhatTheRecordHoldsToTheirEnd)
@@ -215,7 +238,10 @@ TEST_F(HandThroughViews, HandsPlayedByDraggingCardsShowWhatTheRecordHoldsToTheir
         ASSERT_TRUE(playAHand(900));
         // The last animations of the hand catch up too, unless a drawn hand has already built
         // the next table (and with it a new record).
-        ASSERT_TRUE(stepFor(120, [&] { return settled() || tableView().hasHandedOver(); }));
+        ASSERT_TRUE(stepFor(120, [&] {
+            openAnyGiftBox();
+            return settled() || tableView().hasHandedOver();
+        }));
         if (!tableView().hasHandedOver()) checkViewsAgainstTheRecord();
         if (hand < 3) nextHand();
     }
@@ -224,6 +250,7 @@ TEST_F(HandThroughViews, HandsPlayedByDraggingCardsShowWhatTheRecordHoldsToTheir
     RecordProperty("plays", m_plays);
     RecordProperty("offers", m_offers);
     RecordProperty("checks", m_checks);
+    RecordProperty("gift_boxes", m_giftBoxes);
 }
 
 }  // namespace
