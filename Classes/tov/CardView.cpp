@@ -153,7 +153,7 @@ void CardView::setHandCardDate(const uint8_t* cards, int count)
 {
     if (!cards) return;
     m_nDealtCount = std::clamp(count, 0, static_cast<int>(std::size(m_cbDealtCards)));
-    std::copy(cards, cards + std::size(m_cbDealtCards), m_cbDealtCards);
+    std::fill(std::copy(cards, cards + m_nDealtCount, m_cbDealtCards), std::end(m_cbDealtCards), 0);
     m_Columns.deal(m_cbDealtCards, m_nDealtCount);
 }
 
