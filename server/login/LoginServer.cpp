@@ -86,6 +86,7 @@ public:
 
     void onPacket(const Packet& packet) override
     {
+        if (m_server.m_requestWatcher) m_server.m_requestWatcher(packet);
         if (!m_busy) return handle(packet);
         if (m_waiting.size() >= kMaxWaitingRequests) return refuse("too many requests ahead of an answer");
         m_waiting.push_back(packet);
