@@ -7,11 +7,6 @@
 // Nothing is connected, so every request the logic makes is refused and reported to the view,
 // which the fuzzed table does not have.
 
-#include <fcntl.h>
-#include <ftw.h>
-#include <sanitizer/common_interface_defs.h>
-#include <unistd.h>
-
 #include <fuzzer/FuzzedDataProvider.h>
 #include <cstdint>
 #include <cstdlib>
@@ -22,9 +17,9 @@
 #include "core/EntityMgr.h"
 #include "core/GlobalUnits.h"
 #include "engine/Ref.h"
-#include "engine/UserSettings.h"
 #include "entity/RoomFrame.h"
 #include "entity/UserItem.h"
+#include "fuzz/FuzzSupport.h"
 #include "protocol/GameProtocol.h"
 #include "protocol/RoomProtocol.h"
 #include "rules/Card.h"
@@ -38,23 +33,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint32_t kUsers[] = {10, 20, 30};
 constexpr std::uint16_t kTable = 4;
-
-int g_realStderr = -1;
-int g_devNull = -1;
-char g_settingsFolder[] = "/dev/shm/zipai-fuzz-table-XXXXXX";
-
-void removeSettingsFolder()
-{
-    nftw(
-        g_settingsFolder, [](const char* path, const struct stat*, int, struct FTW*) { return remove(path); }, 8,
-        FTW_DEPTH | FTW_PHYS);
-}
-
-class QuietStderr {
-public:
-    QuietStderr() { dup2(g_devNull, STDERR_FILENO); }
-    ~QuietStderr() { dup2(g_realStderr, STDERR_FILENO); }
-};
 
 // A game message the logic knows, with where its chair and card bytes sit (-1: none).
 struct Layout {
@@ -159,14 +137,9 @@ void checkRecord(const SceneData& d)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    g_realStderr = dup(STDERR_FILENO);
-    g_devNull = open("/dev/null", O_WRONLY);
-    __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(g_realStderr)));
+    fuzzsupport::keepReportsOnStderr();
     // The deal counts the hands of the device in the stored settings.
-    if (mkdtemp(g_settingsFolder)) {
-        engine::UserSettings::instance().open(g_settingsFolder);
-        std::atexit(removeSettingsFolder);
-    }
+    fuzzsupport::settingsInMemory("table");
     // The entities live for the whole run, as in the game; each input seats the player anew.
     installEntityFactory();
     EntityMgr::instance()->init();
@@ -176,7 +149,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    QuietStderr quiet;
+    fuzzsupport::QuietStderr quiet;
     FuzzedDataProvider input(data, size);
     EntityMgr& manager = *EntityMgr::instance();
     manager.getRoomFrame()->reset();

@@ -130,14 +130,25 @@ bool SceneLogic::refuse(uint16_t subCmdId, const char* why)
     return false;
 }
 
+template <class Record>
+bool SceneLogic::decoded(uint16_t subCmdId, const uint8_t* data, size_t size, Record& record)
+{
+    return Record::decode(data, size, record) || refuse(subCmdId, "the payload does not fit its layout");
+}
+
+bool SceneLogic::seated(uint16_t subCmdId, unsigned chair, uint16_t& seat)
+{
+    seat = switchViewChairID(chair);
+    return isViewSeat(seat) || refuse(subCmdId, "no such chair");
+}
+
+bool SceneLogic::aCard(uint16_t subCmdId, uint8_t card) { return isValidCard(card) || refuse(subCmdId, "not a card"); }
+
 bool SceneLogic::readAction(uint16_t subCmdId, const uint8_t* data, size_t size, protocol::CMD_S_UserActionCard& action,
                             uint16_t& seat)
 {
-    if (!protocol::CMD_S_UserActionCard::decode(data, size, action)) return refuse(subCmdId, "wrong length");
-    seat = switchViewChairID(action.wActionUser);
-    if (!isViewSeat(seat)) return refuse(subCmdId, "no such chair");
-    if (!isValidCard(action.cbActionCard)) return refuse(subCmdId, "not a card");
-    return true;
+    return decoded(subCmdId, data, size, action) && seated(subCmdId, action.wActionUser, seat) &&
+        aCard(subCmdId, action.cbActionCard);
 }
 
 // --- the deal --------------------------------------------------------------------------
@@ -145,7 +156,7 @@ bool SceneLogic::readAction(uint16_t subCmdId, const uint8_t* data, size_t size,
 bool SceneLogic::onCellScore(const uint8_t* data, size_t size)
 {
     protocol::CMD_S_CellScore cell;
-    if (!protocol::CMD_S_CellScore::decode(data, size, cell)) return refuse(protocol::SUB_S_CELL_SCORE, "too short");
+    if (!decoded(protocol::SUB_S_CELL_SCORE, data, size, cell)) return false;
     switch (cell.wKind) {
         case 0:
         case 1:
@@ -161,10 +172,10 @@ bool SceneLogic::onGameStart(const uint8_t* data, size_t size)
 {
     constexpr uint16_t sub = protocol::SUB_S_GAME_START;
     protocol::CMD_S_GameStart start;
-    if (!protocol::CMD_S_GameStart::decode(data, size, start)) return refuse(sub, "wrong length");
-    const uint16_t banker = switchViewChairID(start.wBankerUser);
-    const uint16_t current = switchViewChairID(start.wCurrentUser);
-    if (!isViewSeat(banker) || !isViewSeat(current)) return refuse(sub, "no such chair");
+    if (!decoded(sub, data, size, start)) return false;
+    uint16_t banker = NO_VIEW_SEAT;
+    uint16_t current = NO_VIEW_SEAT;
+    if (!seated(sub, start.wBankerUser, banker) || !seated(sub, start.wCurrentUser, current)) return false;
     if (!allCards(start.cbCardData.data(), start.cbCardData.size()) || !isValidCard(start.cbFirstCard))
         return refuse(sub, "not a card");
 
@@ -197,7 +208,7 @@ bool SceneLogic::onDealFirstCard(const uint8_t* data, size_t size)
 {
     constexpr uint16_t sub = protocol::SUB_S_DEAL_FIRST_CARD;
     protocol::CMD_S_DealFirstCard deal;
-    if (!protocol::CMD_S_DealFirstCard::decode(data, size, deal)) return refuse(sub, "wrong length");
+    if (!decoded(sub, data, size, deal)) return false;
     SceneData& d = *m_pSceneData;
     const uint16_t banker = d.wBankerView;
     if (!isViewSeat(banker)) return refuse(sub, "no banker yet");
@@ -207,11 +218,7 @@ bool SceneLogic::onDealFirstCard(const uint8_t* data, size_t size)
     }
     if (deal.cbTakeFirstCard != kTurnFlagPlay) return true;
     if (!isValidCard(m_FirstCard)) return refuse(sub, "no first card dealt");
-    if (banker == VIEW_SEAT_ME) {
-        if (!appendToLocalHand(m_FirstCard)) return refuse(sub, "the hand is full");
-    } else {
-        d.nCardCount[banker] = std::min(d.nCardCount[banker] + 1, static_cast<int>(MAX_HAND_CARDS));
-    }
+    if (!addToHand(banker, m_FirstCard)) return refuse(sub, "the hand is full");
     d.wCurrentView = banker;
     d.nCountdown = kTurnSeconds;
     d.cbFirstCard = m_FirstCard;
@@ -236,9 +243,9 @@ bool SceneLogic::onOutCardNotify(const uint8_t* data, size_t size)
 {
     constexpr uint16_t sub = protocol::SUB_S_OUT_CARD_NOTIFY;
     protocol::CMD_S_OutCardNotify notify;
-    if (!protocol::CMD_S_OutCardNotify::decode(data, size, notify)) return refuse(sub, "too short");
-    const uint16_t seat = switchViewChairID(notify.wCurrentUser);
-    if (!isViewSeat(seat)) return refuse(sub, "no such chair");
+    if (!decoded(sub, data, size, notify)) return false;
+    uint16_t seat = NO_VIEW_SEAT;
+    if (!seated(sub, notify.wCurrentUser, seat)) return false;
     SceneData& d = *m_pSceneData;
     d.wCurrentView = seat;
     const bool mine = seat == VIEW_SEAT_ME;
@@ -259,10 +266,9 @@ bool SceneLogic::onOutCard(const uint8_t* data, size_t size)
 {
     constexpr uint16_t sub = protocol::SUB_S_OUT_CARD;
     protocol::CMD_S_OutCard out;
-    if (!protocol::CMD_S_OutCard::decode(data, size, out)) return refuse(sub, "too short");
-    const uint16_t seat = switchViewChairID(out.wOutCardUser);
-    if (!isViewSeat(seat)) return refuse(sub, "no such chair");
-    if (!isValidCard(out.cbOutCardData)) return refuse(sub, "not a card");
+    if (!decoded(sub, data, size, out)) return false;
+    uint16_t seat = NO_VIEW_SEAT;
+    if (!seated(sub, out.wOutCardUser, seat) || !aCard(sub, out.cbOutCardData)) return false;
 
     SceneData& d = *m_pSceneData;
     const uint8_t chosen = d.cbCurrentCard;
@@ -289,10 +295,9 @@ bool SceneLogic::onSendCard(const uint8_t* data, size_t size)
 {
     constexpr uint16_t sub = protocol::SUB_S_SEND_CARD;
     protocol::CMD_S_SendCard send;
-    if (!protocol::CMD_S_SendCard::decode(data, size, send)) return refuse(sub, "too short");
-    const uint16_t seat = switchViewChairID(send.wAttachUser);
-    if (!isViewSeat(seat)) return refuse(sub, "no such chair");
-    if (!isValidCard(send.cbCardData)) return refuse(sub, "not a card");
+    if (!decoded(sub, data, size, send)) return false;
+    uint16_t seat = NO_VIEW_SEAT;
+    if (!seated(sub, send.wAttachUser, seat) || !aCard(sub, send.cbCardData)) return false;
 
     SceneData& d = *m_pSceneData;
     if (d.cbCurrentCard != CURRENT_CARD_TAKEN) {
@@ -311,17 +316,12 @@ bool SceneLogic::onSuppleCard(const uint8_t* data, size_t size)
 {
     constexpr uint16_t sub = protocol::SUB_S_SUPPLE_CARD;
     protocol::CMD_S_SuppleCard supple;
-    if (!protocol::CMD_S_SuppleCard::decode(data, size, supple)) return refuse(sub, "wrong length");
-    const uint16_t seat = switchViewChairID(supple.wSuppleUser);
-    if (!isViewSeat(seat)) return refuse(sub, "no such chair");
-    if (!isValidCard(supple.cbSuppleCard)) return refuse(sub, "not a card");
+    if (!decoded(sub, data, size, supple)) return false;
+    uint16_t seat = NO_VIEW_SEAT;
+    if (!seated(sub, supple.wSuppleUser, seat) || !aCard(sub, supple.cbSuppleCard)) return false;
 
+    if (!addToHand(seat, supple.cbSuppleCard)) return refuse(sub, "the hand is full");
     SceneData& d = *m_pSceneData;
-    if (seat == VIEW_SEAT_ME) {
-        if (!appendToLocalHand(supple.cbSuppleCard)) return refuse(sub, "the hand is full");
-    } else {
-        d.nCardCount[seat] = std::min(d.nCardCount[seat] + 1, static_cast<int>(MAX_HAND_CARDS));
-    }
     d.wCurrentView = seat;
     d.cbCurrentCard = supple.cbSuppleCard;
     d.nLeftCardCount = std::max(0, d.nLeftCardCount - 1);
@@ -336,12 +336,12 @@ bool SceneLogic::onOperateNotify(const uint8_t* data, size_t size)
 {
     constexpr uint16_t sub = protocol::SUB_S_OPERATE_NOTIFY;
     protocol::CMD_S_OperateNotify notify;
-    if (!protocol::CMD_S_OperateNotify::decode(data, size, notify)) return refuse(sub, "wrong length");
+    if (!decoded(sub, data, size, notify)) return false;
     const bool offered = notify.cbOperateCode != protocol::OPERATE_NULL;
     const bool nobodyResumes = !offered && notify.wResumeUser == protocol::INVALID_CHAIR_ID;
-    const uint16_t seat = nobodyResumes ? VIEW_SEAT_ME : switchViewChairID(notify.wResumeUser);
-    if (!isViewSeat(seat)) return refuse(sub, "no such chair");
-    if (offered && !isValidCard(notify.cbActionCard)) return refuse(sub, "not a card");
+    uint16_t seat = VIEW_SEAT_ME;
+    if (!nobodyResumes && !seated(sub, notify.wResumeUser, seat)) return false;
+    if (offered && !aCard(sub, notify.cbActionCard)) return false;
 
     SceneData& d = *m_pSceneData;
     d.cbOperateCard = notify.cbActionCard;
@@ -384,9 +384,9 @@ bool SceneLogic::onChiCard(const uint8_t* data, size_t size)
 {
     constexpr uint16_t sub = protocol::SUB_S_USER_CHI_CARD;
     protocol::CMD_S_UserChiCard chi;
-    if (!protocol::CMD_S_UserChiCard::decode(data, size, chi)) return refuse(sub, "wrong length");
-    const uint16_t seat = switchViewChairID(chi.wActionUser);
-    if (!isViewSeat(seat)) return refuse(sub, "no such chair");
+    if (!decoded(sub, data, size, chi)) return false;
+    uint16_t seat = NO_VIEW_SEAT;
+    if (!seated(sub, chi.wActionUser, seat)) return false;
     const uint8_t groups = chi.cbResultCount;
     if (groups < 1 || groups > MAX_CHI_GROUPS) return refuse(sub, "not 1 to 3 groups");
     uint8_t cards[MAX_CHI_GROUPS * 3] = {};
@@ -417,11 +417,10 @@ bool SceneLogic::onPengCard(const uint8_t* data, size_t size)
 {
     constexpr uint16_t sub = protocol::SUB_S_USER_PENG_CARD;
     protocol::CMD_S_UserPengCard peng;
-    if (!protocol::CMD_S_UserPengCard::decode(data, size, peng)) return refuse(sub, "wrong length");
-    const uint16_t seat = switchViewChairID(peng.wActionUser);
-    if (!isViewSeat(seat)) return refuse(sub, "no such chair");
+    if (!decoded(sub, data, size, peng)) return false;
+    uint16_t seat = NO_VIEW_SEAT;
     const uint8_t card = peng.cbActionCard;
-    if (!isValidCard(card)) return refuse(sub, "not a card");
+    if (!seated(sub, peng.wActionUser, seat) || !aCard(sub, card)) return false;
     if (!hasWeaveRoom(seat, 1)) return refuse(sub, "no room for the weave");
 
     SceneData& d = *m_pSceneData;
@@ -478,11 +477,7 @@ bool SceneLogic::onPaoCard(const uint8_t* data, size_t size)
     d.cbPaoCard = card;
     d.nActionCardCount = fromHand;
     takeFromHand(seat, card, fromHand);
-    const tagWeaveItem weave = alikeWeave(WEAVE_PAO, card, 4);
-    if (grown)
-        *grown = weave;
-    else
-        appendWeave(seat, weave);
+    placeWeave(seat, grown, alikeWeave(WEAVE_PAO, card, 4));
     updateUserHuXiCount(seat);
     sendViewMessage(LM_PAO);
     updateUserDiscard(card, seat, false);
@@ -506,11 +501,7 @@ bool SceneLogic::onTiCard(const uint8_t* data, size_t size)
     d.cbTiCard = card;
     d.nActionCardCount = fromHand;
     takeFromHand(seat, card, fromHand);
-    const tagWeaveItem weave = alikeWeave(WEAVE_TI, card, 4);
-    if (grown)
-        *grown = weave;
-    else
-        appendWeave(seat, weave);
+    placeWeave(seat, grown, alikeWeave(WEAVE_TI, card, 4));
     // All four from the hand: the card in play is someone else's and stays in play.
     if (fromHand == MAX_CARD_COPIES)
         d.wCardOwnerView = d.wCurrentView;
@@ -557,9 +548,13 @@ void SceneLogic::takeCardsFromLocalHand(const uint8_t* cards, uint8_t count)
     d.nCardCount[VIEW_SEAT_ME] = m_GameLogic.RemoveCard(d.cbHandCardData, d.localHandLength(), cards, count);
 }
 
-bool SceneLogic::appendToLocalHand(uint8_t card)
+bool SceneLogic::addToHand(uint16_t seat, uint8_t card)
 {
     SceneData& d = *m_pSceneData;
+    if (seat != VIEW_SEAT_ME) {
+        d.nCardCount[seat] = std::min(d.nCardCount[seat] + 1, static_cast<int>(MAX_HAND_CARDS));
+        return true;
+    }
     const uint8_t length = d.localHandLength();
     if (length >= MAX_HAND_CARDS) return false;
     d.cbHandCardData[length] = card;
@@ -583,6 +578,14 @@ void SceneLogic::appendWeave(uint16_t seat, const tagWeaveItem& weave)
     int& count = m_pSceneData->nWeaveCount[seat];
     count = clampedCount(count, TABLE_WEAVES);
     if (count < static_cast<int>(TABLE_WEAVES)) m_pSceneData->WeaveItemArray[seat][count++] = weave;
+}
+
+void SceneLogic::placeWeave(uint16_t seat, tagWeaveItem* grown, const tagWeaveItem& weave)
+{
+    if (grown)
+        *grown = weave;
+    else
+        appendWeave(seat, weave);
 }
 
 tagWeaveItem* SceneLogic::findWeave(uint16_t seat, uint8_t card, uint8_t kinds)
@@ -612,10 +615,10 @@ bool SceneLogic::onGameEnd(const uint8_t* data, size_t size)
 {
     constexpr uint16_t sub = protocol::SUB_S_GAME_END;
     protocol::CMD_S_GameEnd end;
-    if (!protocol::CMD_S_GameEnd::decode(data, size, end)) return refuse(sub, "wrong length");
+    if (!decoded(sub, data, size, end)) return false;
     const bool drawn = end.wWinUser == protocol::INVALID_CHAIR_ID;
-    const uint16_t winner = drawn ? NO_VIEW_SEAT : switchViewChairID(end.wWinUser);
-    if (!drawn && !isViewSeat(winner)) return refuse(sub, "no such winner");
+    uint16_t winner = NO_VIEW_SEAT;
+    if (!drawn && !seated(sub, end.wWinUser, winner)) return false;
     if (!checkGameEnd(end)) return refuse(sub, "the hands do not fit the record");
 
     SceneData& d = *m_pSceneData;
@@ -712,10 +715,10 @@ bool SceneLogic::onSceneFree(const uint8_t* data, size_t size)
 {
     constexpr uint16_t sub = protocol::SUB_GF_GAME_SCENE;
     protocol::CMD_S_StatusFree scene;
-    if (!protocol::CMD_S_StatusFree::decode(data, size, scene)) return refuse(sub, "free scene of a wrong length");
+    if (!decoded(sub, data, size, scene)) return false;
     const bool noBanker = scene.wBankerUser == protocol::INVALID_CHAIR_ID;
-    const uint16_t banker = noBanker ? NO_VIEW_SEAT : switchViewChairID(scene.wBankerUser);
-    if (!noBanker && !isViewSeat(banker)) return refuse(sub, "no such banker");
+    uint16_t banker = NO_VIEW_SEAT;
+    if (!noBanker && !seated(sub, scene.wBankerUser, banker)) return false;
     m_pSceneData->wBankerView = banker;
     sendViewMessage(LM_SCENE_FREE);
     return true;
@@ -745,12 +748,12 @@ bool SceneLogic::onScenePlay(const uint8_t* data, size_t size)
 {
     constexpr uint16_t sub = protocol::SUB_GF_GAME_SCENE;
     protocol::CMD_S_StatusPlay scene;
-    if (!protocol::CMD_S_StatusPlay::decode(data, size, scene)) return refuse(sub, "play scene of a wrong length");
-    const uint16_t banker = switchViewChairID(scene.wBankerUser);
-    const uint16_t current = switchViewChairID(scene.wCurrentUser);
+    if (!decoded(sub, data, size, scene)) return false;
+    uint16_t banker = NO_VIEW_SEAT;
+    uint16_t current = NO_VIEW_SEAT;
+    if (!seated(sub, scene.wBankerUser, banker) || !seated(sub, scene.wCurrentUser, current)) return false;
     uint16_t seats[VIEW_SEATS];
     for (uint16_t chair = 0; chair < VIEW_SEATS; ++chair) seats[chair] = switchViewChairID(chair);
-    if (!isViewSeat(banker) || !isViewSeat(current) || !isViewSeat(seats[0])) return refuse(sub, "no such chair");
     if (!checkScene(scene)) return refuse(sub, "counts or cards out of range");
 
     SceneData& d = *m_pSceneData;

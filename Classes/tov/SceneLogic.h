@@ -99,6 +99,11 @@ private:
     // message handler; until the table has one they are noted once and have no effect.
     bool passToFrameMessages(uint16_t subCmdId, const uint8_t* data, size_t size);
 
+    // The checks every message passes first; each false one is logged as the refusal.
+    template <class Record>
+    bool decoded(uint16_t subCmdId, const uint8_t* data, size_t size, Record& record);
+    bool seated(uint16_t subCmdId, unsigned chair, uint16_t& seat);
+    bool aCard(uint16_t subCmdId, uint8_t card);
     // Decodes an action record and finds its seat; false (logged) when either is refused.
     bool readAction(uint16_t subCmdId, const uint8_t* data, size_t size, protocol::CMD_S_UserActionCard& action,
                     uint16_t& seat);
@@ -112,10 +117,13 @@ private:
     // drops by `count`.
     void takeFromHand(uint16_t seat, uint8_t card, int count);
     void takeCardsFromLocalHand(const uint8_t* cards, uint8_t count);
-    bool appendToLocalHand(uint8_t card);
+    // A card joins a hand: the local list, or another seat's count. False when it is full.
+    bool addToHand(uint16_t seat, uint8_t card);
     void lowerCardCount(uint16_t seat, int count);
     bool hasWeaveRoom(uint16_t seat, int weaves) const;
     void appendWeave(uint16_t seat, const tagWeaveItem& weave);
+    // `grown`, one of the seat's weaves, becomes `weave`; without one, `weave` is added.
+    void placeWeave(uint16_t seat, tagWeaveItem* grown, const tagWeaveItem& weave);
     // The seat's first weave of one of `kinds` built on `card`; null when there is none.
     tagWeaveItem* findWeave(uint16_t seat, uint8_t card, uint8_t kinds);
 

@@ -13,9 +13,7 @@ protected:
     void SetUp() override
     {
         TableTest::SetUp();
-        seatPlayers();
-        openTable();
-        view().clear();
+        openSeatedTable();
     }
     // The messages of the table since the last look.
     std::vector<int> told() { return view().takeNew(); }

@@ -154,6 +154,13 @@ protected:
         step();
         return *m_pTable;
     }
+    // The usual start: the players seated, their table open, its view told nothing yet.
+    void openSeatedTable()
+    {
+        seatPlayers();
+        openTable();
+        view().clear();
+    }
     SceneControl& table() { return *m_pTable; }
     SceneLogic& logic() { return *m_pTable->getSceneLogic(); }
     RecordingView& view() { return *static_cast<RecordingView*>(m_pTable->getSceneView()); }

@@ -16,9 +16,7 @@ protected:
     void SetUp() override
     {
         TableTest::SetUp();
-        seatPlayers();
-        openTable();
-        view().clear();
+        openSeatedTable();
     }
 
     // The only packet the far end received, or an empty command when none or several came.
