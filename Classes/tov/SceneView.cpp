@@ -21,6 +21,7 @@
 #include "msgDispatch/MsgDispatch.h"
 #include "tov/CardView.h"
 #include "tov/HintCounter.h"
+#include "tov/LevelChange.h"
 #include "tov/SceneControl.h"
 #include "tov/SceneData.h"
 #include "tov/TOVsound.h"
@@ -90,6 +91,13 @@ bool SceneView::buildScreen()
     m_pActionView->setOwner(this);
     addChild(m_pActionView, kActionViewZOrder);
     m_pActionView->showPaiDuiAnimate();
+    m_pLevelChangeView = LevelChange::create();
+    if (m_pLevelChangeView) {
+        m_pLevelChangeView->setVisible(false);
+        // Closing a promotion shown after a drawn hand goes on to the next hand.
+        m_pLevelChangeView->setResetTable([this] { ResetScence(); });
+        addChild(m_pLevelChangeView, kLevelChangeZOrder);
+    }
 
     const Vec2 hintPlace(0.73f * m_window.width, 0.555f * m_window.height);
     addHint("huaguohongxian.png", hintPlace, kSlidePastLineHintTag);
@@ -247,11 +255,12 @@ void SceneView::onLogicUpdata(int message)
                 m_pCardView->reFreshWeave(seat, d.nWeaveCount[seat], d.WeaveItemArray[seat], d.nHuXi[seat]);
             break;
         case LM_GAME_END_DRAW:
+        case LM_GAME_END:
+            if (m_pLevelChangeView) m_pLevelChangeView->setHuangOver(message == LM_GAME_END_DRAW);
             // A drawn hand has no settlement, but it is a hand finished all the same.
-            HintCounter::countFinishedHand();
+            if (message == LM_GAME_END_DRAW) HintCounter::countFinishedHand();
             queue(message);
             break;
-        case LM_GAME_END: queue(message); break;
         case LM_SCENE_START:
             m_pActionView->stopPaiDuiAnimate(true);
             m_pCardView->ShowPoolCard(true);
@@ -530,7 +539,9 @@ void SceneView::keyBackClicked()
         tagSigOutObj quit;
         quit.cbConfirm = 1;
         engine::NotificationCenter::instance().postNotification(notice::MSG_UI_ANS_SIGOUT, &quit);
+        hideLevelChange();
     } else if (m_nBackKeyMode == kBackKeyLevelChange) {
+        hideLevelChange();
         m_nBackKeyMode = kBackKeyTable;
     }
 }
@@ -608,7 +619,17 @@ void SceneView::showGameEnd() { HintCounter::countFinishedHand(); }
 
 // --- the views over the table ----------------------------------------------------------
 
-void SceneView::showLevelChange() {}
+void SceneView::showLevelChange()
+{
+    if (!m_pLevelChangeView) return;
+    LevelChange::m_fromView = 0;
+    m_pLevelChangeView->ShowChangeLevel();
+}
+
+void SceneView::hideLevelChange()
+{
+    if (m_pLevelChangeView) m_pLevelChangeView->setVisible(false);
+}
 
 void SceneView::ShowChat() {}
 

@@ -26,6 +26,7 @@ class Scene;
 class Sprite;
 }  // namespace engine
 class CardView;
+class LevelChange;
 class SceneControl;
 
 class SceneView : public engine::Layer, public ISceneView, public IActionViewOwner, public ICardViewOwner {
@@ -42,6 +43,7 @@ public:
     static constexpr int kCardViewZOrder = 4;
     static constexpr int kActionViewZOrder = 5;
     static constexpr int kGiftBoxZOrder = 8;
+    static constexpr int kLevelChangeZOrder = 12;
     static constexpr int kPromptZOrder = 13;
     enum Tag : int {
         kBackgroundTag = 1,
@@ -132,6 +134,8 @@ public:
     void setsourceScene(int source) { m_nSourceScene = source; }
     int getBackKeyMode() const { return m_nBackKeyMode; }
     void setBackKeyMode(int mode) { m_nBackKeyMode = mode; }
+    LevelChange* getLevelChangeView() const { return m_pLevelChangeView; }
+    void setLevelChangeView(LevelChange* view) { m_pLevelChangeView = view; }
 
     // --- what the other views and tests read ---
     int tableState() const { return m_nTableState; }
@@ -174,11 +178,13 @@ private:
     void startAutoPlayIfDue();
     // Leaves the table for a new lobby; `fromSource` as the lobby takes it.
     void goToLobby(int fromSource);
+    void hideLevelChange();
     SceneControl* table() const;
 
     SceneData* m_pSceneData = nullptr;
     CardView* m_pCardView = nullptr;
     ActionView* m_pActionView = nullptr;
+    LevelChange* m_pLevelChangeView = nullptr;
     engine::Size m_window;
     int m_nSourceScene = 0;
     int m_nTableState = kStateBuilt;

@@ -11,6 +11,7 @@
 #include "engine/NotificationCenter.h"
 #include "engine/Transition.h"
 #include "tests/tov/SceneViewFixture.h"
+#include "tov/LevelChange.h"
 #include "tov/TableMessages.h"
 
 namespace tovtest {
@@ -352,6 +353,44 @@ TEST_F(TableView, ADrawnHandBuildsTheNextTableAfterItsBanner)
     ASSERT_TRUE(stepFor(5, [&] { return SceneControl::listeningTable() != before; }));
     stepSeconds(1);
     EXPECT_EQ(engine::Director::instance().getRunningScene(), SceneControl::listeningTable());
+}
+
+TEST_F(TableView, APromotionAfterADrawnHandShowsTheLevelChangeWhoseCloseGoesOn)
+{
+    auto peer = connectGame();
+    dealAndShow(ordinaryHand(), VIEW_SEAT_RIGHT, big(9));
+    g_GlobalUnits.m_nLevelNoticeKind = 6;
+    CMD_S_GameEnd end;
+    game(SUB_S_GAME_END, end.encode());
+    LevelChange* levelChange = tableView().getLevelChangeView();
+    ASSERT_NE(levelChange, nullptr);
+    EXPECT_TRUE(levelChange->getHuangOver());
+    ASSERT_TRUE(stepFor(5, [&] { return levelChange->isVisible(); }));
+    EXPECT_EQ(levelChange->target(), LevelChange::TARGET_PROMOTION);
+    EXPECT_EQ(SceneControl::listeningTable(), &table());
+
+    levelChange->closeMe(nullptr);
+    EXPECT_NE(SceneControl::listeningTable(), &table());
+    EXPECT_FALSE(levelChange->isVisible());
+}
+
+TEST_F(TableView, TheBackKeyAfterTheSettlementsLevelChangeOnlyHidesIt)
+{
+    dealAndShow(ordinaryHand(), VIEW_SEAT_RIGHT, big(9));
+    g_GlobalUnits.m_nLevelNoticeKind = 6;
+    tableView().showLevelChange();
+    tableView().setBackKeyMode(SceneView::kBackKeyLevelChange);
+    CMD_S_GameEnd end;
+    end.wWinUser = chairOf(VIEW_SEAT_RIGHT);
+    game(SUB_S_GAME_END, end.encode());
+    ASSERT_TRUE(stepFor(5, [&] { return tableView().tableState() == SceneView::kStateSettling; }));
+    ASSERT_TRUE(tableView().getLevelChangeView()->isVisible());
+    // What a settled table does with the back key: no prompt, no lobby.
+    tableView().keyBackClicked();
+    EXPECT_FALSE(tableView().getLevelChangeView()->isVisible());
+    EXPECT_EQ(tableView().getBackKeyMode(), SceneView::kBackKeyTable);
+    step();
+    EXPECT_EQ(engine::Director::instance().getRunningScene(), &table());
 }
 
 }  // namespace
