@@ -78,6 +78,15 @@ TEST_F(TableView, TheDealShowsTheHandCardByCardAndAFirstCardWaitsForItsEnd)
     EXPECT_FALSE(hintShown(SceneView::kPleaseSlideHintTag));
 }
 
+TEST_F(TableView, ADealStartedAgainDealsTheWholeHandAfresh)
+{
+    deal(ordinaryHand(), VIEW_SEAT_RIGHT, big(9));
+    ASSERT_TRUE(stepFor(2, [&] { return tableView().dealt() == 5; }));
+    deal(ordinaryHand(), VIEW_SEAT_RIGHT, big(9));
+    ASSERT_TRUE(stepFor(3, [&] { return tableView().isDealFinished(); }));
+    EXPECT_EQ(cards().columns().cardCount(), 20);
+}
+
 TEST_F(TableView, TheFirstTurnTimerOfATableRunsThirtySecondsAndEveryLaterOneTwenty)
 {
     dealAndShow(ordinaryHand(), VIEW_SEAT_RIGHT, big(9));
