@@ -167,6 +167,17 @@ protected:
         }
         return texts;
     }
+    // A level-change screen's OK button and its close button, in that order.
+    static engine::MenuItem* screenButton(const LevelChange* screen, int which)
+    {
+        for (engine::Node* child : screen->frame()->getChildren())
+            if (auto* menu = dynamic_cast<engine::Menu*>(child);
+                menu && menu->getTouchPriority() == LevelChange::kButtonPriority)
+                return dynamic_cast<engine::MenuItem*>(menu->getChildren().at(which));
+        return nullptr;
+    }
+    static void pressOk(const LevelChange* screen) { tapNode(screenButton(screen, 0)); }
+    static void pressClose(const LevelChange* screen) { tapNode(screenButton(screen, 1)); }
     template <class T>
     static std::size_t childrenOfType(const engine::Node* node)
     {
