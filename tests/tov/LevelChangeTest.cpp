@@ -90,7 +90,7 @@ TEST_F(LevelChangeTest, TheSituationDecidesTheFrameTheTargetAndTheMarker)
     for (const Case& c : cases) {
         g_GlobalUnits.m_nLevelNoticeKind = c.noticeKind;
         record().lGold = c.gold;
-        if (lobby) lobby->setOpenPopupMarker(HallLayer::kFreeReward);
+        if (lobby) lobby->setOpenPopup(HallLayer::kFreeReward);
         LevelChange* screen = showScreen();
         ASSERT_NE(screen, nullptr);
         if (!c.target) {

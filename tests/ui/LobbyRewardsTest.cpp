@@ -308,15 +308,16 @@ TEST_F(LobbyRewardsTest, TheGiftBoxsExchangeButtonLeavesTheTableForALobbyThatOpe
         protocol::CMD_GR_OpenGiftBoxOk{protocol::GIFT_REWARD_COUPON, 0, 20, 1}.encode();
     EntityMgr::instance()->getRoomFrame()->OnEventTcpGameRead(
         CMD_Command{protocol::MDM_GR_USER, protocol::SUB_GR_OPEN_GIFT_BOX_OK}, bytes.data(), bytes.size());
-    engine::LogCapture log;
     press(box, "duijiang1.png");
     stepFrames(1);
     HallLayer* hall = runningLobby();
     ASSERT_NE(hall, nullptr);
     EXPECT_FALSE(dispatch().gameSock().isConectServer());
     EXPECT_FALSE(HallLayer::s_bOpenExchangeBox);
+    EXPECT_EQ(hall->getChildByTag(HallLayer::kExchangeBox), nullptr);
     stepFrames(20);  // half a second later the lobby opens its exchange box
-    EXPECT_EQ(log.count("HallLayer: the exchange box is not built yet"), 1u);
+    EXPECT_NE(hall->getChildByTag(HallLayer::kExchangeBox), nullptr);
+    EXPECT_EQ(hall->getOpenPopup(), HallLayer::kExchangeBox);
 }
 
 }  // namespace
