@@ -20,16 +20,8 @@ class LobbyRewardsTest : public uitest::RewardFixture {
 protected:
     void configure(zipai_server::ServerHostOptions& options) override
     {
-        // A silent player's turns are played for him at once.
-        auto& timing = options.config.timing;
-        timing.dealPause = std::chrono::seconds(0);
-        timing.outCardTimeout = timing.operateTimeout = timing.continueTimeout = std::chrono::milliseconds(20);
-    }
-    static HallLayer* runningLobby()
-    {
-        engine::Scene* running = director().getRunningScene();
-        return running && running->getChildrenCount() == 1 ? dynamic_cast<HallLayer*>(running->getChildren()[0])
-                                                           : nullptr;
+        RewardFixture::configure(options);
+        playSilentTurnsAtOnce(options);
     }
     static bool startScreenIsIn()
     {
