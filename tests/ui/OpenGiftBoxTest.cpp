@@ -18,11 +18,9 @@ class OpenGiftBoxTest : public uitest::RewardFixture {
 protected:
     void configure(zipai_server::ServerHostOptions& options) override
     {
-        // A silent player's turns are played for him at once, and every hand wins a box.
-        auto& timing = options.config.timing;
-        timing.dealPause = std::chrono::seconds(0);
-        timing.outCardTimeout = timing.operateTimeout = timing.continueTimeout = std::chrono::milliseconds(20);
-        options.config.economy.gamesPerGiftBox = 1;
+        RewardFixture::configure(options);
+        playSilentTurnsAtOnce(options);
+        options.config.economy.gamesPerGiftBox = 1;  // every hand wins a box
     }
 
     OpenGiftBox* addBox(bool noResultWaiting)
