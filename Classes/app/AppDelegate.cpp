@@ -2,6 +2,7 @@
 
 #include "app/EntityFactory.h"
 #include "app/FirstLayer.h"
+#include "app/TableScreens.h"
 #include "app/TableWiring.h"
 #include "core/EntityMgr.h"
 #include "core/GlobalUnits.h"
@@ -27,6 +28,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     engine::MainThreadQueue::instance().attachToDirector();
 
     installEntityFactory();
+    installTableScreens();
     installTable();
     EntityMgr* entities = EntityMgr::instance();
     entities->init();

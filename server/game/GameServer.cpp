@@ -1,6 +1,7 @@
 #include "server/game/GameServer.h"
 
 #include <ctime>
+#include <limits>
 
 #include "protocol/GameProtocol.h"
 #include "protocol/RoomProtocol.h"
@@ -167,6 +168,36 @@ bool GameServer::dropConnection(uint32_t userId)
     return true;
 }
 
+GameServer::SandboxCredit GameServer::creditSandboxPurchase(uint32_t userId, int32_t amount)
+{
+    using Outcome = SandboxCredit::Outcome;
+    const Economy& economy = m_config.economy;
+    SandboxCredit result;
+    if (amount <= 0 || amount > economy.sandboxLargestAmount) {
+        result.outcome = Outcome::BadAmount;
+        return result;
+    }
+    auto account = m_store.findById(userId);
+    if (!account) return result;
+    const int64_t gold = static_cast<int64_t>(amount) * economy.sandboxGoldPerUnit;
+    if (account->gold + gold > std::numeric_limits<int32_t>::max()) {
+        result.outcome = Outcome::BalanceFull;
+        return result;
+    }
+    auto balance = m_store.adjustBalance(userId, static_cast<int32_t>(gold), 0);
+    if (!balance) return result;
+    result.outcome = Outcome::Credited;
+    result.credited = static_cast<int32_t>(gold);
+    result.gold = balance->gold;
+    m_loop.log("sandbox purchase of " + std::to_string(amount) + " credited " + std::to_string(gold) +
+               " gold to user " + std::to_string(userId));
+    if (RoomUser* inRoom = user(userId)) {
+        refreshFromStore(*inRoom);
+        sendScore(*inRoom, *inRoom);
+    }
+    return result;
+}
+
 void GameServer::refreshFromStore(RoomUser& user)
 {
     auto account = m_store.findById(user.userId);
@@ -277,12 +308,22 @@ void GameServer::onDisconnect(uint32_t userId, ConnectionId connection)
     GameTable& table = *m_tables.at(u->tableId);
     if (table.table.isPlaying()) {
         u->status = US_OFFLINE;
-        table.table.setAutomatic(u->chair, true);
+        if (m_config.timing.offlineGrace.count() == 0)
+            playForOffline(userId);
+        else
+            m_loop.schedule(m_config.timing.offlineGrace, [this, userId] { playForOffline(userId); });
         m_loop.log("user " + std::to_string(userId) + " went offline during a hand at table " +
                    std::to_string(table.id));
         return;
     }
     dissolve(table.id);
+}
+
+void GameServer::playForOffline(uint32_t userId)
+{
+    RoomUser* offline = user(userId);
+    if (!offline || offline->connection || !offline->seated()) return;
+    m_tables.at(offline->tableId)->table.setAutomatic(offline->chair, true);
 }
 
 void GameServer::onUserRequest(RoomUser& user, uint16_t sub, const std::vector<uint8_t>& payload,

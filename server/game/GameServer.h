@@ -10,8 +10,8 @@
 //  - A connection logs in once: a second login on it drops it (the client opens a fresh
 //    connection for every login), and so does a login refused. The password is checked
 //    through the sign-in gate (SignInGate.h), off the loop's thread.
-//  - A player who loses his connection during a hand stays seated; the table plays for him
-//    at bot speed until he logs in again, when he gets the play scene and what the table waits
+//  - A player who loses his connection during a hand stays seated; after the offline grace
+//    of the timing (none by default) the table plays for him at bot speed until he logs in again, when he gets the play scene and what the table waits
 //    for from him. A player who is gone when a hand ends, or who leaves between hands, gives
 //    up his table.
 //  - A second login of a user already online replaces the first connection.
@@ -66,6 +66,17 @@ public:
     // has none.
     bool dropConnection(uint32_t userId);
 
+    // What a pretend purchase of the desktop's payment sandbox did.
+    struct SandboxCredit {
+        enum class Outcome { Credited, UnknownUser, BadAmount, BalanceFull } outcome = Outcome::UnknownUser;
+        int32_t credited = 0;
+        int32_t gold = 0;  // the account's gold afterwards
+    };
+    // Loop thread only: credits the gold of a pretend purchase of `amount` to the account, and
+    // tells the user's client his new score when he is online. No request of any client leads
+    // here: the desktop program calls it in-process for its embedded servers.
+    SandboxCredit creditSandboxPurchase(uint32_t userId, int32_t amount);
+
 private:
     class Session;
     struct RoomUser;
@@ -79,6 +90,8 @@ private:
     void onFrameRequest(RoomUser& user, uint16_t sub, const std::vector<uint8_t>& payload, ConnectionId connection);
     void onGameRequest(RoomUser& user, uint16_t sub, const std::vector<uint8_t>& payload, ConnectionId connection);
     void onDisconnect(uint32_t userId, ConnectionId connection);
+    // The table answers for a seated player who is still offline.
+    void playForOffline(uint32_t userId);
 
     void seat(RoomUser& user);
     void sendTableUsers(const RoomUser& user);
