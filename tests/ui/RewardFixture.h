@@ -35,7 +35,8 @@ protected:
     {
         LobbyServerFixture::SetUp();
         registerRewardSheets();
-        installTableScreens();
+        // The launch's own screens, not the lobby fixture's stand-ins.
+        ::installTableScreens();
         LevelChange::m_fromView = 0;
         table = engine::Layer::create();
         scene->addChild(table);
