@@ -202,6 +202,15 @@ TEST_F(TableView, PastTwoHandsThePlayerIsOnlyAskedToSlide)
     EXPECT_FALSE(hintShown(SceneView::kPlayLineTag));
 }
 
+TEST_F(TableView, AHandEditedCountStartsTheHintsFromNothing)
+{
+    stored_settings::setGuestGameCount(-5);
+    openTable();
+    EXPECT_EQ(HintCounter::value(), 0);
+    HintCounter::countFinishedHand();
+    EXPECT_EQ(stored_settings::guestGameCount(), 1);
+}
+
 TEST_F(TableView, AHandThatEndsCountsForTheHints)
 {
     stored_settings::setGuestGameCount(0);
