@@ -134,7 +134,9 @@ TEST_F(OpenGiftBoxTest, NobodyTapsTheCountdownShowsFourteenDownToOneThenOpensThe
     // machine its answer may already be in).
     stepFrames(30);
     ASSERT_TRUE(box->isWaitingForReward() || !box->chestPage());
-    if (box->chestPage()) EXPECT_EQ(countdownShown(), "none");
+    if (box->chestPage()) {
+        EXPECT_EQ(countdownShown(), "none");
+    }
     ASSERT_TRUE(stepUntil([&] { return box->chestPage() == nullptr; }));
     expectTheRewardShown(box, before, userId);
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "LobbyServerFixture.h"
-#include "app/LobbyTableScreens.h"
+#include "app/TableScreens.h"
 #include "core/GlobalUnits.h"
 #include "core/Notifications.h"
 #include "core/Payloads.h"
@@ -35,7 +35,7 @@ protected:
     {
         LobbyServerFixture::SetUp();
         registerRewardSheets();
-        installLobbyTableScreens();
+        ::installTableScreens();
         LevelChange::m_fromView = 0;
         table = engine::Layer::create();
         scene->addChild(table);

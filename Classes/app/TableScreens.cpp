@@ -1,8 +1,10 @@
-#include "app/LobbyTableScreens.h"
+#include "app/TableScreens.h"
 
 #include "core/LobbyPopupHost.h"
 #include "tov/LevelChange.h"
+#include "tov/SceneControl.h"
 #include "ui/HallLayer.h"
+#include "ui/MatchError.h"
 
 namespace {
 
@@ -32,10 +34,16 @@ void askForReliefGold(engine::Node& node, bool byBackKey)
 
 }  // namespace
 
-void installLobbyTableScreens()
+void installTableScreens()
 {
     HallLayer::TableScreens screens;
     screens.showLevelChange = showLevelChange;
     screens.askForReliefGold = askForReliefGold;
-    HallLayer::setTableScreens(std::move(screens));
+    // A table nobody could see would leave the player on an empty screen: until the table has
+    // its view half, the lobby's start button stays where it is.
+    screens.createTableScene = []() -> engine::Scene* {
+        return SceneControl::hasViewMaker() ? SceneControl::create() : nullptr;
+    };
+    HallLayer::setTableScreens(screens);
+    SceneControl::setMatchDialogMaker([] { return MatchError::MatchErrorWith(); });
 }
