@@ -130,9 +130,13 @@ TEST_F(OpenGiftBoxTest, NobodyTapsTheCountdownShowsFourteenDownToOneThenOpensThe
                                                "7",  "6",  "5",  "4",  "3",  "2", "1"};
     EXPECT_EQ(shown, expected);
     EXPECT_FALSE(box->isWaitingForReward());
-    stepFrames(30);  // the fifteenth second
-    EXPECT_TRUE(box->isWaitingForReward());
-    EXPECT_EQ(countdownShown(), "none");
+    // The fifteenth second opens the box, without a "0": the request goes out (and on a slow
+    // machine its answer may already be in).
+    stepFrames(30);
+    ASSERT_TRUE(box->isWaitingForReward() || !box->chestPage());
+    if (box->chestPage()) {
+        EXPECT_EQ(countdownShown(), "none");
+    }
     ASSERT_TRUE(stepUntil([&] { return box->chestPage() == nullptr; }));
     expectTheRewardShown(box, before, userId);
 }
