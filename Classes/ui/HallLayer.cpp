@@ -31,7 +31,9 @@
 #include "entity/UserItem.h"
 #include "msgDispatch/MsgDispatch.h"
 #include "protocol/LoginProtocol.h"
+#include "ui/FreeReward.h"
 #include "ui/LobbyPopups.h"
+#include "ui/RegisterGetGift.h"
 #include "ui/StartLayer.h"
 #include "ui/Widgets.h"
 
@@ -58,23 +60,30 @@ constexpr float kBindShadeWaitSeconds = 2.6f;
 constexpr float kBindTextWaitSeconds = 2.0f;
 
 // The popups of this module, by the tag each has under the lobby (which is also the marker
-// while it is open). A popup's factory goes into its line when the popup is built.
+// while it is open). A popup's own factory goes into its line when the popup is built; a test
+// may set another one in its place.
 struct PopupLine {
     HallLayer::Popup popup;
     int tag;
     const char* name;
     // Its pages take touches: the popup's touch handling is on before it is added.
     bool takesTouches;
+    HallLayer::PopupFactory own;
     HallLayer::PopupFactory factory;
+
+    const HallLayer::PopupFactory& maker() const { return factory ? factory : own; }
 };
+
+engine::Layer* newFreeReward() { return FreeReward::createFreeReward(); }
+engine::Layer* newPlayerChest() { return RegisterGetGift::DialogBoxWith(REGISTER_GIFT_CHEST); }
 
 PopupLine& popupLine(HallLayer::Popup popup)
 {
     static PopupLine lines[] = {
-        {HallLayer::Popup::FreeReward, HallLayer::kFreeReward, "free-reward panel", false, {}},
-        {HallLayer::Popup::ChargeBox, HallLayer::kChargeBox, "charge box", true, {}},
-        {HallLayer::Popup::ExchangeBox, HallLayer::kExchangeBox, "exchange box", true, {}},
-        {HallLayer::Popup::NewPlayerChest, HallLayer::kNewPlayerChest, "new-player chest", false, {}},
+        {HallLayer::Popup::FreeReward, HallLayer::kFreeReward, "free-reward panel", false, newFreeReward, {}},
+        {HallLayer::Popup::ChargeBox, HallLayer::kChargeBox, "charge box", true, {}, {}},
+        {HallLayer::Popup::ExchangeBox, HallLayer::kExchangeBox, "exchange box", true, {}, {}},
+        {HallLayer::Popup::NewPlayerChest, HallLayer::kNewPlayerChest, "new-player chest", false, newPlayerChest, {}},
     };
     for (PopupLine& line : lines)
         if (line.popup == popup) return line;
@@ -384,11 +393,11 @@ engine::Layer* HallLayer::openPopup(Popup popup)
 engine::Layer* HallLayer::addPopup(Popup popup)
 {
     const PopupLine& line = popupLine(popup);
-    if (!line.factory) {
+    if (!line.maker()) {
         engine::log("HallLayer: the %s is not built yet", line.name);
         return nullptr;
     }
-    engine::Layer* layer = line.factory();
+    engine::Layer* layer = line.maker()();
     if (!layer) {
         engine::log("HallLayer: the %s could not be built", line.name);
         return nullptr;
@@ -709,10 +718,11 @@ bool HallLayer::backAsksForReliefOnce()
 bool HallLayer::backClosesReliefScreen()
 {
     engine::Node* screen = getChildByTag(kBankruptcy);
+    // Closed before the marker moves on: a level-change screen leaving the lobby writes the
+    // marker it leaves behind.
+    if (screen) closeNode(screen);
     m_nOpenPopup = kFreeReward;
-    if (!screen) return true;
-    closeNode(screen);
-    return false;
+    return !screen;
 }
 
 bool HallLayer::backClosesPhoneBinding()

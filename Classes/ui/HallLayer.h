@@ -7,13 +7,14 @@
 // visit except what its opener sets right after creating it and the class-level flag
 // s_bOpenExchangeBox.
 //
-// Its back key follows one marker, the open popup (OpenPopup below), which the lobby and the
-// popups themselves keep up to date; with no popup open it returns to the start screen.
+// Its back key follows one marker, the open popup (LobbyPopupHost's markers), which the lobby
+// and the popups themselves keep up to date; with no popup open it returns to the start screen.
 //
 // Where the other screens plug in; each is one small edit:
 //  - A popup of this module (free-reward panel, charge box, exchange box, new-player chest):
 //    its factory goes into its line of the popup table at the top of HallLayer.cpp (tests set
-//    one with setPopupFactory). The lobby does its own part around it: an earlier one under
+//    another with setPopupFactory; an empty one gives the popup's own back). The lobby does its
+//    own part around it: an earlier one under
 //    the same tag is removed, the new one added at its depth with its tag, the marker set, the
 //    pop-in run, and the extra steps (touch, fragment request, game connection). A popup the
 //    lobby talks to also derives from its interface in ui/LobbyPopups.h: the charge box from
@@ -33,6 +34,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/LobbyPopupHost.h"
 #include "engine/Layer.h"
 
 namespace engine {
@@ -40,26 +42,10 @@ class Scene;
 }
 class LobbyExchangeBox;
 
-class HallLayer : public engine::Layer {
+// The open-popup markers (kNoPopup, kFreeReward, ...) are LobbyPopupHost's: while a popup is
+// the lobby's own child its marker is also its tag.
+class HallLayer : public engine::Layer, public LobbyPopupHost {
 public:
-    // The open-popup marker: which popup lies over the lobby. While a popup is the lobby's own
-    // child its marker is also its tag.
-    enum OpenPopup : int {
-        kNoPopup = 20000,
-        kLevelPromotion = 20001,
-        kLevelDemotion = 20002,
-        kBankruptcy = 20003,
-        kExchangeBox = 20004,
-        kExchangeInput = 20005,  // the exchange box's number input, its child
-        kFreeReward = 20006,
-        kBankruptcyFromFreeReward = 20007,
-        kReliefAskedByBackKey = 20008,
-        kPhoneBinding = 20009,  // inside the free-reward panel
-        kChargeBox = 20011,
-        kNewPlayerChest = 20012,
-        kNewPlayerReward = 20013,
-        kChestOpenedByBackKey = 20014,
-    };
     // The buttons of the lobby's menu; each button's tag.
     enum Button : int {
         kStartButton = 0,
@@ -119,19 +105,19 @@ public:
 
     int getOpenPopup() const { return m_nOpenPopup; }
     // Popups write the marker themselves when they close or change.
-    void setOpenPopup(int marker) { m_nOpenPopup = marker; }
+    void setOpenPopupMarker(int marker) override { m_nOpenPopup = marker; }
 
     void hallMenuSelect(engine::Ref* sender);
     // The start button, the free-reward panel and the exchange input: to a table, or to the
     // bankruptcy screen when the player's gold reaches no room.
-    void EnterGame();
+    void EnterGame() override;
     void startGame(engine::Ref* payload);
     void OpenFreeReward();
     void OpenChargeBox();
     void OpenExchangeBox();
     void SwitchVoice(bool on);
     // Gold, coupons and level from the player's record.
-    void UpdateUsreGold(engine::Ref* sender);
+    void UpdateUsreGold(engine::Ref* sender) override;
 
     // One request to the login server, connecting first when its connection is not up. True
     // when the dispatcher took it: sent at once, or queued behind the connect.

@@ -54,6 +54,7 @@ TEST_F(HallLayerPopupsTest, APopupNotBuiltYetOnlyLogsItsButton)
     HallLayer* hall = openLobby();
     const std::size_t children = hall->getChildrenCount();
     for (const PopupButton& button : kPopupButtons) {
+        if (button.popup == HallLayer::Popup::FreeReward) continue;  // built with the lobby
         log.clear();
         tapNode(menuButton(hall, button.button));
         stepFrames(kPopInFrames);
