@@ -40,6 +40,8 @@ void SceneControl::setViewMaker(ViewMaker maker) { viewMaker() = std::move(maker
 
 void SceneControl::setMatchDialogMaker(DialogMaker maker) { matchDialogMaker() = std::move(maker); }
 
+engine::Node* SceneControl::makeMatchDialog() { return matchDialogMaker() ? matchDialogMaker()() : nullptr; }
+
 SceneControl::SceneControl()
 {
     // Player updates reach the table only while the dispatcher knows a table exists.
@@ -172,7 +174,7 @@ void SceneControl::showOwnSeat()
 
 void SceneControl::onUpdataMatch(engine::Ref*)
 {
-    engine::Node* dialog = matchDialogMaker() ? matchDialogMaker()() : nullptr;
+    engine::Node* dialog = makeMatchDialog();
     if (!dialog) {
         engine::log("SceneControl: no match dialog to show");
         return;
