@@ -28,6 +28,7 @@ bool ServerHost::start(const ServerHostOptions& options, std::string& error)
     m_login =
         std::make_unique<LoginServer>(*m_loginLoop, m_store, m_options.config,
                                       LoginServer::GameServerInfo{m_gamePort, [game] { return game->onlineCount(); }});
+    if (m_options.loginRequestWatcher) m_login->watchRequests(m_options.loginRequestWatcher);
     if (!m_login->prepare()) {
         error = "cannot create the anonymous account";
         return false;

@@ -2,6 +2,7 @@
 
 #include "app/EntityFactory.h"
 #include "app/FirstLayer.h"
+#include "app/LobbyTableScreens.h"
 #include "core/EntityMgr.h"
 #include "core/GlobalUnits.h"
 #include "engine/AudioEngine.h"
@@ -30,6 +31,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     installEntityFactory();
     // The table shows the match prompt of the dialogs, which it cannot name itself.
     SceneControl::setMatchDialogMaker([] { return MatchError::MatchErrorWith(); });
+    installLobbyTableScreens();
     EntityMgr* entities = EntityMgr::instance();
     entities->init();
     g_GlobalUnits.setGolbalUserData(new tagGlobalUserData());

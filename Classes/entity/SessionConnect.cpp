@@ -80,11 +80,31 @@ bool enterGameServer()
             engine::log("network faild...");
             return;
         }
-        dispatch->sendLoginPacket();
-        // Read when the game-server login is answered, which the pump can handle only once
-        // this job has let the connection go.
+        // Read when the game-server login is answered: it is up before the login goes out, so
+        // no answer can find it down, and down again when the login never left.
         if (room) room->setQueueFlag(true);
+        if (dispatch->sendLoginPacket() != 1) {
+            if (room) room->setQueueFlag(false);
+            engine::log("network faild...");
+            return;
+        }
         engine::log("network success...");
+    });
+}
+
+bool bindPhone(std::uint32_t userId, const std::string& phone, std::function<void(bool sent)> outcome)
+{
+    EntityMgr& manager = *EntityMgr::instance();
+    MsgDispatch* dispatch = manager.getMsgDispatch();
+    Login* login = manager.getLogin();
+    if (!dispatch || !login) return false;
+    return dispatch->runOnSessionWorker([dispatch, login, userId, phone, outcome = std::move(outcome)] {
+        MsgDispatch::ConnectionLock lock = dispatch->connectionLock();
+        const bool sent = dispatch->connectLoginServer() == 1 && login->BindingPhone(userId, phone) == 1;
+        lock.unlock();
+        engine::MainThreadQueue::instance().post([outcome, sent] {
+            if (outcome) outcome(sent);
+        });
     });
 }
 

@@ -139,7 +139,7 @@ void MsgDispatch::setLoginState(enLoginState state) { m_enLoginState = state; }
 bool MsgDispatch::isLoginServerConnected()
 {
     ConnectionLock lock(m_connectionMutex, std::try_to_lock);
-    return lock.owns_lock() && m_enLoginState == LOGIN_STATE_LOGIN && m_pLoginSock->isConectServer();
+    return lock.owns_lock() && isLoginStreamUp();
 }
 
 bool MsgDispatch::isGameServerConnected()
@@ -281,6 +281,52 @@ void MsgDispatch::ensureGameConnection()
     runOnSessionWorker([this] {
         ConnectionLock lock = connectionLock();
         if (!m_pGameSock->isConectServer()) connectAndLogInToGame();
+    });
+}
+
+bool MsgDispatch::sendToLoginServer(std::uint16_t mainCmdId, std::uint16_t subCmdId, std::vector<std::uint8_t> record,
+                                    Outcome outcome)
+{
+    // A queued job may be about to replace the connection: the request then goes after it.
+    // Only the main thread queues jobs, so none can start between this look and the send.
+    if (!m_worker.isBusy()) {
+        ConnectionLock lock(m_connectionMutex, std::try_to_lock);
+        if (lock.owns_lock() && isLoginStreamUp()) {
+            const bool sent = m_pLoginSock->sendData(mainCmdId, subCmdId, record.data(), record.size()) == 1;
+            lock.unlock();
+            deliver(std::move(outcome), sent);
+            return sent;
+        }
+    }
+    return runOnSessionWorker([this, mainCmdId, subCmdId, record = std::move(record),
+                               outcome = std::move(outcome)]() mutable {
+        ConnectionLock lock = connectionLock();
+        const bool connected = isLoginStreamUp() || connectLoginServer() == 1;
+        const bool sent = connected && m_pLoginSock->sendData(mainCmdId, subCmdId, record.data(), record.size()) == 1;
+        lock.unlock();
+        deliver(std::move(outcome), sent);
+    });
+}
+
+bool MsgDispatch::isLoginStreamUp() const
+{
+    return m_enLoginState == LOGIN_STATE_LOGIN && m_pLoginSock->isConectServer();
+}
+
+void MsgDispatch::requestReliefGold(Outcome outcome)
+{
+    auto ask = [this] { return sendSocketDate(protocol::MDM_GR_USER, protocol::SUB_GR_DAY_GOLD_REQ) == 1; };
+    // At the table the game connection stands: the request goes on it at once, unless a queued
+    // job may be about to replace it, when the request goes after that job.
+    if (!m_worker.isBusy() && m_enLoginState == LOGIN_STATE_GAME && m_pGameSock->isConectServer())
+        return deliver(std::move(outcome), ask());
+    runOnSessionWorker([this, ask, outcome = std::move(outcome)]() mutable {
+        ConnectionLock lock = connectionLock();
+        const bool connected =
+            (m_enLoginState == LOGIN_STATE_GAME && m_pGameSock->isConectServer()) || connectAndLogInToGame();
+        const bool sent = connected && ask();
+        lock.unlock();
+        deliver(std::move(outcome), sent);
     });
 }
 

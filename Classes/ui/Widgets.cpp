@@ -64,9 +64,9 @@ void popIn(engine::Node* popup)
     popup->runAction(engine::EaseBackOut::create(engine::ScaleTo::create(kPopupSeconds, 1)));
 }
 
-void popOut(engine::Node* popup, std::function<void()> finished)
+void popOut(engine::Node* popup, std::function<void()> finished, float seconds)
 {
-    auto* shrink = engine::EaseBackIn::create(engine::ScaleTo::create(kPopupSeconds, 0));
+    auto* shrink = engine::EaseBackIn::create(engine::ScaleTo::create(seconds, 0));
     auto* done = engine::CallFunc::create([finished = std::move(finished)] {
         if (finished) finished();
     });

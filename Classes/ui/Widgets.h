@@ -43,6 +43,6 @@ std::string text(const char* key);
 // Scales `popup` from 0 to 1 with a back-out easing.
 void popIn(engine::Node* popup);
 // Scales `popup` to 0 with a back-in easing, then hides it and runs `finished` (may be empty).
-void popOut(engine::Node* popup, std::function<void()> finished);
+void popOut(engine::Node* popup, std::function<void()> finished, float seconds = kPopupSeconds);
 
 }  // namespace ui

@@ -4,7 +4,7 @@
 #include <jni.h>
 
 #include "JavaPay.h"
-#include "app/HostBridge.h"
+#include "core/HostBridge.h"
 #include "app/RendererHook.h"
 
 extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*)

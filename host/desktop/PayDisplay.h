@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/HostBridge.h"
+#include "core/HostBridge.h"
 
 namespace engine {
 class LabelTTF;

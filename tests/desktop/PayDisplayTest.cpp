@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/HostBridge.h"
+#include "core/HostBridge.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
 #include "host/desktop/PayDisplay.h"

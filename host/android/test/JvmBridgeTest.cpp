@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "app/HostBridge.h"
+#include "core/HostBridge.h"
 #include "core/EntityMgr.h"
 
 extern "C" {
