@@ -23,6 +23,7 @@
 #include "msgDispatch/ServerText.h"
 #include "protocol/GameProtocol.h"
 #include "protocol/RoomProtocol.h"
+#include "tov/BigWinnerView.h"
 #include "tov/GameMessageManager.h"
 #include "tov/SceneControl.h"
 #include "tov/SceneData.h"
@@ -127,6 +128,7 @@ bool GameGFMessageDeal::init()
     m_bNoticeShowing = false;
     m_bTaskComplete = false;
     m_pMessageManager = nullptr;
+    m_pBigWinnerView = nullptr;
     m_WinSize = engine::Director::instance().getWinSize();
 
     m_pNoticeBox = picture("notice_back.png");
@@ -175,8 +177,7 @@ bool GameGFMessageDeal::GFMessageDeal(const uint8_t* data, size_t size)
     } else if (type == kBigWinner) {
         postBigWinner(type, data + kSystemTextOffset, size - kSystemTextOffset);
     } else if (type == kTaskComplete) {
-        m_bTaskComplete = true;
-        engine::log("GameGFMessageDeal: task completed, reward %s", digitsOf(message.szText).c_str());
+        makeBigWinnerView(digitsOf(message.szText));
     }
     return true;
 }
@@ -212,6 +213,28 @@ void GameGFMessageDeal::showMatchPrompt()
         return;
     }
     addChild(prompt, kMatchPromptZOrder);
+}
+
+void GameGFMessageDeal::makeBigWinnerView(const std::string& reward)
+{
+    BigWinnerView* view = BigWinnerView::createWithReward(reward);
+    if (!view) {
+        engine::log("GameGFMessageDeal: the reward of the completed task cannot be shown");
+        return;
+    }
+    // A second task at one table shows its own reward only.
+    if (m_pBigWinnerView) removeChild(m_pBigWinnerView);
+    m_pBigWinnerView = view;
+    view->setVisible(false);
+    addChild(view);
+    m_bTaskComplete = true;
+}
+
+void GameGFMessageDeal::showBigWinnerView()
+{
+    if (!m_pBigWinnerView) return;
+    m_pBigWinnerView->setVisible(true);
+    m_pBigWinnerView->show();
 }
 
 bool GameGFMessageDeal::SubTaskDeal(const uint8_t* data, size_t size)

@@ -25,6 +25,7 @@ namespace engine {
 class LabelTTF;
 class Sprite;
 }  // namespace engine
+class BigWinnerView;
 class GameMessageManager;
 
 class GameGFMessageDeal : public engine::Node {
@@ -77,6 +78,10 @@ public:
     void actionDownAndRemove(engine::Node* node);
 
     bool getTaskComplete() const { return m_bTaskComplete; }
+    // Shows the reward of the task completed at this table; the root view calls it when the
+    // settlement starts, only after a task was completed.
+    void showBigWinnerView();
+    BigWinnerView* bigWinnerView() const { return m_pBigWinnerView; }
     void setTestVisible(bool) {}
 
     bool isNoticeShowing() const { return m_bNoticeShowing; }
@@ -97,6 +102,7 @@ private:
     void showSystemNotice(const std::string& gbText);
     void postBigWinner(uint16_t type, const uint8_t* text, size_t length);
     void showMatchPrompt();
+    void makeBigWinnerView(const std::string& reward);
     void placeHorn(float labelWidthShare);
     bool fitsTheBar(float labelWidth) const;
     // Runs the notice through the bar; the seconds it takes.
@@ -112,4 +118,5 @@ private:
     bool m_bTaskComplete = false;
     GameMessageManager* m_pMessageManager = nullptr;
     std::string m_strPendingNotice;
+    BigWinnerView* m_pBigWinnerView = nullptr;
 };

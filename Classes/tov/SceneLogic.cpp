@@ -887,12 +887,7 @@ void SceneLogic::checkNet(float)
 
 // --- seats and voices ------------------------------------------------------------------
 
-uint16_t SceneLogic::switchViewChairID(unsigned int chair)
-{
-    const unsigned own = own_player::chair();
-    if (chair >= VIEW_SEATS || own >= VIEW_SEATS) return NO_VIEW_SEAT;
-    return static_cast<uint16_t>((chair - own + 4) % VIEW_SEATS);
-}
+uint16_t SceneLogic::switchViewChairID(unsigned int chair) { return own_player::viewSeatOf(chair); }
 
 uint8_t SceneLogic::getChairGender(unsigned short chair)
 {

@@ -23,6 +23,7 @@ VoiceIcon* VoiceIcon::VoiceIconWith(const engine::Vec2& point, int number)
     }
     icon->autorelease();
     icon->m_nPhraseNumber = number;
+    icon->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     icon->setColor(engine::Color3B(255, 255, 255));
     icon->setPosition(point);
     engine::log("showFaceUI11");
