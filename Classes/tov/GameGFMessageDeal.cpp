@@ -14,6 +14,7 @@
 #include "engine/ActionInterval.h"
 #include "engine/Animation.h"
 #include "engine/Director.h"
+#include "engine/FontRegistry.h"
 #include "engine/LabelTTF.h"
 #include "engine/Log.h"
 #include "engine/NotificationCenter.h"
@@ -84,6 +85,30 @@ std::string digitsOf(const std::string& text)
     std::string digits;
     std::copy_if(text.begin(), text.end(), std::back_inserter(digits), [](char c) { return c >= '0' && c <= '9'; });
     return digits;
+}
+
+bool isClosingPunctuation(const std::string& character)
+{
+    static const char* const kClosing[] = {"，", "。", "！", "？", "、", "；", "：", "）",
+                                           "」", "』", "…",  ",",  ".",  "!",  "?"};
+    return std::find(std::begin(kClosing), std::end(kClosing), character) != std::end(kClosing);
+}
+
+// A phrase too wide for one line of the bubble is put on two lines of about equal length; the
+// second never starts with a closing punctuation mark.
+std::string bubbleLines(const std::string& phrase)
+{
+    int width = 0, height = 0;
+    engine::FontRegistry& fonts = engine::FontRegistry::instance();
+    if (!fonts.measure(table_picture::kFontName, kPhraseFontSize, phrase, width, height) || width <= kPhraseBox.width)
+        return phrase;
+    const std::vector<std::string> characters = engine::utf8Characters(phrase);
+    size_t split = (characters.size() + 1) / 2;
+    while (split < characters.size() && isClosingPunctuation(characters[split])) ++split;
+    if (split == characters.size()) return phrase;
+    std::string lines;
+    for (size_t i = 0; i < characters.size(); ++i) lines += (i == split ? "\n" : "") + characters[i];
+    return lines;
 }
 
 // A picture of the loaded sheets; before any sheet is loaded an empty sprite, so that the
@@ -401,8 +426,9 @@ void GameGFMessageDeal::showVoice(int index, uint16_t seat, uint8_t gender)
     playSound(numbered("%d_voice%d.OGG", gender, index));
     const std::string phrase = table_picture::text(numbered("t%d", kFirstPhraseKey + index).c_str());
     engine::Sprite* bubble = table_picture::sprite(numbered("voice_back%d.png", seat));
-    engine::LabelTTF* label = engine::LabelTTF::create(phrase, table_picture::kFontName, kPhraseFontSize, kPhraseBox,
-                                                       engine::TextHAlignment::Center, engine::TextVAlignment::Center);
+    engine::LabelTTF* label =
+        engine::LabelTTF::create(bubbleLines(phrase), table_picture::kFontName, kPhraseFontSize, kPhraseBox,
+                                 engine::TextHAlignment::Center, engine::TextVAlignment::Center);
     if (!bubble || !label) return;
     const Vec2 place = bubblePlace(seat);
     bubble->setPosition(place);
