@@ -80,7 +80,9 @@ private:
     void onGameRequest(RoomUser& user, uint16_t sub, const std::vector<uint8_t>& payload, ConnectionId connection);
     void onDisconnect(uint32_t userId, ConnectionId connection);
 
-    void seat(RoomUser& user);
+    // A player who asks for a table waits for as many others as a table seats players.
+    void queueForTable(RoomUser& user);
+    void seat(const std::vector<RoomUser*>& humans);
     void sendTableUsers(const RoomUser& user);
     void sendScene(RoomUser& user);
     void markReady(RoomUser& user);
@@ -90,6 +92,16 @@ private:
     void openGiftBox(RoomUser& user);
     void grantRelief(RoomUser& user);
     void relayExpression(RoomUser& user, const std::vector<uint8_t>& payload);
+
+    std::vector<RoomUser*> humansAt(const GameTable& table);
+    void sendHandEnd(GameTable& table, RoomUser& human, const StoreResult<HandOutcome>& outcome);
+    void sendHandNotice(GameTable& table);
+    void announceBigWinner(const GameTable& table, const HandSummary& summary);
+    void botsReact(const GameTable& table, const HandSummary& summary);
+    void botAnswers(const RoomUser& sender);
+    // A face (kind 1) or phrase (kind 2) of the user on `chair`, to every player at the table.
+    void sendExpression(const GameTable& table, uint16_t chair, uint16_t kind, uint16_t index);
+    bool chance(double probability);
 
     void send(const RoomUser& user, uint16_t main, uint16_t sub, const std::vector<uint8_t>& payload);
     void sendUserCome(const RoomUser& to, const RoomUser& about);
@@ -108,6 +120,7 @@ private:
     std::mt19937_64 m_rng;
     std::map<uint32_t, std::unique_ptr<RoomUser>> m_users;
     std::map<uint16_t, std::unique_ptr<GameTable>> m_tables;
+    std::vector<uint32_t> m_queuedPlayers;  // players queued for a table of several, in order
     uint16_t m_nextTableId = 0;
     uint32_t m_nextBotId = 0;
     size_t m_handsPlayed = 0;
