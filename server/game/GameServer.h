@@ -19,10 +19,15 @@
 //    is recorded, so gold given away meanwhile cannot dodge a loss. A hand whose stake cannot
 //    be held is not started; a hand that cannot be recorded tells the player so, and his
 //    score in the game end is what really moved.
+//  - A hand starts with one of the room's notices, in turn.
 //  - After each hand: level notices, the game end, every seated user's score, the fragment
 //    info (gift-box countdown), a won gift box, and every few hands a completed task (paid
-//    in the hand's own transaction).
-//  - An expression is relayed with the sender's real chair, whatever chair it names.
+//    in the hand's own transaction), else the task's progress; every few hands a match offer;
+//    a big win announced to the table; the bots' faces and phrases.
+//  - Players who ask for a table wait until as many have asked as a table seats players
+//    (humansPerTable, 1 by default); bots take the other chairs.
+//  - An expression is relayed with the sender's real chair, whatever chair it names; a bot may
+//    answer a player's phrase with a face.
 //  - A gift box gives coupons, gold (possibly multiplied) or a phone-card fragment, taken and
 //    paid in one transaction. Relief gold is granted once a day to a player below the first
 //    level threshold.
