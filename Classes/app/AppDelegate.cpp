@@ -2,7 +2,7 @@
 
 #include "app/EntityFactory.h"
 #include "app/FirstLayer.h"
-#include "app/LobbyTableScreens.h"
+#include "app/TableScreens.h"
 #include "core/EntityMgr.h"
 #include "core/GlobalUnits.h"
 #include "engine/AudioEngine.h"
@@ -14,8 +14,6 @@
 #include "entity/RoomFrame.h"
 #include "entity/UserItem.h"
 #include "msgDispatch/MsgDispatch.h"
-#include "tov/SceneControl.h"
-#include "ui/MatchError.h"
 
 AppDelegate::~AppDelegate() { engine::log("AppDelegate destroyed"); }
 
@@ -29,9 +27,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     engine::MainThreadQueue::instance().attachToDirector();
 
     installEntityFactory();
-    // The table shows the match prompt of the dialogs, which it cannot name itself.
-    SceneControl::setMatchDialogMaker([] { return MatchError::MatchErrorWith(); });
-    installLobbyTableScreens();
+    installTableScreens();
+    installTableView();
     EntityMgr* entities = EntityMgr::instance();
     entities->init();
     g_GlobalUnits.setGolbalUserData(new tagGlobalUserData());

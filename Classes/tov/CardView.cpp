@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "core/Notifications.h"
@@ -55,14 +54,15 @@ constexpr size_t kChiGroupCountByte = 3;
 constexpr size_t kChiGroupsByte = 4;
 constexpr int kMaxChiGroups = 3;
 
-// The hu xi caption leaves room in its middle for the number drawn over it.
+// The hu xi caption leaves room in its middle for the number drawn over it. The text table's
+// caption is not used as a format: only its one "%s" is filled.
 std::string captionText(int huXi)
 {
-    const std::string format = table_picture::text(kHuXiCaptionKey);
+    std::string caption = table_picture::text(kHuXiCaptionKey);
     const std::string gap(huXi >= 10 ? 12 : 8, ' ');
-    char text[128];
-    std::snprintf(text, sizeof text, format.empty() ? "%s" : format.c_str(), gap.c_str());
-    return text;
+    const size_t place = caption.find("%s");
+    if (place == std::string::npos) return caption + gap;
+    return caption.replace(place, 2, gap);
 }
 
 engine::Sprite* pictureSprite(const std::string& picture) { return table_picture::sprite(picture); }
@@ -153,7 +153,7 @@ void CardView::setHandCardDate(const uint8_t* cards, int count)
 {
     if (!cards) return;
     m_nDealtCount = std::clamp(count, 0, static_cast<int>(std::size(m_cbDealtCards)));
-    std::copy(cards, cards + std::size(m_cbDealtCards), m_cbDealtCards);
+    std::fill(std::copy(cards, cards + m_nDealtCount, m_cbDealtCards), std::end(m_cbDealtCards), 0);
     m_Columns.deal(m_cbDealtCards, m_nDealtCount);
 }
 

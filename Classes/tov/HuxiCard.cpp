@@ -5,6 +5,7 @@
 
 #include "engine/Sprite.h"
 #include "tov/TablePictures.h"
+#include "tov/WeiCardSprite.h"
 
 namespace {
 
@@ -87,9 +88,10 @@ void HuxiCard::drawWeave(const tagWeaveItem& weave, float x)
     }
 }
 
-void HuxiCard::drawWeiWeave(uint8_t, float x)
+void HuxiCard::drawWeiWeave(uint8_t card, float x)
 {
-    for (int j = 0; j < 3; ++j)
-        if (engine::Sprite* sprite = tableCard(table_picture::kTableCardBack, {x, m_Origin.y + kWeavePitch * j}))
-            addChild(sprite, -j);
+    WeiCardSprite* wei = WeiCardSprite::WeiCardSpriteWith(card, m_wViewSeat);
+    if (!wei) return;
+    wei->setPosition(x, m_Origin.y);
+    addChild(wei);
 }

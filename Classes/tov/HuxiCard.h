@@ -35,7 +35,7 @@ protected:
 
 private:
     void drawWeave(const tagWeaveItem& weave, float x);
-    // A wei lies face down: its three cards as one stack, at the column's foot.
+    // A wei lies face down as one sprite at the column's foot; its owner may peek at it.
     void drawWeiWeave(uint8_t card, float x);
 
     engine::Vec2 m_Origin;

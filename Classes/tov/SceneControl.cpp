@@ -38,6 +38,8 @@ SceneControl* SceneControl::create() { return finishCreate(new SceneControl()); 
 
 void SceneControl::setViewMaker(ViewMaker maker) { viewMaker() = std::move(maker); }
 
+bool SceneControl::hasViewMaker() { return static_cast<bool>(viewMaker()); }
+
 void SceneControl::setMatchDialogMaker(DialogMaker maker) { matchDialogMaker() = std::move(maker); }
 
 engine::Node* SceneControl::makeMatchDialog() { return matchDialogMaker() ? matchDialogMaker()() : nullptr; }

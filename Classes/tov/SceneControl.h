@@ -40,6 +40,7 @@ public:
     // Until a maker is set, a table runs with its logic half alone and its view messages go
     // nowhere.
     static void setViewMaker(ViewMaker maker);
+    static bool hasViewMaker();
     // The match prompt of the dialogs, which sit beside the table in the module graph.
     static void setMatchDialogMaker(DialogMaker maker);
     // A new match prompt; null (logged by the caller) while no maker is set.

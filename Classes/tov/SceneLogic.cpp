@@ -84,6 +84,7 @@ bool SceneLogic::onGameMessage(uint16_t subCmdId, const uint8_t* data, size_t si
     if (!m_pSceneData) return refuse(subCmdId, "the table has no record");
     const bool taken = handleGameMessage(subCmdId, data, size);
     m_cbCardInPlay = m_pSceneData->cbCurrentCard;
+    if (subCmdId >= protocol::SUB_S_GAME_START && subCmdId <= protocol::SUB_S_PREFETCH) m_bCardInPlayUnknown = false;
     return taken;
 }
 
@@ -112,7 +113,6 @@ bool SceneLogic::handleGameMessage(uint16_t subCmdId, const uint8_t* data, size_
 bool SceneLogic::onSceneMessage(uint8_t gameStatus, const uint8_t* data, size_t size)
 {
     if (!m_pSceneData) return refuse(protocol::SUB_GF_GAME_SCENE, "the table has no record");
-    m_cbCardInPlay = m_pSceneData->cbCurrentCard;
     switch (gameStatus) {
         case protocol::GS_FREE: return onSceneFree(data, size);
         case protocol::GS_PLAYING: return onScenePlay(data, size);
@@ -158,6 +158,7 @@ bool SceneLogic::onCellScore(const uint8_t* data, size_t size)
 {
     protocol::CMD_S_CellScore cell;
     if (!decoded(protocol::SUB_S_CELL_SCORE, data, size, cell)) return false;
+    // The kinds that carry the table's cell score, in value A or in value B.
     switch (cell.wKind) {
         case 0:
         case 1:
@@ -345,6 +346,8 @@ bool SceneLogic::onOperateNotify(const uint8_t* data, size_t size)
     if (offered && !aCard(sub, notify.cbActionCard)) return false;
 
     SceneData& d = *m_pSceneData;
+    // An offer is made on the card in play, which a restored table did not know.
+    if (offered && m_bCardInPlayUnknown) d.cbCurrentCard = notify.cbActionCard;
     d.cbOperateCard = notify.cbActionCard;
     d.cbOperateCode = notify.cbOperateCode;
     d.wCurrentView = seat;
@@ -761,6 +764,10 @@ bool SceneLogic::onScenePlay(const uint8_t* data, size_t size)
     d.nCellScore = scene.lCellScore;
     d.wBankerView = banker;
     d.wCurrentView = d.wCardOwnerView = current;
+    // The scene names no card in play: one kept from before the connection was lost may since
+    // have gone to a row or a hand, and the next card turned must not move it again.
+    d.cbCurrentCard = m_cbCardInPlay = CURRENT_CARD_TAKEN;
+    m_bCardInPlayUnknown = true;
     sendViewMessage(LM_SCENE_START);
     d.nLeftCardCount = scene.cbLeftCardCount;
     sendViewMessage(LM_LEFT_CARD);

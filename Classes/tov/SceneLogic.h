@@ -141,6 +141,9 @@ private:
     // The card in play as this half last left it: the view writes its choice of a card to play
     // over cbCurrentCard before it asks for the play.
     uint8_t m_cbCardInPlay = 0;
+    // A play scene restored the table, which names no card in play; the first offer after it
+    // names the card.
+    bool m_bCardInPlayUnknown = false;
     bool m_bListening = false;
     GameGFMessageDeal* m_pFrameMessages = nullptr;
 };

@@ -165,9 +165,10 @@ void OpenGiftBox::OpenBox(engine::Ref*)
 
 bool OpenGiftBox::sendSeverData(std::uint16_t mainCmdId, std::uint16_t subCmdId)
 {
+    // Without a game connection (or while a job is replacing it) the send fails as a send
+    // without a stream does.
     MsgDispatch* dispatch = EntityMgr::instance()->getMsgDispatch();
-    const bool sent = dispatch && dispatch->loginState() == LOGIN_STATE_GAME && dispatch->gameSock().isConectServer() &&
-        dispatch->sendSocketDate(mainCmdId, subCmdId) == 1;
+    const bool sent = dispatch && dispatch->sendSocketDate(mainCmdId, subCmdId) == 1;
     if (!sent && m_table.showConnectionLost) m_table.showConnectionLost();
     return sent;
 }

@@ -309,12 +309,22 @@ void GameServer::onDisconnect(uint32_t userId, ConnectionId connection)
     GameTable& table = *m_tables.at(u->tableId);
     if (table.table.isPlaying()) {
         u->status = US_OFFLINE;
-        table.table.setAutomatic(u->chair, true);
+        if (m_config.timing.offlineGrace.count() == 0)
+            playForOffline(userId);
+        else
+            m_loop.schedule(m_config.timing.offlineGrace, [this, userId] { playForOffline(userId); });
         m_loop.log("user " + std::to_string(userId) + " went offline during a hand at table " +
                    std::to_string(table.id));
         return;
     }
     dissolve(table.id);
+}
+
+void GameServer::playForOffline(uint32_t userId)
+{
+    RoomUser* offline = user(userId);
+    if (!offline || offline->connection || !offline->seated()) return;
+    m_tables.at(offline->tableId)->table.setAutomatic(offline->chair, true);
 }
 
 void GameServer::onUserRequest(RoomUser& user, uint16_t sub, const std::vector<uint8_t>& payload,

@@ -10,8 +10,8 @@
 //  - A connection logs in once: a second login on it drops it (the client opens a fresh
 //    connection for every login), and so does a login refused. The password is checked
 //    through the sign-in gate (SignInGate.h), off the loop's thread.
-//  - A player who loses his connection during a hand stays seated; the table plays for him
-//    at bot speed until he logs in again, when he gets the play scene and what the table waits
+//  - A player who loses his connection during a hand stays seated; after the offline grace
+//    of the timing (none by default) the table plays for him at bot speed until he logs in again, when he gets the play scene and what the table waits
 //    for from him. A player who is gone when a hand ends, or who leaves between hands, gives
 //    up his table.
 //  - A second login of a user already online replaces the first connection.
@@ -84,6 +84,8 @@ private:
     void onFrameRequest(RoomUser& user, uint16_t sub, const std::vector<uint8_t>& payload, ConnectionId connection);
     void onGameRequest(RoomUser& user, uint16_t sub, const std::vector<uint8_t>& payload, ConnectionId connection);
     void onDisconnect(uint32_t userId, ConnectionId connection);
+    // The table answers for a seated player who is still offline.
+    void playForOffline(uint32_t userId);
 
     // A player who asks for a table waits for as many others as a table seats players.
     void queueForTable(RoomUser& user);

@@ -277,16 +277,16 @@ TEST_F(CardDrag, ASecondFingerIsLeftAlone)
 {
     myTurn();
     const engine::Vec2 from = slotFace(slotIndex(2, 1));
-    fingerDown(from, 0);
-    fingerDown(slotFace(slotIndex(4, 0)), 1);
+    touchBegan(from, 0);
+    touchBegan(slotFace(slotIndex(4, 0)), 1);
     touchMoved({300, 300}, 1);
-    fingerUp({300, 300}, 1);
+    touchEnded({300, 300}, 1);
     EXPECT_TRUE(table->logicMessages.empty());
     ASSERT_NE(view->dragCard(), nullptr);
     EXPECT_EQ(view->dragCard()->getPosition(), slotCentre(slotIndex(2, 1)));
     // The first finger still plays its card.
     touchMoved({500, 330}, 0);
-    fingerUp({500, 330}, 0);
+    touchEnded({500, 330}, 0);
     EXPECT_EQ(table->logicMessages, std::vector<int>{LOGIC_OUT_CARD});
     EXPECT_EQ(data.cbCurrentCard, small(5));
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The hand view alone on a bare table: a running scene whose one layer stands for the table's
-// root view (it records what the hand view asks of it) with the hand view as its child and a
-// record of its own, the table sheets registered, the clock stepped and touches injected.
+// The hand view alone on a bare table: the table views' own fixture, with one layer standing
+// for the table's root view (it records what the hand view asks of it) and the hand view as its
+// child, reading the fixture's record; touches are injected by finger.
 
 #include <algorithm>
 #include <string>
@@ -9,7 +9,7 @@
 
 #include "core/EntityMgr.h"
 #include "engine/Sprite.h"
-#include "tests/ui/UiFixture.h"
+#include "tests/tov/ViewFixture.h"
 #include "tov/CardView.h"
 #include "tov/HintCounter.h"
 #include "tov/ICardViewOwner.h"
@@ -43,20 +43,14 @@ private:
     RecordingTable() = default;
 };
 
-class CardViewTest : public uitest::UiFixture {
+class CardViewTest : public tovtest::ViewFixture {
 protected:
     void SetUp() override
     {
-        UiFixture::SetUp();
-        static const bool tableSheet = [] {
-            engine::FileUtils::instance().addSearchPath("particle");
-            return engine::SpriteFrameCache::instance().addSpriteFramesWithFile("tov_gameRun.plist");
-        }();
-        ASSERT_TRUE(tableSheet);
-        EntityMgr::instance()->m_bSoundOn = true;
+        ViewFixture::SetUp();
         HintCounter::startTable();
         table = RecordingTable::create();
-        scene->addChild(table);
+        m_pScene->addChild(table);
         view = CardView::create();
         ASSERT_NE(view, nullptr);
         view->setData(data);
@@ -88,20 +82,19 @@ protected:
         return {box.getMidX(), box.getMaxY() - 8};
     }
 
+    static void stepFrames(int frames) { step(frames); }
+    static engine::Vec2 inWindow(const engine::Vec2& at) { return director().convertToUI(at); }
+    static void touchBegan(const engine::Vec2& at, int finger = 0)
+    {
+        director().getTouchDispatcher().touchBegan(inWindow(at).x, inWindow(at).y, finger);
+    }
     static void touchMoved(const engine::Vec2& at, int finger = 0)
     {
-        const engine::Vec2 frame = director().convertToUI(at);
-        director().getTouchDispatcher().touchMoved(frame.x, frame.y, finger);
+        director().getTouchDispatcher().touchMoved(inWindow(at).x, inWindow(at).y, finger);
     }
-    static void fingerDown(const engine::Vec2& at, int finger)
+    static void touchEnded(const engine::Vec2& at, int finger = 0)
     {
-        const engine::Vec2 frame = director().convertToUI(at);
-        director().getTouchDispatcher().touchBegan(frame.x, frame.y, finger);
-    }
-    static void fingerUp(const engine::Vec2& at, int finger)
-    {
-        const engine::Vec2 frame = director().convertToUI(at);
-        director().getTouchDispatcher().touchEnded(frame.x, frame.y, finger);
+        director().getTouchDispatcher().touchEnded(inWindow(at).x, inWindow(at).y, finger);
     }
     // Picks the card at `slot`, drags it to `to` in a few moves and lets go there.
     void drag(int slot, const engine::Vec2& to)
@@ -135,13 +128,11 @@ protected:
 
     static std::size_t effectsPlayed(const std::string& name)
     {
-        std::size_t count = 0;
-        for (const engine::AudioCall& call : engine::AudioEngine::instance().callsOf("playEffect"))
-            if (call.name == name) ++count;
-        return count;
+        const std::vector<std::string> played = effects();
+        return static_cast<std::size_t>(std::count(played.begin(), played.end(), name));
     }
 
-    SceneData data;
+    SceneData& data = m_data;
     RecordingTable* table = nullptr;
     CardView* view = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "tov/HuxiCard.h"
 #include "tov/TableMessages.h"
 #include "tov/TablePictures.h"
+#include "tov/WeiCardSprite.h"
 
 namespace cardtest {
 namespace {
@@ -276,7 +277,10 @@ TEST_F(CardViewTable, WeavesShowTheirCardsAndTheSeatsHuXi)
     // A chou wei: two face down, the top one face up.
     EXPECT_TRUE(shows(cardAt(shown->weaveX(3), y + 22), table_picture::kTableCardBack));
     EXPECT_TRUE(shows(cardAt(shown->weaveX(3), y + 44), table_picture::tableCard(big(3))));
-    EXPECT_TRUE(shows(cardAt(shown->weaveX(4), y), table_picture::kTableCardBack));
+    auto* wei = dynamic_cast<WeiCardSprite*>(cardAt(shown->weaveX(4), y));
+    ASSERT_NE(wei, nullptr);
+    EXPECT_EQ(wei->card(), small(10));
+    EXPECT_EQ(wei->seat(), VIEW_SEAT_ME);
 
     EXPECT_EQ(view->huXiNumber(VIEW_SEAT_ME)->getString(), "12");
     for (uint16_t seat = 0; seat < VIEW_SEATS; ++seat) EXPECT_TRUE(view->huXiCaption(seat)->isVisible());

@@ -452,6 +452,37 @@ TEST_F(SceneLogicTest, APlayScenesRestoresTheTableInOrder)
     EXPECT_EQ(d.nCountdown, 10);
 }
 
+TEST_F(SceneLogicTest, ARestoredTableLearnsTheCardInPlayFromTheNextOffer)
+{
+    deal(ordinaryHand(), VIEW_SEAT_ME, big(9));
+    sendCard(VIEW_SEAT_LEFT, small(5));
+    CMD_S_StatusPlay play;
+    play.wBankerUser = chairOf(VIEW_SEAT_ME);
+    play.wCurrentUser = chairOf(VIEW_SEAT_RIGHT);
+    play.cbCardIndex[0] = 2;
+    play.cbUserCardCount = {10, 2, 10};
+    play.cbDiscardCount[chairOf(VIEW_SEAT_LEFT)] = 1;
+    play.cbDiscardCard[chairOf(VIEW_SEAT_LEFT)][0] = small(5);
+
+    // The small 5 kept from before went to its row meanwhile: the next card turned must not
+    // move it there again.
+    scene(GS_PLAYING, play.encode());
+    EXPECT_EQ(record().cbCurrentCard, CURRENT_CARD_TAKEN);
+    sendCard(VIEW_SEAT_RIGHT, big(3));
+    EXPECT_EQ(record().nDiscardCount[VIEW_SEAT_LEFT], 1);
+
+    // An offer after the scene names the card in play, the right player's.
+    scene(GS_PLAYING, play.encode());
+    game(SUB_S_OPERATE_NOTIFY, CMD_S_OperateNotify{chairOf(VIEW_SEAT_ME), big(7), OPERATE_PENG}.encode());
+    EXPECT_EQ(record().cbCurrentCard, big(7));
+    sendCard(VIEW_SEAT_ME, big(8));
+    ASSERT_EQ(record().nDiscardCount[VIEW_SEAT_RIGHT], 1);
+    EXPECT_EQ(record().cbDiscardCard[VIEW_SEAT_RIGHT][0], big(7));
+    // Later offers are on the card the table already knows.
+    game(SUB_S_OPERATE_NOTIFY, CMD_S_OperateNotify{chairOf(VIEW_SEAT_ME), big(2), OPERATE_PENG}.encode());
+    EXPECT_EQ(record().cbCurrentCard, big(8));
+}
+
 TEST_F(SceneLogicTest, AFreeSceneNamesTheBankerAndOtherStatusesChangeNothing)
 {
     scene(GS_FREE, CMD_S_StatusFree{10, chairOf(VIEW_SEAT_RIGHT)}.encode());

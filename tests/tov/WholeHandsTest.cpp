@@ -1,5 +1,5 @@
 // Whole hands at a table of the project's own game server, over loopback, against two bots.
-// The player logs in, the table scene is made (as the lobby makes it) and the dispatcher
+// The player logs in and presses the lobby's start button, which makes the table scene and
 // connects to the game server; from then on the player acts only through the table's logic
 // messages, with seeded random legal choices, and starts every next hand on a new table scene.
 //
@@ -15,15 +15,18 @@
 #include <optional>
 #include <random>
 
+#include "app/TableScreens.h"
 #include "core/Notifications.h"
 #include "core/Payloads.h"
 #include "engine/NotificationCenter.h"
+#include "engine/SpriteFrameCache.h"
 #include "entity/SessionConnect.h"
 #include "rules/GameLogic.h"
 #include "server/ServerHost.h"
 #include "server/game/RulesAdapter.h"
 #include "tests/support/TestAccounts.h"
 #include "tests/tov/TableFixture.h"
+#include "ui/HallLayer.h"
 
 namespace tovtest {
 namespace {
@@ -82,16 +85,19 @@ protected:
         host.stop();
     }
 
-    void start(std::chrono::milliseconds botDelay, uint64_t seed)
+    void start(uint64_t seed)
     {
         zipai_server::ServerHostOptions options;
         options.config.seed = seed;
-        options.config.timing.botDelay = botDelay;
+        options.config.timing.botDelay = std::chrono::milliseconds(0);
         options.config.timing.dealPause = std::chrono::seconds(0);
         // Long enough that the server never plays for the player, even under the sanitizers.
         options.config.timing.outCardTimeout = std::chrono::seconds(60);
         options.config.timing.operateTimeout = std::chrono::seconds(60);
         options.config.timing.continueTimeout = std::chrono::seconds(60);
+        // A player who drops out keeps his turns until he is back (the reconnection test).
+        options.config.timing.offlineGrace = std::chrono::seconds(60);
+        options.config.accounts.credentials = zipai_server::kLightestCredentialLimits;
         options.tableObserver = [this](uint32_t user, uint16_t main, uint16_t sub, const TableState* table) {
             if (user != m_userId.load() || !reachesTheTable(main, sub)) return;
             m_sent.push({main, sub, table ? std::optional<TableState>(*table) : std::nullopt});
@@ -110,10 +116,44 @@ protected:
         m_notices.watch(notice::MSG_UI_ANS_LOGINFINISH);
         ASSERT_TRUE(runConnect(session_connect::logInAccount("hands", "hands-pw", false)));
         ASSERT_TRUE(stepUntil([&] { return m_notices.count(notice::MSG_UI_ANS_LOGINFINISH) == 1; }));
-        // The lobby makes the table scene before it connects to the game server.
-        openTable();
+        // The lobby's start button makes the table scene and connects to the game server.
+        registerLobbySheets();
+        installTableScreens();
+        HallLayer* lobby = HallLayer::replaceRunningScene(0);
+        ASSERT_NE(lobby, nullptr);
+        step();
+        pressStart(*lobby);
+        step();
+        m_pTable = dynamic_cast<SceneControl*>(engine::Director::instance().getRunningScene());
+        ASSERT_NE(m_pTable, nullptr);
         watchTable();
-        ASSERT_TRUE(runConnect(session_connect::enterGameServer()));
+        ASSERT_TRUE(stepUntil([&] { return !dispatch().isSessionWorkerBusy(); }));
+    }
+
+    // The pictures the lobby is built of.
+    static void registerLobbySheets()
+    {
+        static const bool registered = [] {
+            engine::SpriteFrameCache& cache = engine::SpriteFrameCache::instance();
+            return cache.addSpriteFramesWithFile("tov_uiAndTask.plist") &&
+                cache.addSpriteFramesWithFile("tov_userAndCard.plist") &&
+                cache.addSpriteFramesWithFile("HallPic.plist");
+        }();
+        ASSERT_TRUE(registered);
+    }
+
+    // The way a finger presses it.
+    static void pressStart(HallLayer& lobby)
+    {
+        engine::Node* menu = lobby.getChildByTag(HallLayer::kMenuTag);
+        engine::Node* start = menu ? menu->getChildByTag(HallLayer::kStartButton) : nullptr;
+        ASSERT_NE(start, nullptr);
+        const engine::Size size = start->getContentSize();
+        engine::Director& director = engine::Director::instance();
+        const engine::Vec2 at =
+            director.convertToUI(start->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2)));
+        director.getTouchDispatcher().touchBegan(at.x, at.y);
+        director.getTouchDispatcher().touchEnded(at.x, at.y);
     }
 
     // The next hand on a new table scene, the way the root view starts it.
@@ -215,7 +255,10 @@ protected:
                 row.push_back(d.cbCurrentCard);
             EXPECT_EQ(row, server.discards[chair]) << "seat " << seat;
         }
-        if (server.currentInPlay) {
+        // A scene names no card in play.
+        if (sub == SUB_GF_GAME_SCENE) {
+            EXPECT_EQ(d.cbCurrentCard, CURRENT_CARD_TAKEN);
+        } else if (server.currentInPlay) {
             EXPECT_EQ(d.cbCurrentCard, server.currentCard);
             EXPECT_EQ(d.wCardOwnerView, seatOf(server.cardOwner));
         } else if (sub != SUB_S_GAME_END) {
@@ -394,7 +437,7 @@ protected:
 
 TEST_F(WholeHands, FiftyHandsAgreeWithTheServerAfterEveryMessage)
 {
-    start(std::chrono::milliseconds(0), 20240611);
+    start(20240611);
     logInAndSit();
     ASSERT_TRUE(play(50));
     EXPECT_EQ(m_hands, 50);
@@ -411,8 +454,7 @@ TEST_F(WholeHands, FiftyHandsAgreeWithTheServerAfterEveryMessage)
 
 TEST_F(WholeHands, AHandGoesOnAfterTheServerDropsTheConnection)
 {
-    // The bots take their time, so the table still waits on the player when he is back.
-    start(std::chrono::milliseconds(250), 77);
+    start(77);
     logInAndSit();
     int turns = 0;
     ASSERT_TRUE(play(1, [&](int message) { return message == LM_MY_TURN && ++turns == 3; }));

@@ -250,7 +250,7 @@ TEST_F(LobbyRewardsTest, TheGiftBoxsExchangeButtonLeavesTheTableForALobbyThatOpe
 {
     createAndLogIn("exchanger", 3000);
     dispatch().ensureGameConnection();
-    ASSERT_TRUE(stepUntil([] { return dispatch().gameSock().isConectServer() && !dispatch().isSessionWorkerBusy(); }));
+    ASSERT_TRUE(stepUntil([] { return !dispatch().isSessionWorkerBusy() && dispatch().gameSock().isConectServer(); }));
     OpenGiftBox* box = OpenGiftBox::intWith(true, {});
     ASSERT_NE(box, nullptr);
     table->addChild(box);

@@ -158,7 +158,7 @@ TEST_F(OpenGiftBoxTest, AFailedOpeningShowsTheServersTextAndATapAsksAgain)
 {
     const std::uint32_t userId = createAndLogIn("empty", 30000);
     dispatch().ensureGameConnection();
-    ASSERT_TRUE(stepUntil([] { return dispatch().gameSock().isConectServer() && !dispatch().isSessionWorkerBusy(); }));
+    ASSERT_TRUE(stepUntil([] { return !dispatch().isSessionWorkerBusy() && dispatch().gameSock().isConectServer(); }));
     stepFrames(10);
     OpenGiftBox* box = addBox(true);
     ASSERT_NE(box, nullptr);
@@ -212,9 +212,7 @@ TEST_F(OpenGiftBoxTest, EachKindOfRewardShowsWhatTheRoomHandedOver)
         for (const char* multiplier : {"erbaibaoji.png", "sibeibaoji.png", "shibeibaoji.png"})
             EXPECT_EQ(pictureUnder(box, multiplier) != nullptr, c.multiplier && std::string(c.multiplier) == multiplier)
                 << multiplier;
-        if (!c.line.empty()) {
-            EXPECT_TRUE(showsText(box, c.line)) << c.line;
-        }
+        if (!c.line.empty()) { EXPECT_TRUE(showsText(box, c.line)) << c.line; }
         // A fragment's count is raised by one, for every kind the record counts.
         EXPECT_EQ(record().lDebris[2], c.type == protocol::GIFT_REWARD_FRAGMENT && c.index == 2 ? 4 : 3);
         EXPECT_EQ(record().lDebris[7], c.type == protocol::GIFT_REWARD_FRAGMENT && c.index == 7 ? 6 : 5);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "UiFixture.h"
-#include "app/LobbyTableScreens.h"
+#include "app/TableScreens.h"
 #include "core/GlobalUnits.h"
 #include "core/Notifications.h"
 #include "core/Payloads.h"
@@ -49,7 +49,7 @@ protected:
         std::string error;
         ASSERT_TRUE(host.start(options, error)) << error;
         build_settings::overrideLoginServer("127.0.0.1", host.loginPort());
-        installLobbyTableScreens();
+        installTableScreens();
         HallLayer::s_bOpenExchangeBox = false;
         LevelChange::m_fromView = 0;
         table = engine::Layer::create();

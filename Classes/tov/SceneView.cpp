@@ -1,0 +1,651 @@
+#include "tov/SceneView.h"
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <utility>
+
+#include "core/EntityMgr.h"
+#include "core/GlobalUnits.h"
+#include "core/Notifications.h"
+#include "core/Payloads.h"
+#include "engine/ActionComposite.h"
+#include "engine/ActionInstant.h"
+#include "engine/ActionInterval.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/NotificationCenter.h"
+#include "engine/ParticleSystem.h"
+#include "engine/Sprite.h"
+#include "engine/TransitionKind.h"
+#include "msgDispatch/MsgDispatch.h"
+#include "tov/CardView.h"
+#include "tov/HintCounter.h"
+#include "tov/LevelChange.h"
+#include "tov/SceneControl.h"
+#include "tov/SceneData.h"
+#include "tov/TOVsound.h"
+#include "tov/TableMessages.h"
+#include "tov/TablePictures.h"
+
+namespace {
+
+using engine::Vec2;
+
+// The level notices of the global state that decide where a table goes.
+constexpr int kLevelPromotion = 6;
+constexpr int kLevelDemotion = 7;
+
+// The statuses of a user record that mean seated at the table.
+bool isSeatedStatus(uint8_t status) { return status == 2 || status == 3 || status == 5 || status == 6; }
+constexpr uint8_t kHighestStatus = 8;
+
+SceneView::Screens& screens()
+{
+    static SceneView::Screens installed;
+    return installed;
+}
+
+MsgDispatch* dispatch() { return EntityMgr::instance()->getMsgDispatch(); }
+
+int playerLevel()
+{
+    const tagGlobalUserData* player = g_GlobalUnits.getGolbalUserData();
+    MsgDispatch* network = dispatch();
+    return player && network ? network->getLevelbyScore(player->lGold) : 0;
+}
+
+}  // namespace
+
+void SceneView::setScreens(Screens installed) { screens() = std::move(installed); }
+
+SceneView* SceneView::create() { return finishCreate(new SceneView()); }
+
+SceneView::~SceneView()
+{
+    engine::NotificationCenter::instance().removeAllObservers(this);
+    if (m_pOpenPrompt) m_pOpenPrompt->release();
+}
+
+bool SceneView::init()
+{
+    if (!engine::Layer::init()) return false;
+    m_window = engine::Director::instance().getWinSize();
+    // The hints follow the hands this device has finished, which outlive this table.
+    HintCounter::startTable();
+    if (!buildScreen()) return false;
+    observeHandHints();
+    return true;
+}
+
+bool SceneView::buildScreen()
+{
+    engine::Sprite* background = table_picture::sprite("back.jpg");
+    m_pCardView = CardView::create();
+    m_pActionView = ActionView::create();
+    if (!background || !m_pCardView || !m_pActionView) return false;
+    background->setPosition(m_window.width / 2, m_window.height / 2);
+    if (m_window.width != 854) background->setScale(1.2f);
+    addChild(background, kBackgroundZOrder, kBackgroundTag);
+    addChild(m_pCardView, kCardViewZOrder);
+    m_pActionView->setOwner(this);
+    addChild(m_pActionView, kActionViewZOrder);
+    m_pActionView->showPaiDuiAnimate();
+    m_pLevelChangeView = LevelChange::create();
+    if (m_pLevelChangeView) {
+        m_pLevelChangeView->setVisible(false);
+        // Closing a promotion shown after a drawn hand goes on to the next hand.
+        m_pLevelChangeView->setResetTable([this] { ResetScence(); });
+        addChild(m_pLevelChangeView, kLevelChangeZOrder);
+    }
+
+    const Vec2 hintPlace(0.73f * m_window.width, 0.555f * m_window.height);
+    addHint("huaguohongxian.png", hintPlace, kSlidePastLineHintTag);
+    addHint("qinghuadong.png", hintPlace, kPleaseSlideHintTag);
+    addHint("hongxian.png", Vec2(0.5f * m_window.width, 0.52f * m_window.height), kPlayLineTag);
+    addFinger();
+    return true;
+}
+
+void SceneView::addHint(const char* picture, const engine::Vec2& position, int tag)
+{
+    engine::Sprite* hint = table_picture::sprite(picture);
+    if (!hint) return;
+    hint->setPosition(position);
+    hint->setVisible(false);
+    addChild(hint, kHintZOrder, tag);
+}
+
+void SceneView::addFinger()
+{
+    engine::Sprite* finger = table_picture::sprite("outtips_finger.png");
+    if (!finger) return;
+    const float w = m_window.width, h = m_window.height;
+    finger->setPosition(0.85f * w, 0.5f * h);
+    finger->setVisible(false);
+    addChild(finger, kHintZOrder, kFingerTag);
+    finger->runAction(engine::RepeatForever::create(
+        engine::Sequence::create(engine::MoveTo::create(1, Vec2(0.9f * w, 0.55f * h)),
+                                 engine::Place::create(Vec2(0.85f * w, 0.4f * h)), engine::DelayTime::create(2))));
+    if (engine::ParticleSystem* trail = engine::ParticleSystem::create("tishi2.plist")) {
+        const engine::Size size = finger->getContentSize();
+        trail->setPosition(0.15f * size.width, 0.9f * size.height);
+        finger->addChild(trail, -1);
+    }
+}
+
+void SceneView::setData(SceneData& data)
+{
+    m_pSceneData = &data;
+    m_pCardView->setData(data);
+    m_pActionView->setData(data);
+}
+
+SceneControl* SceneView::table() const { return dynamic_cast<SceneControl*>(getParent()); }
+
+// --- listening -------------------------------------------------------------------------
+
+void SceneView::observeHandHints()
+{
+    engine::NotificationCenter& centre = engine::NotificationCenter::instance();
+    centre.addObserver(this, &SceneView::touchOutLine, notice::MSG_UI_OUT_CARD);
+    centre.addObserver(this, &SceneView::touchInLine, notice::MSG_UI_OUT_CARD_DIS);
+    centre.addObserver(this, &SceneView::touchOutLineCards, notice::MSG_UI_OUT_CARDS);
+    centre.addObserver(this, &SceneView::touchInLineCards, notice::MSG_UI_OUT_CARDS_DIS);
+}
+
+void SceneView::onEnter()
+{
+    engine::Layer::onEnter();
+    if (m_bHandedOver) return;
+    engine::NotificationCenter& centre = engine::NotificationCenter::instance();
+    centre.addObserver(this, &SceneView::notificationQuitGame, notice::MSG_UI_ANS_SIGOUT);
+    centre.addObserver(this, &SceneView::notificationQuitGame, notice::MSG_UI_ANS_LEAVE_GAME);
+}
+
+void SceneView::onExit()
+{
+    engine::NotificationCenter& centre = engine::NotificationCenter::instance();
+    centre.removeObserver(this, notice::MSG_UI_ANS_SIGOUT);
+    centre.removeObserver(this, notice::MSG_UI_ANS_LEAVE_GAME);
+    setBackKeyEnabled(false);
+    engine::Layer::onExit();
+}
+
+void SceneView::onEnterTransitionDidFinish()
+{
+    engine::Layer::onEnterTransitionDidFinish();
+    if (!m_bHandedOver) setBackKeyEnabled(true);
+}
+
+void SceneView::onExitTransitionDidStart()
+{
+    stopListening();
+    engine::Layer::onExitTransitionDidStart();
+}
+
+void SceneView::stopListening()
+{
+    m_bHandedOver = true;
+    engine::NotificationCenter::instance().removeAllObservers(this);
+    setBackKeyEnabled(false);
+    unschedule(&SceneView::sendCardAnimate);
+    unschedule(&SceneView::isRunBigWinnerAction);
+    m_pActionView->stopListening();
+}
+
+// --- view messages ---------------------------------------------------------------------
+
+void SceneView::queue(int kind, bool shown) { m_pActionView->oprationAction(kind, shown); }
+
+void SceneView::startAutoPlayIfDue()
+{
+    if (m_nTimeouts < kTimeoutsForAutoPlay) return;
+    m_nTimeouts = 0;
+    m_bAutoPlay = true;
+    sendViewMessage(LOGIC_HIDE_FRAME);
+}
+
+void SceneView::onLogicUpdata(int message)
+{
+    if (m_bHandedOver || !m_pSceneData) return;
+    startAutoPlayIfDue();
+    m_bBoxOpened = false;
+    if (message < 0 || message > LM_SCENE_END) return;
+    SceneData& d = *m_pSceneData;
+    switch (message) {
+        case LM_GAME_START:
+            TOVsound::gameBegain();
+            m_pActionView->stopPaiDuiAnimate(false);
+            m_pCardView->ShowPoolCard(true);
+            m_nTableState = kStatePlaying;
+            break;
+        case LM_SCENE_END: m_nTableState = kStatePlaying; break;
+        case LM_SCENE_FREE: m_nTableState = kStateFree; break;
+        case LM_SCENE_HAND: showRestoredHand(); break;
+        case LM_FIRST_CARD:
+            if (m_bDealFinished) {
+                queue(LM_FIRST_CARD);
+            } else {
+                m_bFirstCardWaiting = true;
+            }
+            break;
+        case LM_SEND_CARD:
+            queue(LM_LEFT_CARD);
+            queue(LM_SEND_CARD, d.cbShowCard != 0);
+            break;
+        case LM_SUPPLE_CARD:
+            queue(LM_LEFT_CARD);
+            queue(LM_SUPPLE_CARD);
+            m_pCardView->suppleCardDeal(d.cbCurrentCard, d.wCurrentView);
+            break;
+        case LM_CHI:
+        case LM_CHI_BI:
+            queue(message);
+            m_pCardView->chiCardDeal(d.ChiCardMessage, d.wCurrentView);
+            break;
+        case LM_DISCARD:
+            if (d.cbDiscardFlag) queue(LM_DISCARD);
+            break;
+        case LM_SCENE_DISCARDS:
+            for (uint16_t seat = 0; seat < VIEW_SEATS; ++seat) m_pCardView->refreshDisCard(seat, d.nDiscardCount[seat]);
+            break;
+        case LM_SCENE_WEAVES:
+            for (uint16_t seat = 0; seat < VIEW_SEATS; ++seat)
+                m_pCardView->reFreshWeave(seat, d.nWeaveCount[seat], d.WeaveItemArray[seat], d.nHuXi[seat]);
+            break;
+        case LM_GAME_END_DRAW:
+        case LM_GAME_END:
+            if (m_pLevelChangeView) m_pLevelChangeView->setHuangOver(message == LM_GAME_END_DRAW);
+            // A drawn hand has no settlement, but it is a hand finished all the same.
+            if (message == LM_GAME_END_DRAW) HintCounter::countFinishedHand();
+            queue(message);
+            break;
+        case LM_SCENE_START:
+            m_pActionView->stopPaiDuiAnimate(true);
+            m_pCardView->ShowPoolCard(true);
+            break;
+        case LM_LEFT_CARD: m_pCardView->ShowLeftCard(d.nLeftCardCount); break;
+        case LM_NET_ERROR: showConnectionLost(); break;
+        case LM_FIRST_GAME:
+        case 3: break;
+        case LM_OUT_CARD:
+            // The server played for the local player (his time ran out): no second play.
+            if (d.wCurrentView == VIEW_SEAT_ME) m_pCardView->setIsMyTurn(false);
+            queue(message);
+            break;
+        default: queue(message); break;
+    }
+}
+
+void SceneView::showRestoredHand()
+{
+    SceneData& d = *m_pSceneData;
+    queue(LM_LEFT_CARD);
+    m_pCardView->sortHandCard(d.cbHandCardData, d.localHandLength());
+    m_pCardView->showHandCard();
+    sendViewMessage(LOGIC_SHOW_FRAME);
+}
+
+void SceneView::showConnectionLost()
+{
+    if (MsgDispatch* network = dispatch()) network->setGameStatus(false);
+    // One prompt is enough, however often the check or a refused request tells it again.
+    if (m_bConnectionLostShown) return;
+    m_bConnectionLostShown = openPrompt(kPromptConnectionLost, kConnectionPromptTag) != nullptr;
+}
+
+engine::Node* SceneView::openPrompt(int kind, int tag)
+{
+    engine::Node* prompt =
+        screens().makePrompt ? screens().makePrompt(Vec2(m_window.width / 2, m_window.height / 2), kind) : nullptr;
+    if (!prompt) {
+        engine::log("SceneView: prompt %d could not be shown", kind);
+        return nullptr;
+    }
+    addChild(prompt, kPromptZOrder, tag);
+    return prompt;
+}
+
+// --- the end of an item ----------------------------------------------------------------
+
+void SceneView::onActionOver(int kind, uint8_t card, uint16_t seat, uint8_t count)
+{
+    if (!m_pSceneData) return;
+    switch (kind) {
+        case LM_TIMER:
+            m_nTurnTimerSeconds = m_bFirstTimer ? kFirstTimerSeconds : kLaterTimerSeconds;
+            m_bFirstTimer = false;
+            break;
+        case LM_FIRST_CARD:
+            if (seat == VIEW_SEAT_ME) {
+                showPlayHints(true);
+            } else {
+                setHint(kSlidePastLineHintTag, false);
+                setHint(kPlayLineTag, false);
+            }
+            m_pCardView->addFirstCard(card, seat);
+            break;
+        case LM_OUT_CARD:
+            setHint(kSlidePastLineHintTag, false);
+            setHint(kPlayLineTag, false);
+            setHint(kPleaseSlideHintTag, false);
+            if (seat == VIEW_SEAT_ME) m_pCardView->setIsMyTurn(false);
+            m_pCardView->outCardDeal(card, seat);
+            break;
+        case LM_OPERATE_NOTIFY:
+            if (m_bAutoPlay) {
+                m_nTimeouts = 0;
+                sendViewMessage(LOGIC_PASS);
+            } else {
+                m_bBoxOpened = true;
+            }
+            break;
+        case LM_MY_TURN:
+            showPlayHints(false);
+            if (m_bAutoPlay && seat == VIEW_SEAT_ME) {
+                m_pCardView->atocmaticOutCard();
+            } else if (m_pSceneData->cbWaitOutCard) {
+                // A turn the server has already played for the player is not his any more.
+                m_pCardView->setIsMyTurn(true);
+            }
+            break;
+        case LM_PENG:
+        case LM_WEI:
+        case LM_CHOUWEI:
+        case LM_TI:
+        case LM_PAO: meldLeavesHand(kind, card, seat); break;
+        case LM_DISCARD: m_pCardView->refreshDisCard(seat, count); break;
+        case LM_GAME_END:
+            scheduleOnce(&SceneView::isRunBigWinnerAction, kSettlementDelay);
+            m_nTableState = kStateSettling;
+            break;
+        case LM_LEFT_CARD: m_pCardView->ShowLeftCard(card); break;
+        default: break;
+    }
+}
+
+void SceneView::showPlayHints(bool firstCard)
+{
+    const bool learnt = HintCounter::isPastBeginnerHands();
+    if (firstCard && learnt) setHint(kFingerTag, true);
+    setHint(kPleaseSlideHintTag, learnt);
+    setHint(kSlidePastLineHintTag, !learnt);
+    setHint(kPlayLineTag, !learnt);
+}
+
+void SceneView::setHint(int tag, bool shown)
+{
+    if (engine::Node* hint = getChildByTag(tag)) hint->setVisible(shown);
+}
+
+void SceneView::actionOnhuxi(uint16_t seat, int weaveCount, const tagWeaveItem* weaves, int huXi)
+{
+    if (isViewSeat(seat)) m_pCardView->reFreshWeave(seat, weaveCount, weaves, huXi);
+}
+
+void SceneView::actionOnCard(int kind, uint8_t card, uint16_t seat) { meldLeavesHand(kind, card, seat); }
+
+void SceneView::meldLeavesHand(int kind, uint8_t card, uint16_t seat)
+{
+    switch (kind) {
+        case LM_PENG: m_pCardView->penCardDeal(card, seat); break;
+        case LM_WEI:
+        case LM_CHOUWEI: m_pCardView->weiCardDeal(card, seat); break;
+        case LM_TI: m_pCardView->tiCardDeal(card, seat); break;
+        case LM_PAO: m_pCardView->paoCardDeal(card, seat); break;
+        default: break;
+    }
+}
+
+void SceneView::hideTimer() {}
+
+void SceneView::refreshCardInfo() { m_pCardView->refreshCardInfo(); }
+
+// --- the hand view's hints -------------------------------------------------------------
+
+void SceneView::touchOutLine(engine::Ref*)
+{
+    setHint(kSlidePastLineHintTag, false);
+    setHint(kFingerTag, false);
+    setHint(kPlayLineTag, false);
+}
+
+void SceneView::touchInLine(engine::Ref*)
+{
+    setHint(kSlidePastLineHintTag, true);
+    setHint(kFingerTag, true);
+    setHint(kPlayLineTag, true);
+}
+
+void SceneView::touchOutLineCards(engine::Ref*)
+{
+    setHint(kPleaseSlideHintTag, false);
+    setHint(kFingerTag, false);
+}
+
+void SceneView::touchInLineCards(engine::Ref*)
+{
+    setHint(kPleaseSlideHintTag, true);
+    setHint(kFingerTag, true);
+}
+
+// --- requests of the views -------------------------------------------------------------
+
+void SceneView::sendViewMessage(int logicMessage)
+{
+    if (SceneControl* control = table()) control->sendLogicMessage(logicMessage);
+}
+
+void SceneView::cannelAuto()
+{
+    m_nTimeouts = 0;
+    m_bAutoPlay = false;
+    sendViewMessage(LOGIC_SHOW_FRAME);
+}
+
+void SceneView::onTimerOver()
+{
+    if (m_bHandedOver || !m_pSceneData) return;
+    if (m_pCardView->getIsMyTurn() && m_pSceneData->wCurrentView == VIEW_SEAT_ME) {
+        m_pCardView->atocmaticOutCard();
+        ++m_nTimeouts;
+    } else if (m_bBoxOpened) {
+        sendViewMessage(LOGIC_PASS);
+        ++m_nTimeouts;
+    }
+}
+
+// --- the deal --------------------------------------------------------------------------
+
+void SceneView::startSendCard()
+{
+    if (m_bHandedOver || !m_pSceneData) return;
+    m_nDealt = 0;
+    m_bDealFinished = false;
+    m_nDealCards = m_pSceneData->localHandLength();
+    // As many steps as cards: the last one ends the deal.
+    const unsigned steps = static_cast<unsigned>(std::max(m_nDealCards, 1));
+    schedule(&SceneView::sendCardAnimate, kDealStepSeconds, steps - 1);
+}
+
+void SceneView::sendCardAnimate(float)
+{
+    SceneData& d = *m_pSceneData;
+    ++m_nDealt;
+    if (m_nDealt < m_nDealCards) {
+        m_pCardView->sendOneCardAction();
+        m_pCardView->ShowLeftCard(kDealStockStart - m_nDealt);
+        m_pCardView->setHandCardDate(d.cbHandCardData, m_nDealt);
+        m_pCardView->showHandCard();
+        TOVsound::SendCardMusic();
+        m_bDealFinished = false;
+        return;
+    }
+    m_bDealFinished = true;
+    unschedule(&SceneView::sendCardAnimate);
+    sendViewMessage(LOGIC_DEAL_OVER);
+    m_pCardView->ShowLeftCard(kStockAfterDeal);
+    showRestoredHand();
+    m_nDealt = 0;
+    if (m_bFirstCardWaiting) {
+        m_bFirstCardWaiting = false;
+        queue(LM_FIRST_CARD);
+    }
+}
+
+// --- seats -----------------------------------------------------------------------------
+
+void SceneView::SetUserState(uint8_t status, uint16_t seat, const std::string&, const tagUserData&, uint32_t userId)
+{
+    if (!m_pSceneData || status > kHighestStatus || !isViewSeat(seat) || seat == VIEW_SEAT_ME) return;
+    std::vector<uint32_t>& users = m_pSceneData->UserIdList;
+    if (isSeatedStatus(status)) {
+        // Appended even when he is listed already: every leave takes one entry away.
+        users.push_back(userId);
+        return;
+    }
+    const auto listed = std::find(users.begin(), users.end(), userId);
+    if (listed != users.end()) users.erase(listed);
+}
+
+// --- leaving ---------------------------------------------------------------------------
+
+engine::Node* SceneView::leavePrompt() const
+{
+    // A prompt closed by its own buttons leaves its parent.
+    return m_pOpenPrompt && m_pOpenPrompt->getParent() ? m_pOpenPrompt : nullptr;
+}
+
+void SceneView::LeaveGame()
+{
+    // The leave button and the back key share one prompt.
+    if (leavePrompt()) return;
+    engine::assignRetained(m_pOpenPrompt, openPrompt(kPromptLeaveGame, kLeavePromptTag));
+}
+
+void SceneView::keyBackClicked()
+{
+    if (m_bHandedOver || leavePrompt()) return;
+    if (m_nTableState == kStatePlaying) {
+        LeaveGame();
+        return;
+    }
+    if (m_nBackKeyMode == kBackKeyTable) {
+        if (MsgDispatch* network = dispatch()) {
+            network->closeGameSocket();
+            network->closeLoginSocket();
+        }
+        tagSigOutObj quit;
+        quit.cbConfirm = 1;
+        engine::NotificationCenter::instance().postNotification(notice::MSG_UI_ANS_SIGOUT, &quit);
+        hideLevelChange();
+    } else if (m_nBackKeyMode == kBackKeyLevelChange) {
+        hideLevelChange();
+        m_nBackKeyMode = kBackKeyTable;
+    }
+}
+
+void SceneView::notificationQuitGame(engine::Ref* payload)
+{
+    engine::assignRetained(m_pOpenPrompt, static_cast<engine::Node*>(nullptr));
+    engine::log("notificationQuitGame");
+    const auto* answer = static_cast<const tagSigOutObj*>(payload);
+    if (!answer || answer->cbConfirm == 0) return;
+    const int notice = g_GlobalUnits.m_nLevelNoticeKind;
+    const bool levelHint = notice == kLevelDemotion || (notice != kLevelPromotion && playerLevel() == 0);
+    goToLobby(levelHint ? 1 : 0);
+}
+
+void SceneView::goToLobby(int fromSource)
+{
+    if (m_bHandedOver) return;
+    if (MsgDispatch* network = dispatch()) network->closeGameSocket();
+    if (!screens().openLobby) {
+        engine::log("SceneView: no lobby to go back to");
+        return;
+    }
+    stopListening();
+    screens().openLobby(fromSource);
+}
+
+void SceneView::createANewGame() { goToLobby(1); }
+
+void SceneView::ResetScence()
+{
+    if (m_bHandedOver) return;
+    if (m_nSourceScene == 1) {
+        m_nSourceScene = 0;
+        goToLobby(0);
+        return;
+    }
+    SceneControl* next = SceneControl::create();
+    if (!next) {
+        engine::log("SceneView: the next hand's table could not be built");
+        return;
+    }
+    stopListening();
+    std::mt19937 random(static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+    sceneAnimate(static_cast<int>(random() % engine::kTransitionKindCount), kTransitionSeconds, next);
+    // A connection that is down shows its prompt on the new table, the one that stays.
+    next->requestNextHand();
+}
+
+void SceneView::playAgain()
+{
+    const int notice = g_GlobalUnits.m_nLevelNoticeKind;
+    if (notice == kLevelPromotion || (notice != kLevelDemotion && playerLevel() != 0)) {
+        ResetScence();
+    } else {
+        createANewGame();
+    }
+}
+
+void SceneView::sceneAnimate(int kind, float duration, engine::Scene* scene)
+{
+    engine::TransitionKind transition;
+    if (transitionKindFromIndex(kind, transition)) {
+        engine::Director::instance().replaceScene(scene, transition, duration);
+    } else {
+        engine::Director::instance().replaceScene(scene);
+    }
+}
+
+// --- the settlement --------------------------------------------------------------------
+
+void SceneView::isRunBigWinnerAction(float) { showGameEnd(); }
+
+void SceneView::showGameEnd() { HintCounter::countFinishedHand(); }
+
+// --- the views over the table ----------------------------------------------------------
+
+void SceneView::showLevelChange()
+{
+    if (!m_pLevelChangeView) return;
+    LevelChange::m_fromView = 0;
+    m_pLevelChangeView->ShowChangeLevel();
+}
+
+void SceneView::hideLevelChange()
+{
+    if (m_pLevelChangeView) m_pLevelChangeView->setVisible(false);
+}
+
+void SceneView::ShowChat() {}
+
+bool SceneView::openGiftBox(bool noResultWaiting)
+{
+    SceneControl* control = table();
+    engine::Node* box = control && screens().makeGiftBox ? screens().makeGiftBox(noResultWaiting, *control) : nullptr;
+    if (!box) return false;
+    addChild(box, kGiftBoxZOrder, kGiftBoxTag);
+    return true;
+}
+
+bool SceneView::takeGiftBoxOpened()
+{
+    SceneControl* control = table();
+    if (!control || !control->getGiftBoxOpened()) return false;
+    control->setGiftBoxOpened(false);
+    return true;
+}
