@@ -38,7 +38,7 @@ public:
     // 1: the next-hand operation returns to the lobby instead.
     virtual void setsourceScene(int source) = 0;
     // The table's level-change screen; null when it has none.
-    virtual LevelChange* getLevelChangeView() = 0;
+    virtual LevelChange* getLevelChangeView() const = 0;
     virtual void setBackKeyMode(int mode) = 0;
     // The lobby replaces the table at once; `fromSource` 1 has it show the level hint.
     virtual void goToHall(int fromSource) = 0;

@@ -262,6 +262,11 @@ void GameGFMessageDeal::showBigWinnerView()
     m_pBigWinnerView->show();
 }
 
+void GameGFMessageDeal::hideBigWinnerView()
+{
+    if (m_pBigWinnerView) m_pBigWinnerView->setVisible(false);
+}
+
 bool GameGFMessageDeal::SubTaskDeal(const uint8_t* data, size_t size)
 {
     protocol::CMD_S_Task task;

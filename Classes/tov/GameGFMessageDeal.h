@@ -81,6 +81,8 @@ public:
     // Shows the reward of the task completed at this table; the root view calls it when the
     // settlement starts, only after a task was completed.
     void showBigWinnerView();
+    // Hides it again once the settlement shows.
+    void hideBigWinnerView();
     BigWinnerView* bigWinnerView() const { return m_pBigWinnerView; }
     void setTestVisible(bool) {}
 

@@ -36,7 +36,7 @@ class NoOwner : public IGameEndOwner {
 public:
     void ResetScence() override {}
     void setsourceScene(int) override {}
-    LevelChange* getLevelChangeView() override { return nullptr; }
+    LevelChange* getLevelChangeView() const override { return nullptr; }
     void setBackKeyMode(int) override {}
     void goToHall(int) override {}
 };

@@ -48,7 +48,7 @@ class Owner : public IGameEndOwner {
 public:
     void ResetScence() override { ++resets; }
     void setsourceScene(int source) override { sourceScenes.push_back(source); }
-    LevelChange* getLevelChangeView() override { return levelChange; }
+    LevelChange* getLevelChangeView() const override { return levelChange; }
     void setBackKeyMode(int mode) override { backKeyModes.push_back(mode); }
     void goToHall(int fromSource) override { halls.push_back(fromSource); }
 
