@@ -746,11 +746,20 @@ void GameServer::dissolve(uint16_t tableId)
 {
     auto found = m_tables.find(tableId);
     if (found == m_tables.end()) return;
+    // The players who stay see the others leave the room first.
+    std::vector<RoomUser*> staying = humansAt(*found->second);
+    staying.erase(
+        std::remove_if(staying.begin(), staying.end(), [](const RoomUser* human) { return !human->connection; }),
+        staying.end());
     for (uint32_t id : found->second->users) {
         RoomUser* seated = user(id);
         if (!seated) continue;
         releaseStake(*seated);
         if (seated->bot || !seated->connection) {
+            seated->tableId = INVALID_TABLE;
+            seated->chair = INVALID_CHAIR;
+            seated->status = US_NULL;
+            for (const RoomUser* human : staying) sendStatus(*human, *seated);
             m_users.erase(id);
             continue;
         }
