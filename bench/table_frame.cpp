@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/FrameBudget.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -25,17 +27,10 @@
 
 namespace {
 
-constexpr double kFrameBudget = 1.0 / 30;
+using benchframe::kFrameBudget;
+using benchframe::reportCostOverBudget;
 constexpr int kWidth = 854;
 constexpr int kHeight = 480;
-
-void reportCostOverBudget(benchmark::State& state)
-{
-    // An inverted rate: elapsed seconds / (frames × budget).
-    state.counters["frame_cost_over_budget"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kFrameBudget,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
 
 bool loadTableSheets()
 {

@@ -21,6 +21,8 @@
 #include "msgDispatch/MsgDispatch.h"
 #include "protocol/GameProtocol.h"
 #include "tov/CardView.h"
+#include "tov/ChatUI.h"
+#include "tov/GameGFMessageDeal.h"
 #include "tov/HintCounter.h"
 #include "tov/LevelChange.h"
 #include "tov/OprationBox.h"
@@ -42,10 +44,6 @@ constexpr int kLevelDemotion = 7;
 
 // An operate code bit that offers a chi as well as OPERATE_CHI does.
 constexpr uint8_t kOfferChiToo = 0x10;
-
-// The statuses of a user record that mean seated at the table.
-bool isSeatedStatus(uint8_t status) { return status == 2 || status == 3 || status == 5 || status == 6; }
-constexpr uint8_t kHighestStatus = 8;
 
 SceneView::Screens& screens()
 {
@@ -106,6 +104,22 @@ bool SceneView::buildScreen()
         m_pLevelChangeView->setResetTable([this] { ResetScence(); });
         addChild(m_pLevelChangeView, kLevelChangeZOrder);
     }
+
+    if (!m_SeatPanels.build(*this)) return false;
+    m_pGameEndView = GameEndView::create();
+    m_pChatUI = ChatUI::create();
+    if (!m_pGameEndView || !m_pChatUI) return false;
+    m_pGameEndView->setOwner(this);
+    m_pGameEndView->setVisible(false);
+    addChild(m_pGameEndView, kGameEndZOrder);
+    m_pChatUI->setPosition(0.5f * m_window.width, 0.55f * m_window.height);
+    m_pChatUI->setVisible(false);
+    addChild(m_pChatUI, kChatZOrder);
+    // The table sees every touch after the views, and closes the chat panel on any.
+    setTouchMode(engine::TouchMode::OneByOne);
+    setTouchPriority(kTouchPriority);
+    setSwallowsTouches(false);
+    setTouchEnabled(true);
 
     const Vec2 hintPlace(0.73f * m_window.width, 0.555f * m_window.height);
     addHint("huaguohongxian.png", hintPlace, kSlidePastLineHintTag);
@@ -611,17 +625,10 @@ void SceneView::sendCardAnimate(float)
 
 // --- seats -----------------------------------------------------------------------------
 
-void SceneView::SetUserState(uint8_t status, uint16_t seat, const std::string&, const tagUserData&, uint32_t userId)
+void SceneView::SetUserState(uint8_t status, uint16_t seat, const std::string& face, const tagUserData& user,
+                             uint32_t userId)
 {
-    if (!m_pSceneData || status > kHighestStatus || !isViewSeat(seat) || seat == VIEW_SEAT_ME) return;
-    std::vector<uint32_t>& users = m_pSceneData->UserIdList;
-    if (isSeatedStatus(status)) {
-        // Appended even when he is listed already: every leave takes one entry away.
-        users.push_back(userId);
-        return;
-    }
-    const auto listed = std::find(users.begin(), users.end(), userId);
-    if (listed != users.end()) users.erase(listed);
+    if (m_pSceneData) m_SeatPanels.SetUserState(status, seat, face, user, userId, *m_pSceneData);
 }
 
 // --- leaving ---------------------------------------------------------------------------
@@ -728,9 +735,32 @@ void SceneView::sceneAnimate(int kind, float duration, engine::Scene* scene)
 
 // --- the settlement --------------------------------------------------------------------
 
-void SceneView::isRunBigWinnerAction(float) { showGameEnd(); }
+void SceneView::isRunBigWinnerAction(float)
+{
+    GameGFMessageDeal* frameMessages = GameGFMessageDeal::game;
+    if (frameMessages && frameMessages->getTaskComplete()) {
+        runTaskWishAction();
+    } else {
+        showGameEnd();
+    }
+}
 
-void SceneView::showGameEnd() { HintCounter::countFinishedHand(); }
+void SceneView::runTaskWishAction()
+{
+    GameGFMessageDeal::game->showBigWinnerView();
+    runAction(engine::Sequence::create(engine::DelayTime::create(kTaskRewardSeconds),
+                                       engine::CallFunc::create(this, &SceneView::showGameEnd)));
+}
+
+void SceneView::showGameEnd()
+{
+    if (m_bHandedOver) return;
+    if (GameGFMessageDeal* frameMessages = GameGFMessageDeal::game) frameMessages->hideBigWinnerView();
+    HintCounter::countFinishedHand();
+    m_pGameEndView->setData(m_pSceneData);
+    m_pGameEndView->setVisible(true);
+    m_pGameEndView->actionOut();
+}
 
 // --- the views over the table ----------------------------------------------------------
 
@@ -746,7 +776,19 @@ void SceneView::hideLevelChange()
     if (m_pLevelChangeView) m_pLevelChangeView->setVisible(false);
 }
 
-void SceneView::ShowChat() {}
+void SceneView::ShowChat()
+{
+    if (m_pChatUI->isVisible())
+        m_pChatUI->actionOut();
+    else
+        m_pChatUI->actionIn();
+}
+
+bool SceneView::onTouchBegan(engine::Touch*)
+{
+    if (m_pChatUI->isVisible()) m_pChatUI->actionOut();
+    return false;
+}
 
 bool SceneView::openGiftBox(bool noResultWaiting)
 {

@@ -18,21 +18,28 @@
 
 #include "engine/Layer.h"
 #include "tov/ActionView.h"
+#include "tov/GameEndView.h"
 #include "tov/ICardViewOwner.h"
 #include "tov/ISceneView.h"
+#include "tov/SeatPanels.h"
 
 namespace engine {
 class Scene;
 class Sprite;
 }  // namespace engine
 class CardView;
+class ChatUI;
 class LevelChange;
 class OprationBox;
 class SceneControl;
 class TimerView;
 class TrusteeLayer;
 
-class SceneView : public engine::Layer, public ISceneView, public IActionViewOwner, public ICardViewOwner {
+class SceneView : public engine::Layer,
+                  public ISceneView,
+                  public IActionViewOwner,
+                  public ICardViewOwner,
+                  public IGameEndOwner {
 public:
     // Table states.
     enum TableState : int { kStateBuilt = 0, kStateFree = 1, kStatePlaying = 2, kStateSettling = 3 };
@@ -46,8 +53,10 @@ public:
     static constexpr int kTimerZOrder = 1;
     static constexpr int kCardViewZOrder = 4;
     static constexpr int kActionViewZOrder = 5;
+    static constexpr int kChatZOrder = 7;
     static constexpr int kGiftBoxZOrder = 8;
     static constexpr int kOprationBoxZOrder = 9;
+    static constexpr int kGameEndZOrder = 10;
     static constexpr int kLevelChangeZOrder = 12;
     static constexpr int kPromptZOrder = 13;
     static constexpr int kTrusteeZOrder = 1000;
@@ -71,6 +80,10 @@ public:
     static constexpr int kStockAfterDeal = 20;
     static constexpr float kSettlementDelay = 1.5f;
     static constexpr float kTransitionSeconds = 0.8f;
+    // A finished task's reward shows this long before the settlement.
+    static constexpr float kTaskRewardSeconds = 7;
+    // The table's own touches: after every view's, never swallowed.
+    static constexpr int kTouchPriority = -1;
 
     // What the table opens of the screens beside it in the module graph (the lobby, the
     // prompt boxes, the gift box); the launch hands them in. Without one, the table logs a
@@ -124,6 +137,7 @@ public:
     void sendCardAnimate(float elapsed);
     // The settlement: the big-winner view when a task was finished, else the settlement now.
     void isRunBigWinnerAction(float elapsed);
+    void runTaskWishAction();
     void showGameEnd();
     // The player asks for another hand: the next hand's table, or the lobby with its level hint
     // when his gold reaches no room any more.
@@ -133,16 +147,18 @@ public:
     void notificationQuitGame(engine::Ref* payload);
 
     void keyBackClicked() override;
+    // Any touch on the table closes the chat panel.
+    bool onTouchBegan(engine::Touch* touch) override;
     void onEnter() override;
     void onExit() override;
     void onEnterTransitionDidFinish() override;
     void onExitTransitionDidStart() override;
 
     int getsourceScene() const { return m_nSourceScene; }
-    void setsourceScene(int source) { m_nSourceScene = source; }
+    void setsourceScene(int source) override { m_nSourceScene = source; }
     int getBackKeyMode() const { return m_nBackKeyMode; }
-    void setBackKeyMode(int mode) { m_nBackKeyMode = mode; }
-    LevelChange* getLevelChangeView() const { return m_pLevelChangeView; }
+    void setBackKeyMode(int mode) override { m_nBackKeyMode = mode; }
+    LevelChange* getLevelChangeView() const override { return m_pLevelChangeView; }
     void setLevelChangeView(LevelChange* view) { m_pLevelChangeView = view; }
 
     // --- what the other views and tests read ---
@@ -162,6 +178,9 @@ public:
     TimerView* timerView() const { return m_pTimerView; }
     // Null once the hand's end has removed it.
     TrusteeLayer* trusteeLayer() const { return m_pTrusteeLayer; }
+    GameEndView* gameEndView() const { return m_pGameEndView; }
+    ChatUI* chatView() const { return m_pChatUI; }
+    const SeatPanels& seatPanels() const { return m_SeatPanels; }
     engine::Node* leavePrompt() const;
 
 protected:
@@ -200,6 +219,7 @@ private:
     void startAutoPlayIfDue();
     // Leaves the table for a new lobby; `fromSource` as the lobby takes it.
     void goToLobby(int fromSource);
+    void goToHall(int fromSource) override { goToLobby(fromSource); }
     void hideLevelChange();
     SceneControl* table() const;
 
@@ -210,6 +230,9 @@ private:
     OprationBox* m_pOprationBox = nullptr;
     TimerView* m_pTimerView = nullptr;
     TrusteeLayer* m_pTrusteeLayer = nullptr;
+    SeatPanels m_SeatPanels;
+    GameEndView* m_pGameEndView = nullptr;
+    ChatUI* m_pChatUI = nullptr;
     engine::Size m_window;
     int m_nSourceScene = 0;
     int m_nTableState = kStateBuilt;
