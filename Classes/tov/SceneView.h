@@ -18,18 +18,28 @@
 
 #include "engine/Layer.h"
 #include "tov/ActionView.h"
+#include "tov/GameEndView.h"
 #include "tov/ICardViewOwner.h"
 #include "tov/ISceneView.h"
+#include "tov/SeatPanels.h"
 
 namespace engine {
 class Scene;
 class Sprite;
 }  // namespace engine
 class CardView;
+class ChatUI;
 class LevelChange;
+class OprationBox;
 class SceneControl;
+class TimerView;
+class TrusteeLayer;
 
-class SceneView : public engine::Layer, public ISceneView, public IActionViewOwner, public ICardViewOwner {
+class SceneView : public engine::Layer,
+                  public ISceneView,
+                  public IActionViewOwner,
+                  public ICardViewOwner,
+                  public IGameEndOwner {
 public:
     // Table states.
     enum TableState : int { kStateBuilt = 0, kStateFree = 1, kStatePlaying = 2, kStateSettling = 3 };
@@ -40,11 +50,16 @@ public:
 
     static constexpr int kBackgroundZOrder = 0;
     static constexpr int kHintZOrder = 0;
+    static constexpr int kTimerZOrder = 1;
     static constexpr int kCardViewZOrder = 4;
     static constexpr int kActionViewZOrder = 5;
+    static constexpr int kChatZOrder = 7;
     static constexpr int kGiftBoxZOrder = 8;
+    static constexpr int kOprationBoxZOrder = 9;
+    static constexpr int kGameEndZOrder = 10;
     static constexpr int kLevelChangeZOrder = 12;
     static constexpr int kPromptZOrder = 13;
+    static constexpr int kTrusteeZOrder = 1000;
     enum Tag : int {
         kBackgroundTag = 1,
         kSlidePastLineHintTag = 2,  // "huaguohongxian.png"
@@ -65,6 +80,10 @@ public:
     static constexpr int kStockAfterDeal = 20;
     static constexpr float kSettlementDelay = 1.5f;
     static constexpr float kTransitionSeconds = 0.8f;
+    // A finished task's reward shows this long before the settlement.
+    static constexpr float kTaskRewardSeconds = 7;
+    // The table's own touches: after every view's, never swallowed.
+    static constexpr int kTouchPriority = -1;
 
     // What the table opens of the screens beside it in the module graph (the lobby, the
     // prompt boxes, the gift box); the launch hands them in. Without one, the table logs a
@@ -111,11 +130,14 @@ public:
     void cannelAuto() override;
     // The turn timer ran out.
     void onTimerOver();
+    // Closes the operation box and hides the timer, passing on a decision still open.
+    void closeOprationBox();
 
     // One step of the deal animation.
     void sendCardAnimate(float elapsed);
     // The settlement: the big-winner view when a task was finished, else the settlement now.
     void isRunBigWinnerAction(float elapsed);
+    void runTaskWishAction();
     void showGameEnd();
     // The player asks for another hand: the next hand's table, or the lobby with its level hint
     // when his gold reaches no room any more.
@@ -125,16 +147,18 @@ public:
     void notificationQuitGame(engine::Ref* payload);
 
     void keyBackClicked() override;
+    // Any touch on the table closes the chat panel.
+    bool onTouchBegan(engine::Touch* touch) override;
     void onEnter() override;
     void onExit() override;
     void onEnterTransitionDidFinish() override;
     void onExitTransitionDidStart() override;
 
     int getsourceScene() const { return m_nSourceScene; }
-    void setsourceScene(int source) { m_nSourceScene = source; }
+    void setsourceScene(int source) override { m_nSourceScene = source; }
     int getBackKeyMode() const { return m_nBackKeyMode; }
-    void setBackKeyMode(int mode) { m_nBackKeyMode = mode; }
-    LevelChange* getLevelChangeView() const { return m_pLevelChangeView; }
+    void setBackKeyMode(int mode) override { m_nBackKeyMode = mode; }
+    LevelChange* getLevelChangeView() const override { return m_pLevelChangeView; }
     void setLevelChangeView(LevelChange* view) { m_pLevelChangeView = view; }
 
     // --- what the other views and tests read ---
@@ -150,6 +174,13 @@ public:
     bool hasHandedOver() const { return m_bHandedOver; }
     CardView* cardView() const { return m_pCardView; }
     ActionView* actionView() const { return m_pActionView; }
+    OprationBox* oprationBox() const { return m_pOprationBox; }
+    TimerView* timerView() const { return m_pTimerView; }
+    // Null once the hand's end has removed it.
+    TrusteeLayer* trusteeLayer() const { return m_pTrusteeLayer; }
+    GameEndView* gameEndView() const { return m_pGameEndView; }
+    ChatUI* chatView() const { return m_pChatUI; }
+    const SeatPanels& seatPanels() const { return m_SeatPanels; }
     engine::Node* leavePrompt() const;
 
 protected:
@@ -157,6 +188,7 @@ protected:
 
 private:
     bool buildScreen();
+    bool buildDecisionViews();
     void addHint(const char* picture, const engine::Vec2& position, int tag);
     void addFinger();
     void setHint(int tag, bool shown);
@@ -170,7 +202,16 @@ private:
     // This table has handed over: nothing heard, nothing started any more.
     void stopListening();
 
-    void queue(int kind, bool shown = true);
+    bool queue(int kind, bool shown = true);
+    // The latest offer is queued, or it is over (the game has moved on since).
+    void offerQueued();
+    void offerOver();
+    void showOffer();
+    // The operation box has answered the offer.
+    void onBoxDecision(int logicMessage);
+    // The server still waits for a card of the local player.
+    bool waitsForPlayersCard() const;
+    void removeTrusteeLayer();
     void showRestoredHand();
     void showConnectionLost();
     engine::Node* openPrompt(int kind, int tag);
@@ -178,6 +219,7 @@ private:
     void startAutoPlayIfDue();
     // Leaves the table for a new lobby; `fromSource` as the lobby takes it.
     void goToLobby(int fromSource);
+    void goToHall(int fromSource) override { goToLobby(fromSource); }
     void hideLevelChange();
     SceneControl* table() const;
 
@@ -185,6 +227,12 @@ private:
     CardView* m_pCardView = nullptr;
     ActionView* m_pActionView = nullptr;
     LevelChange* m_pLevelChangeView = nullptr;
+    OprationBox* m_pOprationBox = nullptr;
+    TimerView* m_pTimerView = nullptr;
+    TrusteeLayer* m_pTrusteeLayer = nullptr;
+    SeatPanels m_SeatPanels;
+    GameEndView* m_pGameEndView = nullptr;
+    ChatUI* m_pChatUI = nullptr;
     engine::Size m_window;
     int m_nSourceScene = 0;
     int m_nTableState = kStateBuilt;
@@ -195,6 +243,11 @@ private:
     int m_nTimeouts = 0;
     bool m_bAutoPlay = false;
     bool m_bBoxOpened = false;
+    // An offer is shown only while it stands: no other view message has come since it, and
+    // no later offer waits in the action queue behind it.
+    bool m_bOfferStands = false;
+    int m_nOffersQueued = 0;
+    int m_nOffersShown = 0;
     int m_nDealt = 0;
     // The deal shows as many cards as the hand held when it started: a first card added to
     // the banker's hand meanwhile waits for its own animation.
