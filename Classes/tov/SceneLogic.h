@@ -26,6 +26,7 @@ struct CMD_S_UserChiCard;
 struct CMD_S_UserActionCard;
 }  // namespace protocol
 class HandRecorder;
+class GameGFMessageDeal;
 class SceneControl;
 
 class SceneLogic : public engine::Layer, public GameMessageManager {
@@ -59,6 +60,8 @@ public:
     // it: a played card and a chi's kinds are written into the record before the logic acts.
     // Requests the logic made by itself are not repeated. False for one that is not his.
     bool replayRequest(uint16_t subCmdId, const uint8_t* data, size_t size);
+    // The handler of the table's frame messages (notices, tasks, expressions), a child.
+    GameGFMessageDeal* getFrameMessages() const { return m_pFrameMessages; }
 
     // True when the message was taken, false when it was refused (and changed nothing).
     bool onGameMessage(uint16_t subCmdId, const uint8_t* data, size_t size);
@@ -108,7 +111,7 @@ private:
     bool onSceneFree(const uint8_t* data, size_t size);
     bool onScenePlay(const uint8_t* data, size_t size);
     // Game messages of the table's frame (notices, tasks, expressions) belong to the frame
-    // message handler; until the table has one they are noted once and have no effect.
+    // message handler.
     bool passToFrameMessages(uint16_t subCmdId, const uint8_t* data, size_t size);
 
     // The checks every message passes first; each false one is logged as the refusal.
@@ -154,7 +157,7 @@ private:
     // names the card.
     bool m_bCardInPlayUnknown = false;
     bool m_bListening = false;
-    bool m_bFrameMessagesNoted = false;
     bool m_bReplaying = false;
     HandRecorder* m_pRecorder = nullptr;
+    GameGFMessageDeal* m_pFrameMessages = nullptr;
 };
