@@ -15,5 +15,6 @@ inline constexpr char KEY_ACCOUNT_COUNT[] = "KEY_ACCOUNT_COUNT";  // integer, de
 // passes its own default.
 inline constexpr char RVX_SOUNDSTATE[] = "RVX_SOUNDSTATE";
 inline constexpr char TOV_KEY[] = "tov_key";  // integer, default 0
+inline constexpr char TOV_WIN_HINT[] = "tov_win_hint";  // boolean, default on: the table's win hint
 
 }  // namespace settings_key

@@ -45,4 +45,7 @@ bool soundOn(bool defaultWhenMissing)
 }
 bool setSoundOn(bool on) { return store().setBoolForKey(settings_key::RVX_SOUNDSTATE, on); }
 
+bool winHintOn() { return store().getBoolForKey(settings_key::TOV_WIN_HINT, true); }
+bool setWinHintOn(bool on) { return store().setBoolForKey(settings_key::TOV_WIN_HINT, on); }
+
 }  // namespace stored_settings

@@ -34,4 +34,8 @@ int incrementHandCount();
 bool soundOn(bool defaultWhenMissing);
 bool setSoundOn(bool on);
 
+// The table's win hint; on until the player turns it off.
+bool winHintOn();
+bool setWinHintOn(bool on);
+
 }  // namespace stored_settings

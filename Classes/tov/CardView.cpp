@@ -24,6 +24,7 @@
 #include "tov/TOVsound.h"
 #include "tov/TableMessages.h"
 #include "tov/TablePictures.h"
+#include "tov/WinHintLayer.h"
 
 namespace {
 
@@ -76,6 +77,12 @@ CardView::~CardView()
     if (m_pDropPoint) m_pDropPoint->release();
 }
 
+void CardView::setData(SceneData& data)
+{
+    m_pData = &data;
+    if (m_pWinHint) m_pWinHint->setData(&data);
+}
+
 bool CardView::init()
 {
     if (!Layer::init()) return false;
@@ -94,6 +101,8 @@ bool CardView::init()
         addChild(weaves, kWeaveZOrder);
     }
     makeHandNodes();
+    m_pWinHint = WinHintLayer::create(*this);
+    if (m_pWinHint) addChild(m_pWinHint, kWinHintZOrder);
 
     setTouchMode(engine::TouchMode::OneByOne);
     setTouchEnabled(true);

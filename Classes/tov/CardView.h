@@ -23,6 +23,7 @@ class Sprite;
 }  // namespace engine
 class HuxiCard;
 class ICardViewOwner;
+class WinHintLayer;
 struct tagCardPos;
 
 class CardView : public engine::Layer {
@@ -37,6 +38,7 @@ public:
     static constexpr int kBackdropZOrder = 150;
     static constexpr int kDealZOrder = 300;
     static constexpr int kDragCardZOrder = 200;
+    static constexpr int kWinHintZOrder = 250;
     // The play line, as a fraction of the window height: a card let go above it is played.
     static constexpr float kPlayLine = 0.52f;
     // Hand columns stand this far apart; their slots at these heights.
@@ -48,7 +50,9 @@ public:
     bool init() override;
     ~CardView() override;
 
-    void setData(SceneData& data) { m_pData = &data; }
+    void setData(SceneData& data);
+    // The win hint over the hand.
+    WinHintLayer* winHint() const { return m_pWinHint; }
 
     // --- the hand ---
     // A deal step: the first `count` cards of the list, three to a column in their order.
@@ -151,6 +155,7 @@ private:
     engine::LabelTTF* m_pHuXiCaptions[VIEW_SEATS] = {};
     engine::LabelTTF* m_pHuXiNumbers[VIEW_SEATS] = {};
     SceneData* m_pData = nullptr;
+    WinHintLayer* m_pWinHint = nullptr;
     float m_fHandLeft = 0;
     float m_fHandRight = 0;
     int m_nColumnTotal = 0;

@@ -228,4 +228,15 @@ void SceneControl::sendLogicMessage(int message)
     if (m_pSceneLogic) m_pSceneLogic->onViewUpdata(message);
 }
 
+void SceneControl::leaveReplay()
+{
+    if (!m_ReplayExit) {
+        engine::log("SceneControl: a replay's table has nowhere to go back to");
+        return;
+    }
+    // The exit may replace this scene: it runs on a copy.
+    const std::function<void()> exit = m_ReplayExit;
+    exit();
+}
+
 bool SceneControl::requestNextHand() { return isListening() && m_pSceneLogic && m_pSceneLogic->sendNextHand(); }

@@ -74,6 +74,10 @@ public:
     // table has replaced the one of the hand before). False when the request could not go out.
     bool requestNextHand();
     bool isReplay() const { return m_bReplay; }
+    // What leaving a replay's table does (its views call it where a live table would go to the
+    // lobby or to the next hand).
+    void setReplayExit(std::function<void()> exit) { m_ReplayExit = std::move(exit); }
+    void leaveReplay();
     // The hand being recorded; null at a replay's table.
     HandRecorder* recorder() const { return m_pRecorder.get(); }
 
@@ -103,5 +107,6 @@ private:
     int m_nGetGoldCount = 0;
     bool m_bGiftBoxOpened = false;
     const bool m_bReplay;
+    std::function<void()> m_ReplayExit;
     std::unique_ptr<HandRecorder> m_pRecorder;
 };

@@ -15,8 +15,8 @@
 #include "msgDispatch/MsgDispatch.h"
 #include "protocol/GameProtocol.h"
 #include "protocol/RoomProtocol.h"
-#include "tov/HandRecorder.h"
 #include "tov/GameGFMessageDeal.h"
+#include "tov/HandRecorder.h"
 #include "tov/OwnPlayer.h"
 #include "tov/SceneControl.h"
 #include "tov/TableMessages.h"
@@ -202,7 +202,8 @@ bool SceneLogic::onGameStart(const uint8_t* data, size_t size)
 
     d.nPrefetchDelay = 2 * start.cbDelayA + start.cbDelayB;
     sendViewMessage(LM_GAME_START);
-    if (stored_settings::incrementHandCount() - 1 <= 0) sendViewMessage(LM_FIRST_GAME);
+    // A replayed hand is no hand started on this device.
+    if (!m_bReplaying && stored_settings::incrementHandCount() - 1 <= 0) sendViewMessage(LM_FIRST_GAME);
     g_GlobalUnits.m_nLevelNoticeKind = 0;
     return true;
 }
@@ -627,10 +628,11 @@ bool SceneLogic::onGameEnd(const uint8_t* data, size_t size)
     if (!checkGameEnd(end)) return refuse(sub, "the hands do not fit the record");
 
     SceneData& d = *m_pSceneData;
-    if (MsgDispatch* network = dispatch()) network->setGameStatus(false);
     std::memcpy(d.GameEndMessage, data, sizeof d.GameEndMessage);
     d.wWinnerView = winner;
-    if (tagGlobalUserData* record = g_GlobalUnits.getGolbalUserData()) {
+    // The player's own state moves on with his live hands only.
+    if (MsgDispatch* network = dispatch(); network && !m_bReplaying) network->setGameStatus(false);
+    if (tagGlobalUserData* record = g_GlobalUnits.getGolbalUserData(); record && !m_bReplaying) {
         if (record->dwGamesToGiftBox > 1)
             --record->dwGamesToGiftBox;
         else

@@ -33,6 +33,7 @@
 #include "tov/TablePictures.h"
 #include "tov/TimerView.h"
 #include "tov/TrusteeLayer.h"
+#include "tov/WinHintLayer.h"
 
 namespace {
 
@@ -273,6 +274,7 @@ void SceneView::onLogicUpdata(int message)
     m_bBoxOpened = false;
     if (message != LM_OPERATE_NOTIFY) offerOver();
     if (message < 0 || message > LM_SCENE_END) return;
+    if (WinHintLayer* hint = m_pCardView ? m_pCardView->winHint() : nullptr) hint->onViewMessage(message);
     SceneData& d = *m_pSceneData;
     switch (message) {
         case LM_GAME_START:
@@ -320,7 +322,7 @@ void SceneView::onLogicUpdata(int message)
             if (message == LM_GAME_END_DRAW && m_pTrusteeLayer) m_pTrusteeLayer->setVisible(false);
             if (m_pLevelChangeView) m_pLevelChangeView->setHuangOver(message == LM_GAME_END_DRAW);
             // A drawn hand has no settlement, but it is a hand finished all the same.
-            if (message == LM_GAME_END_DRAW) HintCounter::countFinishedHand();
+            if (message == LM_GAME_END_DRAW) countFinishedHand();
             queue(message);
             break;
         case LM_SCENE_START:
@@ -650,7 +652,7 @@ void SceneView::LeaveGame()
 
 void SceneView::keyBackClicked()
 {
-    if (m_bHandedOver || leavePrompt()) return;
+    if (m_bHandedOver || leavePrompt() || leftReplay()) return;
     if (m_nTableState == kStatePlaying) {
         LeaveGame();
         return;
@@ -681,9 +683,27 @@ void SceneView::notificationQuitGame(engine::Ref* payload)
     goToLobby(levelHint ? 1 : 0);
 }
 
+// A replay's table goes back to where the replay was opened from, instead of to the lobby or to
+// another hand.
+bool SceneView::leftReplay()
+{
+    SceneControl* control = table();
+    if (!control || !control->isReplay()) return false;
+    stopListening();
+    control->leaveReplay();
+    return true;
+}
+
+// Only a hand played here counts towards the hints' hand count; a replayed one does not.
+void SceneView::countFinishedHand()
+{
+    SceneControl* control = table();
+    if (!control || !control->isReplay()) HintCounter::countFinishedHand();
+}
+
 void SceneView::goToLobby(int fromSource)
 {
-    if (m_bHandedOver) return;
+    if (m_bHandedOver || leftReplay()) return;
     if (MsgDispatch* network = dispatch()) network->closeGameSocket();
     if (!screens().openLobby) {
         engine::log("SceneView: no lobby to go back to");
@@ -697,7 +717,7 @@ void SceneView::createANewGame() { goToLobby(1); }
 
 void SceneView::ResetScence()
 {
-    if (m_bHandedOver) return;
+    if (m_bHandedOver || leftReplay()) return;
     if (m_nSourceScene == 1) {
         m_nSourceScene = 0;
         goToLobby(0);
@@ -758,7 +778,7 @@ void SceneView::showGameEnd()
 {
     if (m_bHandedOver) return;
     if (GameGFMessageDeal* frameMessages = GameGFMessageDeal::game) frameMessages->hideBigWinnerView();
-    HintCounter::countFinishedHand();
+    countFinishedHand();
     m_pGameEndView->setData(m_pSceneData);
     m_pGameEndView->setVisible(true);
     m_pGameEndView->actionOut();

@@ -187,6 +187,8 @@ protected:
     SceneView() = default;
 
 private:
+    bool leftReplay();
+    void countFinishedHand();
     bool buildScreen();
     bool buildDecisionViews();
     void addHint(const char* picture, const engine::Vec2& position, int tag);
