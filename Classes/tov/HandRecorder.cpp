@@ -7,6 +7,7 @@
 
 #include "engine/Director.h"
 #include "engine/Log.h"
+#include "protocol/ByteStream.h"
 #include "protocol/GameProtocol.h"
 #include "tov/ReplayLibrary.h"
 
@@ -38,6 +39,12 @@ void HandRecorder::add(ReplayEntry entry)
     if (m_Hand.entries.size() >= kReplayMaxEntries) return;
     entry.milliseconds = now();
     m_Hand.entries.push_back(std::move(entry));
+    // What follows the settlement (its notices, tasks, players leaving) is still shown on the
+    // hand's last frames: the kept file follows it.
+    if (m_bSaved && !m_strLastSaved.empty()) {
+        std::string error;
+        if (!saveReplayFile(m_strLastSaved, m_Hand, error)) engine::log("replays: hand not kept: %s", error.c_str());
+    }
 }
 
 void HandRecorder::addUser(ReplayEntryKind kind, const tagUserData& user)
@@ -95,6 +102,17 @@ void HandRecorder::request(uint16_t subCmdId, const void* data, size_t size)
     entry.code = subCmdId;
     const auto* bytes = static_cast<const uint8_t*>(data);
     if (bytes) entry.payload.assign(bytes, bytes + std::min(size, kReplayMaxPayload));
+    add(std::move(entry));
+}
+
+void HandRecorder::carriedOver(int32_t cellScore, int32_t prefetchDelay)
+{
+    protocol::ByteWriter values;
+    values.i32(cellScore);
+    values.i32(prefetchDelay);
+    ReplayEntry entry;
+    entry.kind = ReplayEntryKind::CarriedOver;
+    entry.payload = values.take();
     add(std::move(entry));
 }
 

@@ -2,8 +2,9 @@
 // Records the hand a table lives through for the replay library: what the table receives
 // (game messages, game scenes, player updates) and what the local player asks, each with its
 // time since the table was made. The table's controller and logic call it where they receive
-// and send; it never changes what they do. A hand is saved once, at its settlement, or when
-// the table goes away with a dealt hand unfinished.
+// and send; it never changes what they do. A hand is saved at its settlement, or when the
+// table goes away with a dealt hand unfinished; what the table still receives after the
+// settlement is added to the same file, until the next deal starts another.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +35,8 @@ public:
     // A user's record as the room holds it, without anything shown.
     void roomUser(const tagUserData& user);
     void request(uint16_t subCmdId, const void* data, size_t size);
+    // What the table's record keeps from the hand before it.
+    void carriedOver(int32_t cellScore, int32_t prefetchDelay);
 
     // Saves a dealt hand not saved yet; a later deal at the same table starts a new one.
     void finishHand();

@@ -79,7 +79,7 @@ bool carriesUser(ReplayEntryKind kind)
 bool isKnownKind(uint8_t kind)
 {
     return kind >= static_cast<uint8_t>(ReplayEntryKind::GameMessage) &&
-        kind <= static_cast<uint8_t>(ReplayEntryKind::RoomUser);
+        kind <= static_cast<uint8_t>(ReplayEntryKind::CarriedOver);
 }
 
 void writeEntry(protocol::ByteWriter& out, const ReplayEntry& entry)

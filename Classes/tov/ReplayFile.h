@@ -18,6 +18,8 @@
 //          local player    the user record, the local player's own
 //          request         u16 sub id, u16 length, the payload
 //          room user       the user record as the room held it (read by the settlement)
+//          carried over    u16 0, u16 8, the cell score and the pre-fetch delay (i32 each)
+//                          the table kept from the hand before
 //   end u32 FNV-1a checksum of every byte before it
 // A file that is cut short, altered, of another version or not a replay at all is refused as
 // a whole with a reason a person can read.
@@ -42,6 +44,7 @@ enum class ReplayEntryKind : uint8_t {
     LocalPlayer = 4,
     Request = 5,
     RoomUser = 6,
+    CarriedOver = 7,
 };
 
 struct ReplayEntry {

@@ -1,6 +1,7 @@
 #include "tov/ReplayPlayer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "engine/Log.h"
 #include "entity/RoomFrame.h"
 #include "entity/UserItem.h"
+#include "protocol/ByteStream.h"
 #include "protocol/RoomProtocol.h"
 #include "tov/SceneControl.h"
 #include "tov/SceneLogic.h"
@@ -76,7 +78,7 @@ void ReplayPlayer::deliver(const ReplayEntry& entry)
             tagGameBuffer message;
             message.wSubCmdID = entry.code;
             message.dwDataSize = static_cast<uint32_t>(std::min(entry.payload.size(), sizeof message.cbData));
-            std::memcpy(message.cbData, entry.payload.data(), message.dwDataSize);
+            if (message.dwDataSize) std::memcpy(message.cbData, entry.payload.data(), message.dwDataSize);
             m_pTable->onMessageGame(&message);
             break;
         }
@@ -84,7 +86,7 @@ void ReplayPlayer::deliver(const ReplayEntry& entry)
             tagSceneBuffer scene;
             scene.cbGameStatus = static_cast<uint8_t>(entry.code);
             scene.dwDataSize = static_cast<uint32_t>(std::min(entry.payload.size(), sizeof scene.cbData));
-            std::memcpy(scene.cbData, entry.payload.data(), scene.dwDataSize);
+            if (scene.dwDataSize) std::memcpy(scene.cbData, entry.payload.data(), scene.dwDataSize);
             m_pTable->onMessageScene(&scene);
             break;
         }
@@ -102,6 +104,16 @@ void ReplayPlayer::deliver(const ReplayEntry& entry)
         case ReplayEntryKind::RoomUser:
             if (frame) frame->insertItem(entry.user);
             break;
+        case ReplayEntryKind::CarriedOver: {
+            protocol::ByteReader values(entry.payload);
+            const int32_t cellScore = values.i32();
+            const int32_t prefetchDelay = values.i32();
+            if (values.ok()) {
+                SceneControl::m_SceneData.nCellScore = cellScore;
+                SceneControl::m_SceneData.nPrefetchDelay = prefetchDelay;
+            }
+            break;
+        }
         case ReplayEntryKind::Request:
             if (SceneLogic* logic = m_pTable->getSceneLogic())
                 logic->replayRequest(entry.code, entry.payload.data(), entry.payload.size());
@@ -134,7 +146,9 @@ void ReplayPlayer::advance(float seconds)
 {
     if (!m_pTable || !isPlaying()) return;
     m_fClock += seconds * speed();
-    while (!atEnd() && m_Hand.entries[m_nNext].milliseconds / 1000.0 <= m_fClock) deliverNext();
+    // Times are kept in whole milliseconds: an entry is due in the frame whose time rounds to it.
+    const long long now = std::llround(m_fClock * 1000);
+    while (!atEnd() && m_Hand.entries[m_nNext].milliseconds <= now) deliverNext();
 }
 
 void ReplayPlayer::playToEnd()

@@ -83,6 +83,7 @@ bool SceneControl::init()
     // Only a table that could be built takes the room over from the one before; a replay's
     // table leaves the room alone.
     if (!m_bReplay) registerMessager();
+    if (m_pRecorder) recordTableStart();
     showOwnSeat();
     g_GlobalUnits.m_nLevelNoticeKind = 0;
     return true;
@@ -141,6 +142,7 @@ void SceneControl::onMessageGame(engine::Ref* object)
     }
     if (m_pRecorder) {
         if (message->wSubCmdID == protocol::SUB_S_GAME_END) recordRoomUsers();
+        recordLocalPlayer();
         m_pRecorder->gameMessage(message->wSubCmdID, message->cbData, message->dwDataSize);
     }
     m_pSceneLogic->onGameMessage(message->wSubCmdID, message->cbData, message->dwDataSize);
@@ -155,6 +157,24 @@ void SceneControl::recordRoomUsers()
         IUserItem* item = room->getUserItem(userId);
         if (const tagUserData* user = item ? item->getUserData() : nullptr) m_pRecorder->roomUser(*user);
     }
+    recordLocalPlayer();
+}
+
+// The seats, the genders and the settlement read the room's records: a replay starts from
+// the users already at the player's table and the values the record keeps between hands.
+void SceneControl::recordTableStart()
+{
+    m_pRecorder->carriedOver(m_SceneData.nCellScore, m_SceneData.nPrefetchDelay);
+    recordLocalPlayer();
+    RoomFrame* room = EntityMgr::instance()->getRoomFrame();
+    const uint16_t tableId = own_player::table();
+    if (!room || tableId == USER_NOT_AT_TABLE) return;
+    for (const tagUserData& user : room->searchUserDate(tableId)) m_pRecorder->roomUser(user);
+}
+
+// The local player's chair decides every seat: it is noted whenever it may have moved.
+void SceneControl::recordLocalPlayer()
+{
     tagUserData own;
     if (own_player::record(own)) m_pRecorder->localPlayer(own);
 }
@@ -167,6 +187,7 @@ void SceneControl::onMessageScene(engine::Ref* object)
         engine::log("SceneControl: game scene of %u bytes refused", static_cast<unsigned>(scene->dwDataSize));
         return;
     }
+    if (m_pRecorder) recordLocalPlayer();
     if (m_pRecorder) m_pRecorder->sceneMessage(scene->cbGameStatus, scene->cbData, scene->dwDataSize);
     m_pSceneLogic->onSceneMessage(scene->cbGameStatus, scene->cbData, scene->dwDataSize);
 }

@@ -99,6 +99,8 @@ private:
     void showOwnSeat();
     // The settlement reads the room's records of the players: the recording keeps them too.
     void recordRoomUsers();
+    void recordTableStart();
+    void recordLocalPlayer();
 
     static SceneControl* s_pListening;
 

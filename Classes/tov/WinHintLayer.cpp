@@ -25,7 +25,7 @@ constexpr float kPadding = 8;
 const engine::Vec2 kWaitingCorner(200, 424);
 // The held card's panel stands above the hand, at the card's column.
 constexpr float kHeldPanelBottom = 0.6f;
-const engine::Vec2 kSwitchPosition(700, 452);
+const engine::Vec2 kSwitchPosition(735, 452);
 const engine::Color3B kTitleColour{255, 222, 120};
 const engine::Color3B kHuXiColour{255, 255, 255};
 const engine::Color3B kUnseenColour{190, 230, 190};
