@@ -95,6 +95,16 @@ LoadingLayer::~LoadingLayer()
     releaseDecodedSheets();
 }
 
+namespace {
+
+std::function<bool()>& firstScreen()
+{
+    static std::function<bool()> open;
+    return open;
+}
+
+}  // namespace
+
 bool LoadingLayer::init()
 {
     if (!engine::Layer::init()) return false;
@@ -131,7 +141,7 @@ bool LoadingLayer::init()
     engine::log("music %s", soundOn ? "1" : "0");
     EntityMgr::instance()->m_bSoundOn = soundOn;
 
-    connectAndAskForConfiguration();
+    if (!firstScreen()) connectAndAskForConfiguration();
     return true;
 }
 
@@ -203,6 +213,8 @@ void LoadingLayer::loadPlist()
     engine::log("loadPlist:%ld", secondsSince(start));
 }
 
+void LoadingLayer::setFirstScreen(std::function<bool()> open) { firstScreen() = std::move(open); }
+
 void LoadingLayer::update(float)
 {
     const int step = m_loadingStep;
@@ -210,6 +222,10 @@ void LoadingLayer::update(float)
         m_pPercentLabel->setString("100%");
         unscheduleUpdate();
         releaseDecodedSheets();
+        if (firstScreen()) {
+            if (firstScreen()()) return;
+            engine::log("LoadingLayer: the first screen could not be opened; the start screen instead");
+        }
         engine::Scene* start = engine::Scene::create();
         StartLayer* layer = StartLayer::create();
         if (!start || !layer) {

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -42,6 +43,10 @@ public:
     static void loadPlist();
 
     static int loadingStep() { return m_loadingStep; }
+    // What the loading screen opens when it is done instead of the start screen (the
+    // desktop's replay of a file); it asks the login server nothing then. A screen that cannot
+    // be opened (false) falls back to the start screen.
+    static void setFirstScreen(std::function<bool()> open);
     int lastStepShown() const { return m_nLastStep; }
     const std::string& percentageText() const;
 

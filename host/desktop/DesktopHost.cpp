@@ -6,6 +6,7 @@
 #include "app/AppDelegate.h"
 #include "app/HostSetters.h"
 #include "app/RendererHook.h"
+#include "app/ReplayLaunch.h"
 #include "core/BuildSettings.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
@@ -50,6 +51,14 @@ DesktopHost::~DesktopHost() { shutDown(); }
 int DesktopHost::run()
 {
     if (!prepareDataFolder()) return 1;
+    if (m_options.replayFile) {
+        std::string error;
+        if (!prepareReplayLaunch(*m_options.replayFile, error)) {
+            m_out << "zipai: cannot replay " << *m_options.replayFile << ": " << error << "\n";
+            return 1;
+        }
+        m_out << "replaying " << *m_options.replayFile << "\n";
+    }
     handOverDeviceFacts();
     if (!pointAtLoginServer() || !openSurface() || !prepareScreenshotFolder()) {
         shutDown();
@@ -93,8 +102,8 @@ void DesktopHost::handOverDeviceFacts()
 
 bool DesktopHost::pointAtLoginServer()
 {
-    // The benchmark's scene talks to nobody.
-    if (m_options.benchScene) return true;
+    // The benchmark's scene and a replay talk to nobody.
+    if (m_options.benchScene || m_options.replayFile) return true;
     if (!m_options.embeddedServers) {
         const std::string host = m_options.loginHost.value_or(build_settings::DEFAULT_LOGIN_HOST);
         const std::uint16_t port = m_options.loginPort.value_or(build_settings::LOGIN_SERVER_PORT);

@@ -118,6 +118,11 @@ std::vector<Flag> flags(bool& embeddedChosen)
              o.sandboxPayments = true;
              return std::string();
          }},
+        {"--replay", true,
+         [](const std::string& v, HostOptions& o) {
+             o.replayFile = v;
+             return noEmpty(v, "the replay file");
+         }},
         {"--bench-scene", false,
          [](const std::string&, HostOptions& o) {
              o.benchScene = true;
@@ -251,6 +256,8 @@ std::string usageText(const std::string& programName)
         "  --device-id TEXT        the device id (env ZIPAI_DEVICE_ID; else one made once and kept)\n"
         "  --sandbox-payments      development: a purchase credits its gold to the buyer's account on\n"
         "                          the embedded servers instead of being refused (no money is taken)\n"
+        "  --replay FILE           play back the recorded hand FILE (the data folder's replays/ keeps\n"
+        "                          the last 50) instead of the game; no server is started\n"
         "  --bench-scene           show the rendering benchmark's busy scene instead of the game\n"
         "  --measure               print start-up, frame time, idle and memory figures (benchmarks)\n"
         "  --help                  this text\n"

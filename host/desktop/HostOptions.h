@@ -43,6 +43,9 @@ struct HostOptions {
     // buyer's account on the embedded servers. Off unless asked for; never takes money.
     bool sandboxPayments = false;
 
+    // Play back a recorded hand instead of the game, with no server.
+    std::optional<std::string> replayFile;
+
     // Show the rendering benchmark's busy scene instead of the game.
     bool benchScene = false;
     // Print the run's figures for the benchmarks: when the first scene handed over, its longest
