@@ -108,6 +108,25 @@ inline const Deal kSelfDrawn{
     4 + 10,
     5};
 
+// Nobody takes the banker's small five nor any of the eighteen stock cards after it (ones and
+// tens, which no hand holds, and two more small fives); the next player draws the last card of
+// the stock, the big five, and wins on it.
+inline const Deal kLastCard{
+    "last card",
+    times(3, small(2)) + times(3, big(2)) + times(3, small(8)) + times(3, big(8)) + times(3, small(4)) +
+        times(3, small(7)) + times(2, big(6)),
+    small(5),
+    times(3, small(3)) + times(3, big(3)) + times(3, small(9)) + times(3, big(9)) + times(3, small(6)) +
+        times(3, big(7)) + std::vector<uint8_t>{big(4), big(6)},
+    {small(2), small(3), small(4), small(5), small(6), small(7), small(8), small(9), big(2), big(3),
+     big(4),   big(4),   big(4),   big(5),   big(5),   big(5),   big(6),   big(7),   big(8), big(9)},
+    times(1, small(5)) + times(4, small(1)) + times(2, big(1)) + times(1, small(5)) + times(2, big(1)) +
+        times(4, small(10)) + times(4, big(10)) + times(1, big(5)),
+    1,
+    protocol::HU_FLAG_SELF_DRAWN | protocol::HU_FLAG_LAST_CARD,
+    4,
+    6};
+
 class ServerTableTest : public SceneViewTest {
 protected:
     void TearDown() override

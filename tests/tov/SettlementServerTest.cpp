@@ -1,6 +1,6 @@
 // The end of a hand at a table of the local game server through the real table views: prepared
-// deals that the server settles as a win on the banker's dealt hand, on another player's card
-// and on a card the winner drew himself; the settlement shown against what the server computed
+// deals that the server settles as a win on the banker's dealt hand, on another player's card,
+// on a card the winner drew himself and on the last card of the stock; the settlement shown against what the server computed
 // and stored; once more starting the next hand, and the countdown going back to the lobby.
 
 #include "tests/tov/ServerTableFixture.h"
@@ -48,6 +48,16 @@ TEST_F(SettlementServer, AWinOnACardTheWinnerDrewHimself)
     ASSERT_TRUE(playToTheSettlement(60));
     presentTheSettlement();
     expectTheSettlementShowsWhatTheServerSettled(kSelfDrawn);
+}
+
+TEST_F(SettlementServer, AWinOnTheLastCardOfTheStock)
+{
+    startServers(14);
+    sitAndDeal(kLastCard);
+    ASSERT_TRUE(playToTheSettlement(120));
+    presentTheSettlement();
+    expectTheSettlementShowsWhatTheServerSettled(kLastCard);
+    EXPECT_EQ(record().nLeftCardCount, 0);
 }
 
 }  // namespace
