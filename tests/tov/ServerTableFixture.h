@@ -199,7 +199,8 @@ protected:
         return seated;
     }
 
-    // Plays until `done` holds; false when it did not within `seconds` of game time.
+    // Plays until `done` holds; false when it did not within `seconds` of game time (a frame
+    // takes at least a millisecond of real time).
     bool playUntil(double seconds, const std::function<bool()>& done)
     {
         for (int frame = 0; frame < static_cast<int>(seconds * 30); ++frame) {
@@ -207,10 +208,9 @@ protected:
             if (testing::Test::HasFailure()) return false;
             if (done()) return true;
             if (!tableView().isBoxOpened()) m_answered = false;
-            if (!settled() || !tableView().isDealFinished()) {
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-                continue;
-            }
+            // The server answers in real time, however fast the frames run.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (!settled() || !tableView().isDealFinished()) continue;
             if (tableView().isBoxOpened() && !m_answered) {
                 const uint8_t codes = record().cbOperateCode;
                 table().sendLogicMessage(codes & protocol::OPERATE_HU         ? LOGIC_HU

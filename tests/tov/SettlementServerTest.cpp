@@ -24,7 +24,8 @@ TEST_F(SettlementServer, AWinOnTheDealtHandAndOnceMoreStartsTheNextHand)
     tapAt(menu->convertToWorldSpace(engine::Vec2()));
     ASSERT_NE(SceneControl::listeningTable(), settled);
     m_pTable = SceneControl::listeningTable();
-    ASSERT_TRUE(stepFor(30, [&] { return record().nCardCount[VIEW_SEAT_ME] >= 20 && tableView().isDealFinished(); }));
+    ASSERT_TRUE(
+        stepSlowlyUntil([&] { return record().nCardCount[VIEW_SEAT_ME] >= 20 && tableView().isDealFinished(); }, 300));
     EXPECT_EQ(engine::Director::instance().getRunningScene(), m_pTable);
     EXPECT_EQ(tableView().tableState(), SceneView::kStatePlaying);
 }
@@ -37,7 +38,7 @@ TEST_F(SettlementServer, AWinOnAnotherPlayersCardAndTheCountdownGoesBackToTheLob
     presentTheSettlement();
     expectTheSettlementShowsWhatTheServerSettled(kOnAnothersCard);
     EXPECT_FALSE(runningScreen<HallLayer>());
-    ASSERT_TRUE(stepFor(20, [] { return runningScreen<HallLayer>() != nullptr; }));
+    ASSERT_TRUE(stepSlowlyUntil([] { return runningScreen<HallLayer>() != nullptr; }, 600));
     EXPECT_FALSE(EntityMgr::instance()->getMsgDispatch()->isGameServerConnected());
 }
 
