@@ -36,8 +36,32 @@ MainThreadQueue& MainThreadQueue::instance()
 void MainThreadQueue::post(Task task)
 {
     if (!task) return;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_tasks.push_back(std::move(task));
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_tasks.push_back(std::move(task));
+        m_woken = true;
+    }
+    m_arrived.notify_all();
+}
+
+void MainThreadQueue::wake()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_woken = true;
+    }
+    m_arrived.notify_all();
+}
+
+bool MainThreadQueue::waitForWork(std::chrono::steady_clock::time_point deadline)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    // Only what came since the last wait ends it early: work still queued from before waits
+    // for a frame, and while the director stands still (the host in the background) the loop
+    // would otherwise spin.
+    const bool early = m_arrived.wait_until(lock, deadline, [this] { return m_woken; });
+    m_woken = false;
+    return early;
 }
 
 std::size_t MainThreadQueue::runPending()

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <vector>
@@ -16,10 +18,12 @@
 #include "engine/Image.h"
 #include "engine/LabelTTF.h"
 #include "engine/Log.h"
+#include "engine/MainThreadQueue.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
+#include "engine/TextureMemory.h"
 #include "msgDispatch/MsgDispatch.h"
 #include "protocol/LoginProtocol.h"
 #include "ui/StartLayer.h"
@@ -64,6 +68,72 @@ long secondsSince(std::chrono::steady_clock::time_point start)
 {
     return static_cast<long>(
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count());
+}
+
+// Hands the sheets to the decoding pool as the main thread makes their images, largest first:
+// the sheet that takes longest to decode starts first, while the main thread is still making
+// room for the smaller ones.
+class SheetHandOut {
+public:
+    struct Size {
+        int width = 0;
+        int height = 0;  // both 0 when the file is no PNG whose size could be read
+    };
+    using Order = std::array<int, LoadingLayer::kSheetCount>;
+
+    // Main thread, before the pool starts: reads each sheet's size.
+    void plan()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (int i = 0; i < LoadingLayer::kSheetCount; ++i) {
+            bool opaque = false;
+            m_sizes[i] = Size{};
+            if (!engine::Image::readStreamableSize(kSheets[i].image, m_sizes[i].width, m_sizes[i].height, opaque))
+                m_sizes[i] = Size{};
+            m_order[i] = i;
+        }
+        std::stable_sort(m_order.begin(), m_order.end(), [this](int a, int b) { return area(a) > area(b); });
+        m_ready = 0;
+        m_taken = 0;
+    }
+    const Order& order() const { return m_order; }
+    Size size(int sheet) const { return m_sizes[sheet]; }
+    // Main thread: the image of the next sheet in order is in its slot.
+    void ready()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_ready;
+        }
+        m_changed.notify_all();
+    }
+    // Worker: the next sheet to decode once its image is there; -1 when every sheet is taken.
+    int next()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_taken >= LoadingLayer::kSheetCount) return -1;
+        const int position = m_taken++;
+        m_changed.wait(lock, [&] { return m_ready > position; });
+        return m_order[position];
+    }
+
+private:
+    long area(int sheet) const { return static_cast<long>(m_sizes[sheet].width) * m_sizes[sheet].height; }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::array<Size, LoadingLayer::kSheetCount> m_sizes{};
+    Order m_order{};
+    int m_ready = 0;
+    int m_taken = 0;
+};
+
+SheetHandOut g_handOut;
+
+std::function<bool()>& loginServerWait()
+{
+    static std::function<bool()> wait;
+    return wait;
 }
 
 }  // namespace
@@ -120,7 +190,11 @@ bool LoadingLayer::init()
     engine::FileUtils& files = engine::FileUtils::instance();
     for (const char* folder : {"numbers", "music", "particle"}) files.addSearchPath(folder);
 
+    // Each sheet is decoded straight into memory the renderer draws from, made here on the
+    // main thread (only it may touch the renderer) while the pool already decodes the first.
+    g_handOut.plan();
     m_imageThread = std::thread(&LoadingLayer::loadImage);
+    lendSheetMemory();
     scheduleUpdate();
 
     const bool soundOn = stored_settings::soundOn(true);
@@ -131,8 +205,11 @@ bool LoadingLayer::init()
     return true;
 }
 
+void LoadingLayer::setLoginServerWait(std::function<bool()> wait) { loginServerWait() = std::move(wait); }
+
 void LoadingLayer::connectAndAskForConfiguration()
 {
+    if (loginServerWait() && !loginServerWait()()) return;
     MsgDispatch* dispatch = EntityMgr::instance()->getMsgDispatch();
     if (!dispatch || !dispatch->connectLoginServer()) return;
     protocol::CMD_GP_GetConfig query;
@@ -141,26 +218,34 @@ void LoadingLayer::connectAndAskForConfiguration()
     dispatch->loginSock().sendData(protocol::MDM_GP_LOGON, protocol::SUB_GP_CONFIG, record.data(), record.size());
 }
 
+void LoadingLayer::lendSheetMemory()
+{
+    engine::TextureCache& textures = engine::TextureCache::instance();
+    for (int sheet : g_handOut.order()) {
+        auto* image = new engine::Image();
+        const SheetHandOut::Size size = g_handOut.size(sheet);
+        if (size.width > 0) image->lendMemory(textures.lendMemory(size.width, size.height));
+        m_pImageArray[sheet] = image;
+        g_handOut.ready();
+    }
+}
+
 void LoadingLayer::loadImage()
 {
     const auto start = std::chrono::steady_clock::now();
     // The sheets are decoded side by side on a small pool (decoding is all that loading waits
-    // for), but the progress still passes their steps in the table's order: a sheet's step is
-    // published only once it and every sheet before it are decoded.
+    // for), each as soon as the main thread has made its image, but the progress still passes
+    // their steps in the table's order: a sheet's step is published only once it and every
+    // sheet before it are decoded.
     std::array<std::atomic<bool>, kSheetCount> decoded{};
-    std::atomic<int> nextSheet{0};
     std::mutex publishing;
     int published = 0;
     auto decodeSheets = [&] {
-        for (int i = nextSheet++; i < kSheetCount; i = nextSheet++) {
-            auto* image = new engine::Image();
-            if (!image->initWithImageFile(kSheets[i].image)) {
-                // Its frames are then refused when registered and every screen shows the
-                // fallback picture; loading still finishes.
-                image->release();
-                image = nullptr;
-            }
-            m_pImageArray[i] = image;
+        for (int i = g_handOut.next(); i >= 0; i = g_handOut.next()) {
+            // A sheet that cannot be decoded stays without a picture: its frames are then
+            // refused when registered and every screen shows the fallback picture; loading
+            // still finishes. Its image goes on the main thread with the others.
+            m_pImageArray[i]->initWithImageFile(kSheets[i].image);
             decoded[i] = true;
             std::lock_guard<std::mutex> lock(publishing);
             while (published < kSheetCount && decoded[published]) m_loadingStep = kSheets[published++].stepDecoded;
@@ -172,6 +257,7 @@ void LoadingLayer::loadImage()
     decodeSheets();
     for (std::thread& worker : pool) worker.join();
     engine::log("loadImage:%ld", secondsSince(start));
+    engine::MainThreadQueue::instance().wake();
 }
 
 void LoadingLayer::loadPlist()
@@ -183,6 +269,7 @@ void LoadingLayer::loadPlist()
         m_loadingStep = sheet.stepRegistered;
     }
     engine::log("loadPlist:%ld", secondsSince(start));
+    engine::MainThreadQueue::instance().wake();
 }
 
 void LoadingLayer::update(float)
@@ -225,7 +312,8 @@ void LoadingLayer::uploadDecodedSheets()
     const auto start = std::chrono::steady_clock::now();
     engine::TextureCache& textures = engine::TextureCache::instance();
     for (int i = 0; i < kSheetCount; ++i)
-        if (m_pImageArray[i]) textures.adoptImage(*m_pImageArray[i], kSheets[i].image);
+        if (m_pImageArray[i] && m_pImageArray[i]->hasPicture())
+            textures.adoptImage(*m_pImageArray[i], kSheets[i].image);
     engine::log("addUIImage:%ld", secondsSince(start));
 }
 

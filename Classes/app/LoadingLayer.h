@@ -11,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -39,6 +40,12 @@ public:
     static void loadImage();
     static void loadPlist();
 
+    // A host that starts its login server beside the loading (the desktop program's embedded
+    // servers) has the first connection wait for it: `wait` runs on the main thread just before
+    // that connection, after the decoding has begun, and answers whether there is a server to
+    // connect to at all. None by default.
+    static void setLoginServerWait(std::function<bool()> wait);
+
     static int loadingStep() { return m_loadingStep; }
     int lastStepShown() const { return m_nLastStep; }
     const std::string& percentageText() const;
@@ -48,6 +55,7 @@ protected:
 
 private:
     void showStep(int step);
+    static void lendSheetMemory();
     void uploadDecodedSheets();
     static void releaseDecodedSheets();
     void connectAndAskForConfiguration();

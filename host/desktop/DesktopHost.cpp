@@ -1,10 +1,14 @@
 #include "host/desktop/DesktopHost.h"
 
+#include <SDL.h>
+
+#include <chrono>
 #include <cstdio>
 #include <ostream>
 
 #include "app/AppDelegate.h"
 #include "app/HostSetters.h"
+#include "app/LoadingLayer.h"
 #include "app/RendererHook.h"
 #include "core/BuildSettings.h"
 #include "engine/AudioEngine.h"
@@ -41,7 +45,15 @@ double mebibytes(std::size_t bytes) { return static_cast<double>(bytes) / (1024.
 }  // namespace
 
 DesktopHost::DesktopHost(HostOptions options, std::ostream& out)
-    : m_options(std::move(options)), m_out(out), m_pacer(AppDelegate::kFrameInterval)
+    : m_options(std::move(options)),
+      m_out(out),
+      // Between frames the loop waits on the main-thread queue: what a worker hands over is
+      // taken up by a frame at once, not at the next frame's deadline.
+      m_pacer(AppDelegate::kFrameInterval, {}, [](double seconds) {
+          engine::MainThreadQueue::instance().waitForWork(
+              std::chrono::steady_clock::now() +
+              std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds)));
+      })
 {
 }
 
@@ -51,12 +63,21 @@ int DesktopHost::run()
 {
     if (!prepareDataFolder()) return 1;
     handOverDeviceFacts();
-    if (!pointAtLoginServer() || !openSurface() || !prepareScreenshotFolder()) {
+    // Only what the decoding of the pictures needs comes before it (a place for the log, the
+    // drawing surface whose memory they are decoded into); the servers and the audio device
+    // start beside it.
+    pointAtLoginServer();
+    if (!openSurface() || !prepareScreenshotFolder()) {
         shutDown();
         return 1;
     }
     if (m_options.measure) m_figures = std::make_unique<RunFigures>(m_out);
+    startOpeningAudio();
     launch();
+    if (!loginServerReady()) {
+        shutDown();
+        return 1;
+    }
     loop();
     if (m_options.benchScene) reportBenchMemory();
     if (m_figures) m_figures->reportEnd(engine::TextureCache::instance().decodedBytes());
@@ -91,25 +112,56 @@ void DesktopHost::handOverDeviceFacts()
                 m_deviceId.c_str());
 }
 
-bool DesktopHost::pointAtLoginServer()
+void DesktopHost::pointAtLoginServer()
 {
     // The benchmark's scene talks to nobody.
-    if (m_options.benchScene) return true;
+    if (m_options.benchScene) return;
     if (!m_options.embeddedServers) {
         const std::string host = m_options.loginHost.value_or(build_settings::DEFAULT_LOGIN_HOST);
         const std::uint16_t port = m_options.loginPort.value_or(build_settings::LOGIN_SERVER_PORT);
         build_settings::overrideLoginServer(host, port);
         m_out << "login server " << host << ":" << port << "\n";
-        return true;
+        return;
     }
+    m_servers.startInBackground(m_dataFolder + EmbeddedServers::kDatabaseFileName, m_options.loginPort.value_or(0));
+    LoadingLayer::setLoginServerWait([this] { return loginServerReady(); });
+}
+
+bool DesktopHost::loginServerReady()
+{
+    if (m_options.benchScene || !m_options.embeddedServers) return true;
+    if (m_serversReady) return *m_serversReady;
     std::string error;
-    if (!m_servers.start(m_dataFolder + EmbeddedServers::kDatabaseFileName, m_options.loginPort.value_or(0), error)) {
+    m_serversReady = m_servers.finishStart(error);
+    if (!*m_serversReady) {
         m_out << "zipai: the embedded servers cannot start: " << error << "\n";
         return false;
     }
     m_out << "login server 127.0.0.1:" << m_servers.loginPort() << " and game server 127.0.0.1:" << m_servers.gamePort()
           << " (embedded; accounts in " << m_dataFolder << EmbeddedServers::kDatabaseFileName << ")\n";
     return true;
+}
+
+void DesktopHost::startOpeningAudio()
+{
+    // Audio brings up SDL's event queue too; it is brought up here first, so the audio thread
+    // and the main thread's event polling never set it up at the same time.
+    SDL_InitSubSystem(SDL_INIT_EVENTS);
+    m_audioOpening = std::async(std::launch::async, [] {
+        std::unique_ptr<engine::AudioBackend> backend = engine::MixerAudioBackend::open();
+        engine::MainThreadQueue::instance().wake();
+        return backend;
+    });
+}
+
+void DesktopHost::installAudioWhenOpened()
+{
+    if (!m_audioOpening.valid() || m_audioOpening.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    // Without a sound device the engine keeps its silent backend.
+    m_audioInstalled = true;
+    if (std::unique_ptr<engine::AudioBackend> backend = m_audioOpening.get())
+        engine::AudioEngine::instance().setBackend(std::move(backend));
 }
 
 bool DesktopHost::openSurface()
@@ -157,8 +209,7 @@ bool DesktopHost::prepareScreenshotFolder()
 void DesktopHost::launch()
 {
     m_pump = std::make_unique<EventPump>(engine::Director::instance(), engine::IMEDispatcher::instance());
-    // Without a sound device the engine keeps its silent backend.
-    engine::AudioEngine::instance().setBackend(engine::MixerAudioBackend::open());
+    engine::TextureCache::instance().setMemorySource(&m_surface->textureMemory());
     const engine::Size size = m_surface->windowSize();
     engine::Director& director = engine::Director::instance();
     if (m_options.benchScene) {
@@ -179,6 +230,7 @@ void DesktopHost::loop()
 {
     engine::Director& director = engine::Director::instance();
     while (!m_quit) {
+        installAudioWhenOpened();
         for (HostEvent event : m_pump->pumpPending()) onHostEvent(event);
         if (m_quit || director.hasEnded() || QuitSignal::received()) break;
         m_pacer.setInterval(director.getAnimationInterval());
@@ -244,6 +296,7 @@ void DesktopHost::recoverSurface()
         m_quit = true;
         return;
     }
+    engine::TextureCache::instance().setMemorySource(&m_surface->textureMemory());
     if (m_census) m_census = std::make_unique<TextureCensus>(m_surface->renderer());
     // What the phone's renderer does when its surface comes back: the same hook again, which
     // has every texture uploaded anew.
@@ -302,12 +355,20 @@ void DesktopHost::reportBenchMemory() const
 void DesktopHost::shutDown()
 {
     m_servers.stop();
+    LoadingLayer::setLoginServerWait(nullptr);
     // Without a data folder the settings were never opened; asking for them now would open
     // them somewhere else.
     if (!m_dataFolder.empty()) engine::UserSettings::instance().flush();
+    // A device that opened too late to be installed closes here.
+    const bool audioStarted = m_audioOpening.valid() || m_audioInstalled;
+    if (m_audioOpening.valid()) m_audioOpening.get();
     engine::AudioEngine::instance().setBackend(nullptr);
-    // The scenes go while the renderer that holds their uploads still exists.
+    if (audioStarted) SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    m_audioInstalled = false;
+    // The scenes go while the renderer that holds their uploads (and what it lent to the
+    // loading screen) still exists.
     if (m_surface) engine::Director::instance().reset();
+    engine::TextureCache::instance().setMemorySource(nullptr);
     m_census.reset();
     m_pump.reset();
     m_surface.reset();

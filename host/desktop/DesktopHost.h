@@ -5,12 +5,14 @@
 // frame loop (input, background and foreground, pacing, drawing, screenshots) until the window
 // closes, the game ends itself or the asked-for frames have run.
 
+#include <future>
 #include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/AudioBackend.h"
 #include "engine/DrawList.h"
 #include "host/desktop/EmbeddedServers.h"
 #include "host/desktop/EventPump.h"
@@ -50,7 +52,15 @@ public:
 private:
     bool prepareDataFolder();
     void handOverDeviceFacts();
-    bool pointAtLoginServer();
+    // Points the client at its login server; the embedded servers only begin to start here,
+    // beside what follows.
+    void pointAtLoginServer();
+    // Waits for the embedded servers' start and reports it once; false when they failed.
+    bool loginServerReady();
+    // The audio device opens beside the loading (without a sound card the audio library waits
+    // a good while for devices to appear); its backend is installed once it is there.
+    void startOpeningAudio();
+    void installAudioWhenOpened();
     bool openSurface();
     bool prepareScreenshotFolder();
     void launch();
@@ -71,6 +81,9 @@ private:
     std::optional<std::string> m_screenshotFolder;
     std::optional<unsigned> m_frameLimit;
     EmbeddedServers m_servers;
+    std::optional<bool> m_serversReady;
+    std::future<std::unique_ptr<engine::AudioBackend>> m_audioOpening;
+    bool m_audioInstalled = false;  // the opening ended and its outcome was taken
     PayDisplay m_pay;
     std::unique_ptr<DrawingSurface> m_surface;
     std::unique_ptr<EventPump> m_pump;

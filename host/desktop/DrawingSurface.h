@@ -13,6 +13,7 @@ struct SDL_Window;
 namespace engine {
 class Renderer;
 class SdlRenderer;
+class TextureMemorySource;
 }  // namespace engine
 
 namespace desktop {
@@ -35,6 +36,8 @@ public:
 
     bool isWindow() const { return m_window != nullptr; }
     engine::Renderer& renderer();
+    // Where pictures can be decoded straight into the renderer's own memory (software only).
+    engine::TextureMemorySource& textureMemory();
     // In the coordinates the mouse reports: what the director's frame must be.
     engine::Size windowSize() const;
     // The window changed size: the renderer's target follows.

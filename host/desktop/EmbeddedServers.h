@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace zipai_server {
 class ServerHost;
@@ -28,6 +29,11 @@ public:
     // at the login server. False with the reason when either cannot start; nothing is left
     // running then.
     bool start(const std::string& databasePath, std::uint16_t loginPort, std::string& error);
+    // The same start on a thread of its own: opening the account store takes a while, and the
+    // caller has better things to do meanwhile. finishStart waits for it and answers as start
+    // does (again when called twice).
+    void startInBackground(const std::string& databasePath, std::uint16_t loginPort);
+    bool finishStart(std::string& error);
     // Stops both and joins their threads; the client's login server goes back to the default.
     // Safe to call twice.
     void stop();
@@ -38,6 +44,10 @@ public:
 
 private:
     std::unique_ptr<zipai_server::ServerHost> m_host;
+    std::string m_databasePath;
+    std::thread m_starting;
+    bool m_started = false;  // the start in the background succeeded
+    std::string m_startError;
     bool m_running = false;
 };
 
