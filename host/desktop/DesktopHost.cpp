@@ -73,7 +73,9 @@ int DesktopHost::run()
     }
     if (m_options.measure) m_figures = std::make_unique<RunFigures>(m_out);
     startOpeningAudio();
+    if (m_figures) m_figures->launchStarts();
     launch();
+    if (m_figures) m_figures->launchEnded();
     if (!loginServerReady()) {
         shutDown();
         return 1;
@@ -146,22 +148,37 @@ void DesktopHost::startOpeningAudio()
 {
     // Audio brings up SDL's event queue too; it is brought up here first, so the audio thread
     // and the main thread's event polling never set it up at the same time.
-    SDL_InitSubSystem(SDL_INIT_EVENTS);
-    m_audioOpening = std::async(std::launch::async, [] {
-        std::unique_ptr<engine::AudioBackend> backend = engine::MixerAudioBackend::open();
-        engine::MainThreadQueue::instance().wake();
-        return backend;
-    });
+    m_eventsStarted = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+    // An SDL thread: what SDL keeps per thread (its error text) goes when the thread ends.
+    m_audioThread = SDL_CreateThread(
+        [](void* host) {
+            auto* self = static_cast<DesktopHost*>(host);
+            self->m_openedAudio = engine::MixerAudioBackend::open();
+            self->m_audioOpened = true;
+            engine::MainThreadQueue::instance().wake();
+            return 0;
+        },
+        "audio opening", this);
+    if (!m_audioThread) {
+        engine::log("host: no thread to open the audio device on (%s); opening it here", SDL_GetError());
+        m_openedAudio = engine::MixerAudioBackend::open();
+        m_audioOpened = true;
+    }
 }
 
 void DesktopHost::installAudioWhenOpened()
 {
-    if (!m_audioOpening.valid() || m_audioOpening.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-        return;
+    if (!m_audioOpened) return;
+    m_audioOpened = false;
+    finishOpeningAudio();
     // Without a sound device the engine keeps its silent backend.
-    m_audioInstalled = true;
-    if (std::unique_ptr<engine::AudioBackend> backend = m_audioOpening.get())
-        engine::AudioEngine::instance().setBackend(std::move(backend));
+    if (m_openedAudio) engine::AudioEngine::instance().setBackend(std::move(m_openedAudio));
+}
+
+void DesktopHost::finishOpeningAudio()
+{
+    if (m_audioThread) SDL_WaitThread(m_audioThread, nullptr);
+    m_audioThread = nullptr;
 }
 
 bool DesktopHost::openSurface()
@@ -360,11 +377,12 @@ void DesktopHost::shutDown()
     // them somewhere else.
     if (!m_dataFolder.empty()) engine::UserSettings::instance().flush();
     // A device that opened too late to be installed closes here.
-    const bool audioStarted = m_audioOpening.valid() || m_audioInstalled;
-    if (m_audioOpening.valid()) m_audioOpening.get();
+    finishOpeningAudio();
+    m_openedAudio.reset();
+    m_audioOpened = false;
     engine::AudioEngine::instance().setBackend(nullptr);
-    if (audioStarted) SDL_QuitSubSystem(SDL_INIT_EVENTS);
-    m_audioInstalled = false;
+    if (m_eventsStarted) SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    m_eventsStarted = false;
     // The scenes go while the renderer that holds their uploads (and what it lent to the
     // loading screen) still exists.
     if (m_surface) engine::Director::instance().reset();

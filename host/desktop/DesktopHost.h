@@ -5,7 +5,7 @@
 // frame loop (input, background and foreground, pacing, drawing, screenshots) until the window
 // closes, the game ends itself or the asked-for frames have run.
 
-#include <future>
+#include <atomic>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -19,6 +19,8 @@
 #include "host/desktop/FramePacer.h"
 #include "host/desktop/HostOptions.h"
 #include "host/desktop/PayDisplay.h"
+
+struct SDL_Thread;
 
 namespace desktop {
 
@@ -61,6 +63,7 @@ private:
     // a good while for devices to appear); its backend is installed once it is there.
     void startOpeningAudio();
     void installAudioWhenOpened();
+    void finishOpeningAudio();
     bool openSurface();
     bool prepareScreenshotFolder();
     void launch();
@@ -82,8 +85,10 @@ private:
     std::optional<unsigned> m_frameLimit;
     EmbeddedServers m_servers;
     std::optional<bool> m_serversReady;
-    std::future<std::unique_ptr<engine::AudioBackend>> m_audioOpening;
-    bool m_audioInstalled = false;  // the opening ended and its outcome was taken
+    SDL_Thread* m_audioThread = nullptr;
+    std::unique_ptr<engine::AudioBackend> m_openedAudio;  // written by the audio thread
+    std::atomic<bool> m_audioOpened{false};  // ...before this is set
+    bool m_eventsStarted = false;
     PayDisplay m_pay;
     std::unique_ptr<DrawingSurface> m_surface;
     std::unique_ptr<EventPump> m_pump;

@@ -24,6 +24,16 @@ double mebibytes(std::size_t bytes) { return static_cast<double>(bytes) / (1024.
 
 }  // namespace
 
+void RunFigures::launchStarts() { m_launchStart = Clock::now(); }
+
+void RunFigures::launchEnded()
+{
+    const double milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - m_launchStart).count();
+    char line[96];
+    std::snprintf(line, sizeof line, "measure: launch before the first frame %.2f ms\n", milliseconds);
+    m_out << line << std::flush;
+}
+
 void RunFigures::frameStarts()
 {
     m_frameStart = Clock::now();

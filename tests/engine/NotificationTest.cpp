@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -197,6 +199,41 @@ TEST(MainThreadQueueTest, AttachedQueueRunsAtTheStartOfTheNextFrame)
     Director::instance().step(1.0f / 30);
     EXPECT_EQ(ran, 1);
     Director::instance().reset();
+}
+
+TEST(MainThreadQueueTest, AWaitBetweenFramesEndsAsSoonAsAWorkerHandsSomethingOver)
+{
+    using Clock = std::chrono::steady_clock;
+    MainThreadQueue& queue = MainThreadQueue::instance();
+    queue.runPending();
+    // Whatever came before the first wait (a test above posted) is taken as news already.
+    queue.waitForWork(Clock::now());
+
+    EXPECT_FALSE(queue.waitForWork(Clock::now() + std::chrono::milliseconds(20))) << "nothing came: the full wait";
+
+    const struct {
+        const char* what;
+        std::function<void()> news;
+    } cases[] = {
+        {"work posted", [&] { queue.post([] {}); }},
+        {"a progress published by other means", [&] { queue.wake(); }},
+    };
+    for (const auto& c : cases) {
+        const auto start = Clock::now();
+        std::thread worker([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            c.news();
+        });
+        EXPECT_TRUE(queue.waitForWork(start + std::chrono::seconds(30))) << c.what;
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(20)) << c.what << ": woken, not timed out";
+        worker.join();
+        // News from before a wait ends it at once, and only that one wait.
+        c.news();
+        EXPECT_TRUE(queue.waitForWork(Clock::now() + std::chrono::seconds(30))) << c.what;
+        EXPECT_FALSE(queue.waitForWork(Clock::now() + std::chrono::milliseconds(5)))
+            << c.what << ": work still queued does not wake every later wait";
+    }
+    queue.runPending();
 }
 
 }  // namespace
