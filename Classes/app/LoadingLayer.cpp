@@ -130,10 +130,10 @@ private:
 
 SheetHandOut g_handOut;
 
-std::function<bool()>& loginServerWait()
+LoadingLayer::LoginServerStart& loginServerStart()
 {
-    static std::function<bool()> wait;
-    return wait;
+    static LoadingLayer::LoginServerStart start;
+    return start;
 }
 
 }  // namespace
@@ -201,15 +201,29 @@ bool LoadingLayer::init()
     engine::log("music %s", soundOn ? "1" : "0");
     EntityMgr::instance()->m_bSoundOn = soundOn;
 
-    connectAndAskForConfiguration();
+    connectWhenServerReady(false);
     return true;
 }
 
-void LoadingLayer::setLoginServerWait(std::function<bool()> wait) { loginServerWait() = std::move(wait); }
+void LoadingLayer::setLoginServerStart(LoginServerStart start) { loginServerStart() = std::move(start); }
+
+void LoadingLayer::connectWhenServerReady(bool waitForIt)
+{
+    const LoginServerStart& start = loginServerStart();
+    m_connectionPending = false;
+    if (!start.ended || !start.finish) {
+        connectAndAskForConfiguration();
+        return;
+    }
+    if (!waitForIt && !start.ended()) {
+        m_connectionPending = true;
+        return;
+    }
+    if (start.finish()) connectAndAskForConfiguration();
+}
 
 void LoadingLayer::connectAndAskForConfiguration()
 {
-    if (loginServerWait() && !loginServerWait()()) return;
     MsgDispatch* dispatch = EntityMgr::instance()->getMsgDispatch();
     if (!dispatch || !dispatch->connectLoginServer()) return;
     protocol::CMD_GP_GetConfig query;
@@ -275,6 +289,7 @@ void LoadingLayer::loadPlist()
 void LoadingLayer::update(float)
 {
     const int step = m_loadingStep;
+    if (m_connectionPending) connectWhenServerReady(step == kLoadingDone);
     if (step == kLoadingDone) {
         m_pPercentLabel->setString("100%");
         unscheduleUpdate();

@@ -1,10 +1,13 @@
 #pragma once
 // The first scene: a spinner and a percentage while two workers, one after the other, decode
 // the texture sheets (side by side on a small pool of its own) and register their sprite
-// frames. The main thread hands the decoded sheets to the texture cache without copying them
-// (only it may touch the cache's drawing side), restores the sound switch and makes the first
-// connection to the login server, asking for the configuration.
-// When the last sheet's frames are registered the start screen replaces it.
+// frames. Each sheet is decoded straight into memory the renderer draws from when the renderer
+// lends it (the main thread makes that memory at set-up, largest sheet first, while the pool
+// already decodes), so the main thread's hand-over to the texture cache copies nothing and no
+// sheet is ever held twice. The main thread also restores the sound switch and makes the first
+// connection to the login server, asking for the configuration. When the last sheet's frames
+// are registered the start screen replaces it; the workers wake the frame loop when a step the
+// main thread acts on is reached, so that costs no wait for the next frame.
 //
 // Progress is one increasing integer shared with the workers: 1 after set-up, 2 to 9 as the
 // sheets are decoded, 10 to 16 and then 20 as their frames are registered.
@@ -41,10 +44,17 @@ public:
     static void loadPlist();
 
     // A host that starts its login server beside the loading (the desktop program's embedded
-    // servers) has the first connection wait for it: `wait` runs on the main thread just before
-    // that connection, after the decoding has begun, and answers whether there is a server to
-    // connect to at all. None by default.
-    static void setLoginServerWait(std::function<bool()> wait);
+    // servers) says how far that start is. The first connection is then made once it has ended:
+    // in set-up when it already has, otherwise in the first frame that finds it ended (the host
+    // wakes the frame loop for that), and at the latest before the start screen replaces this
+    // one; not at all when the server could not start. Called on the main thread: `ended` must
+    // not block; `finish` waits for the end and answers whether the server is up.
+    struct LoginServerStart {
+        std::function<bool()> ended;
+        std::function<bool()> finish;
+    };
+    // None by default: the login server is taken to be there already.
+    static void setLoginServerStart(LoginServerStart start);
 
     static int loadingStep() { return m_loadingStep; }
     int lastStepShown() const { return m_nLastStep; }
@@ -58,6 +68,8 @@ private:
     static void lendSheetMemory();
     void uploadDecodedSheets();
     static void releaseDecodedSheets();
+    // The first connection, once the login server's start has ended (`waitForIt`: now).
+    void connectWhenServerReady(bool waitForIt);
     void connectAndAskForConfiguration();
 
     static std::atomic<int> m_loadingStep;
@@ -65,6 +77,7 @@ private:
     static std::array<engine::Image*, 10> m_pImageArray;
 
     int m_nLastStep = 0;
+    bool m_connectionPending = false;
     engine::LabelTTF* m_pPercentLabel = nullptr;
     std::thread m_imageThread;
     std::thread m_plistThread;

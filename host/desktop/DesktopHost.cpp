@@ -76,11 +76,11 @@ int DesktopHost::run()
     if (m_figures) m_figures->launchStarts();
     launch();
     if (m_figures) m_figures->launchEnded();
-    if (!loginServerReady()) {
+    loop();
+    if (m_serversReady == false) {
         shutDown();
         return 1;
     }
-    loop();
     if (m_options.benchScene) reportBenchMemory();
     if (m_figures) m_figures->reportEnd(engine::TextureCache::instance().decodedBytes());
     shutDown();
@@ -126,7 +126,8 @@ void DesktopHost::pointAtLoginServer()
         return;
     }
     m_servers.startInBackground(m_dataFolder + EmbeddedServers::kDatabaseFileName, m_options.loginPort.value_or(0));
-    LoadingLayer::setLoginServerWait([this] { return loginServerReady(); });
+    LoadingLayer::setLoginServerStart(
+        {[this] { return m_servers.startHasEnded(); }, [this] { return loginServerReady(); }});
 }
 
 bool DesktopHost::loginServerReady()
@@ -246,7 +247,9 @@ void DesktopHost::launch()
 void DesktopHost::loop()
 {
     engine::Director& director = engine::Director::instance();
-    while (!m_quit) {
+    // The servers are waited for by the loading screen's first connection; when they failed
+    // the program has nothing to play against.
+    while (!m_quit && m_serversReady != false) {
         installAudioWhenOpened();
         for (HostEvent event : m_pump->pumpPending()) onHostEvent(event);
         if (m_quit || director.hasEnded() || QuitSignal::received()) break;
@@ -372,7 +375,7 @@ void DesktopHost::reportBenchMemory() const
 void DesktopHost::shutDown()
 {
     m_servers.stop();
-    LoadingLayer::setLoginServerWait(nullptr);
+    LoadingLayer::setLoginServerStart({});
     // Without a data folder the settings were never opened; asking for them now would open
     // them somewhere else.
     if (!m_dataFolder.empty()) engine::UserSettings::instance().flush();

@@ -2,6 +2,7 @@
 
 #include "core/BuildSettings.h"
 #include "engine/Log.h"
+#include "engine/MainThreadQueue.h"
 #include "server/ServerHost.h"
 
 namespace desktop {
@@ -33,10 +34,13 @@ void EmbeddedServers::startInBackground(const std::string& databasePath, std::ui
     m_databasePath = databasePath;
     m_host = std::make_unique<zipai_server::ServerHost>();
     m_started = false;
+    m_startEnded = false;
     m_startError.clear();
     m_starting = std::thread([this, options] {
         m_started = m_host->start(options, m_startError);
         if (!m_started) m_host->stop();
+        m_startEnded = true;
+        engine::MainThreadQueue::instance().wake();
     });
 }
 

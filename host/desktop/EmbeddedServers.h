@@ -4,6 +4,7 @@
 // server through the build settings' run-time override, and the login server's list names
 // the game server.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,6 +34,9 @@ public:
     // caller has better things to do meanwhile. finishStart waits for it and answers as start
     // does (again when called twice).
     void startInBackground(const std::string& databasePath, std::uint16_t loginPort);
+    // Whether that start has ended (either way), without waiting; the frame loop is woken when
+    // it does.
+    bool startHasEnded() const { return m_startEnded; }
     bool finishStart(std::string& error);
     // Stops both and joins their threads; the client's login server goes back to the default.
     // Safe to call twice.
@@ -47,6 +51,7 @@ private:
     std::string m_databasePath;
     std::thread m_starting;
     bool m_started = false;  // the start in the background succeeded
+    std::atomic<bool> m_startEnded{false};  // ...and that is known
     std::string m_startError;
     bool m_running = false;
 };
