@@ -105,6 +105,7 @@ struct GameRun {
     unsigned startScreenFrame = 0;
     double launchMs = 0;
     double longestLoadingFrameMs = 0;
+    double longestLoadingIntervalMs = 0;  // between frame starts: 33.3 when every frame is on time
     double idleShare = 0;  // of one core, 0..1
     unsigned idleFrames = 0;
     unsigned idlePainted = 0;
@@ -151,6 +152,9 @@ GameRun runGame(const std::string& dataFolder)
             handedOver = true;
         } else if (std::sscanf(line, "measure: launch before the first frame %lf ms", &a) == 1) {
             run.launchMs = a;
+        } else if (std::sscanf(line, "measure: longest time from one frame's start to the next until then %lf ms",
+                               &a) == 1) {
+            run.longestLoadingIntervalMs = a;
         } else if (std::sscanf(line, "measure: longest frame until then %lf ms", &a) == 1) {
             run.longestLoadingFrameMs = a;
         } else if (std::sscanf(line, "measure: idle %u frames (%u painted), main thread %lf s of CPU in %lf s",
@@ -230,8 +234,8 @@ int main(int argc, char** argv)
     if (length <= 0) return 1;
     self[length] = 0;
 
-    std::vector<double> decodes, startUps, startUpRatios, longestFrames, launches, idleShares, emptyShares, memory,
-        floors;
+    std::vector<double> decodes, startUps, startUpRatios, longestFrames, longestIntervals, launches, idleShares,
+        emptyShares, memory, floors;
     unsigned firstFrame = ~0u, lastFrame = 0;
     GameRun last;
     for (int i = 0; i < runs; ++i) {
@@ -251,6 +255,7 @@ int main(int argc, char** argv)
         const double empty = emptyLoopShare(run.idleFrames);
         floors.push_back(floor);
         launches.push_back(run.launchMs);
+        longestIntervals.push_back(run.longestLoadingIntervalMs);
         firstFrame = std::min(firstFrame, run.startScreenFrame);
         lastFrame = std::max(lastFrame, run.startScreenFrame);
         decodes.push_back(decode);
@@ -263,11 +268,12 @@ int main(int argc, char** argv)
         last = run;
         std::printf(
             "run %d: start screen %.3f s at frame %u, sheets decoded %.3f s (%.2f x); launch %.2f ms, longest "
-            "loading frame %.2f ms; idle %.3f%% of a core (%u of %u frames painted), empty loop %.3f%%; peak "
+            "loading frame %.2f ms (%.2f ms to the next); idle %.3f%% of a core (%u of %u frames painted), empty loop "
+            "%.3f%%; peak "
             "%.1f MiB over textures %.1f MiB (%.2f x), libraries alone %.1f MiB\n",
             i + 1, run.startScreenSeconds, run.startScreenFrame, decode, run.startScreenSeconds / decode, run.launchMs,
-            run.longestLoadingFrameMs, 100 * run.idleShare, run.idlePainted, run.idleFrames, 100 * empty, run.peakMiB,
-            run.texturesMiB, run.peakOverTextures, floor);
+            run.longestLoadingFrameMs, run.longestLoadingIntervalMs, 100 * run.idleShare, run.idlePainted,
+            run.idleFrames, 100 * empty, run.peakMiB, run.texturesMiB, run.peakOverTextures, floor);
         std::fflush(stdout);
     }
     std::printf("\nClient start-up summary, median of %d paired runs (first run: %.2f x)\n", runs, startUpRatios[0]);
@@ -281,6 +287,8 @@ int main(int argc, char** argv)
                 texturesMiB > 0 ? (last.peakMiB - median(floors)) / texturesMiB : 0, median(floors));
     std::printf("  %-58s %9.2f ms  (goal <= 8 ms: %s)\n", "longest single frame while loading", median(longestFrames),
                 median(longestFrames) <= 8 ? "met" : "NOT met");
+    std::printf("  %-58s %9.2f ms  (%.1f ms when no frame is late)\n",
+                "longest from a frame's start to the next, loading", median(longestIntervals), 1000 * kFrameInterval);
     std::printf("  %-58s %9.2f ms\n", "launch, before the first frame", median(launches));
     printRatio("idle start screen / empty clear-and-present loop, % of a core", 100 * median(idleShares),
                100 * median(emptyShares), "% ", 1.2);

@@ -39,29 +39,62 @@ void MainThreadQueue::post(Task task)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_tasks.push_back(std::move(task));
-        m_woken = true;
     }
     m_arrived.notify_all();
+}
+
+void MainThreadQueue::postBetweenFrames(Task task)
+{
+    if (!task) return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_betweenFrames.push_back(std::move(task));
+}
+
+void MainThreadQueue::setHostRunsGaps(bool runs)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_hostRunsGaps = runs;
 }
 
 void MainThreadQueue::wake()
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_woken = true;
+        m_frameWanted = true;
     }
     m_arrived.notify_all();
 }
 
-bool MainThreadQueue::waitForWork(std::chrono::steady_clock::time_point deadline)
+bool MainThreadQueue::runUntil(std::chrono::steady_clock::time_point deadline)
 {
+    using Clock = std::chrono::steady_clock;
+    // Off the main thread nothing may run: only a wake ends the wait early.
+    const bool mayRun = isMainThread();
+    auto ready = [&] { return m_frameWanted || (mayRun && !m_tasks.empty()); };
     std::unique_lock<std::mutex> lock(m_mutex);
-    // Only what came since the last wait ends it early: work still queued from before waits
-    // for a frame, and while the director stands still (the host in the background) the loop
-    // would otherwise spin.
-    const bool early = m_arrived.wait_until(lock, deadline, [this] { return m_woken; });
-    m_woken = false;
-    return early;
+    for (;;) {
+        if (mayRun && !m_tasks.empty()) {
+            lock.unlock();
+            runPending();
+            // Work that keeps coming must not hold the next frame back for good.
+            if (Clock::now() >= deadline) return false;
+            lock.lock();
+            continue;
+        }
+        if (m_frameWanted) {
+            m_frameWanted = false;
+            return true;
+        }
+        if (mayRun && m_hostRunsGaps && !m_betweenFrames.empty() && Clock::now() < deadline) {
+            Task task = std::move(m_betweenFrames.front());
+            m_betweenFrames.pop_front();
+            lock.unlock();
+            task();
+            lock.lock();
+            continue;
+        }
+        if (!m_arrived.wait_until(lock, deadline, ready)) return false;
+    }
 }
 
 std::size_t MainThreadQueue::runPending()
@@ -74,6 +107,10 @@ std::size_t MainThreadQueue::runPending()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         batch.swap(m_tasks);
+        if (!m_hostRunsGaps) {
+            for (Task& task : m_betweenFrames) batch.push_back(std::move(task));
+            m_betweenFrames.clear();
+        }
     }
     for (Task& task : batch) task();
     return batch.size();

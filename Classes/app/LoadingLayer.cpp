@@ -79,15 +79,13 @@ public:
         int width = 0;
         int height = 0;  // both 0 when the file is no PNG whose size could be read
     };
-    using Order = std::array<int, LoadingLayer::kSheetCount>;
 
-    // Main thread, before the pool starts: reads each sheet's size.
-    void plan()
+    // Main thread, before the pool starts: reads each sheet's size. Returns the round's number.
+    int plan()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (int i = 0; i < LoadingLayer::kSheetCount; ++i) {
             bool opaque = false;
-            m_sizes[i] = Size{};
             if (!engine::Image::readStreamableSize(kSheets[i].image, m_sizes[i].width, m_sizes[i].height, opaque))
                 m_sizes[i] = Size{};
             m_order[i] = i;
@@ -95,10 +93,18 @@ public:
         std::stable_sort(m_order.begin(), m_order.end(), [this](int a, int b) { return area(a) > area(b); });
         m_ready = 0;
         m_taken = 0;
+        m_cancelled = false;
+        return ++m_round;
     }
-    const Order& order() const { return m_order; }
+    // Main thread: the next sheet that still needs its image in `round`, or -1.
+    int nextToPrepare(int round) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (round != m_round || m_cancelled || m_ready >= LoadingLayer::kSheetCount) return -1;
+        return m_order[m_ready];
+    }
     Size size(int sheet) const { return m_sizes[sheet]; }
-    // Main thread: the image of the next sheet in order is in its slot.
+    // Main thread: that sheet's image is in its slot.
     void ready()
     {
         {
@@ -107,25 +113,37 @@ public:
         }
         m_changed.notify_all();
     }
-    // Worker: the next sheet to decode once its image is there; -1 when every sheet is taken.
+    // Main thread: no more images come; workers waiting for one stop.
+    void cancel()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_cancelled = true;
+        }
+        m_changed.notify_all();
+    }
+    // Worker: the next sheet to decode once its image is there; -1 when every sheet is taken
+    // or the round was cancelled.
     int next()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         if (m_taken >= LoadingLayer::kSheetCount) return -1;
         const int position = m_taken++;
-        m_changed.wait(lock, [&] { return m_ready > position; });
-        return m_order[position];
+        m_changed.wait(lock, [&] { return m_ready > position || m_cancelled; });
+        return m_ready > position ? m_order[position] : -1;
     }
 
 private:
     long area(int sheet) const { return static_cast<long>(m_sizes[sheet].width) * m_sizes[sheet].height; }
 
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::array<Size, LoadingLayer::kSheetCount> m_sizes{};
-    Order m_order{};
+    std::array<int, LoadingLayer::kSheetCount> m_order{};
     int m_ready = 0;
     int m_taken = 0;
+    bool m_cancelled = false;
+    int m_round = 0;
 };
 
 SheetHandOut g_handOut;
@@ -155,7 +173,8 @@ engine::Scene* LoadingLayer::scene()
 LoadingLayer::~LoadingLayer()
 {
     // A layer torn down mid-load (the program ends) still waits for its workers, which write
-    // the shared progress and slots.
+    // the shared progress and slots; those still waiting for a sheet's image stop.
+    g_handOut.cancel();
     if (m_imageThread.joinable()) m_imageThread.join();
     if (m_plistThread.joinable()) m_plistThread.join();
     releaseDecodedSheets();
@@ -192,9 +211,12 @@ bool LoadingLayer::init()
 
     // Each sheet is decoded straight into memory the renderer draws from, made here on the
     // main thread (only it may touch the renderer) while the pool already decodes the first.
-    g_handOut.plan();
+    m_sheetRound = g_handOut.plan();
     m_imageThread = std::thread(&LoadingLayer::loadImage);
-    lendSheetMemory();
+    // The largest sheet's memory now, so that its decoding starts at once; the others' between
+    // frames.
+    prepareNextSheet(m_sheetRound);
+    prepareRemainingSheets();
     scheduleUpdate();
 
     const bool soundOn = stored_settings::soundOn(true);
@@ -232,16 +254,24 @@ void LoadingLayer::connectAndAskForConfiguration()
     dispatch->loginSock().sendData(protocol::MDM_GP_LOGON, protocol::SUB_GP_CONFIG, record.data(), record.size());
 }
 
-void LoadingLayer::lendSheetMemory()
+bool LoadingLayer::prepareNextSheet(int round)
 {
-    engine::TextureCache& textures = engine::TextureCache::instance();
-    for (int sheet : g_handOut.order()) {
-        auto* image = new engine::Image();
-        const SheetHandOut::Size size = g_handOut.size(sheet);
-        if (size.width > 0) image->lendMemory(textures.lendMemory(size.width, size.height));
-        m_pImageArray[sheet] = image;
-        g_handOut.ready();
-    }
+    const int sheet = g_handOut.nextToPrepare(round);
+    if (sheet < 0) return false;
+    auto* image = new engine::Image();
+    const SheetHandOut::Size size = g_handOut.size(sheet);
+    if (size.width > 0) image->lendMemory(engine::TextureCache::instance().lendMemory(size.width, size.height));
+    m_pImageArray[sheet] = image;
+    g_handOut.ready();
+    return true;
+}
+
+void LoadingLayer::prepareRemainingSheets() const
+{
+    // One sheet a task, between frames: making a large sheet's memory costs milliseconds (every
+    // page of it is touched), all of them together more than a frame's share.
+    for (int i = 1; i < kSheetCount; ++i)
+        engine::MainThreadQueue::instance().postBetweenFrames([round = m_sheetRound] { prepareNextSheet(round); });
 }
 
 void LoadingLayer::loadImage()

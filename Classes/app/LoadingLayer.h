@@ -65,7 +65,10 @@ protected:
 
 private:
     void showStep(int step);
-    static void lendSheetMemory();
+    // Main thread: makes the image of the next sheet the pool waits for, decoded into the
+    // renderer's own memory where it lends it; false when none is left in `round`.
+    static bool prepareNextSheet(int round);
+    void prepareRemainingSheets() const;
     void uploadDecodedSheets();
     static void releaseDecodedSheets();
     // The first connection, once the login server's start has ended (`waitForIt`: now).
@@ -78,6 +81,7 @@ private:
 
     int m_nLastStep = 0;
     bool m_connectionPending = false;
+    int m_sheetRound = 0;
     engine::LabelTTF* m_pPercentLabel = nullptr;
     std::thread m_imageThread;
     std::thread m_plistThread;

@@ -47,10 +47,11 @@ double mebibytes(std::size_t bytes) { return static_cast<double>(bytes) / (1024.
 DesktopHost::DesktopHost(HostOptions options, std::ostream& out)
     : m_options(std::move(options)),
       m_out(out),
-      // Between frames the loop waits on the main-thread queue: what a worker hands over is
-      // taken up by a frame at once, not at the next frame's deadline.
+      // Between frames the loop waits on the main-thread queue: what is handed over runs in the
+      // gap rather than inside the next frame, and news a worker wakes it for is taken up by a
+      // frame at once, not at the next frame's deadline.
       m_pacer(AppDelegate::kFrameInterval, {}, [](double seconds) {
-          engine::MainThreadQueue::instance().waitForWork(
+          engine::MainThreadQueue::instance().runUntil(
               std::chrono::steady_clock::now() +
               std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds)));
       })
@@ -227,6 +228,8 @@ bool DesktopHost::prepareScreenshotFolder()
 void DesktopHost::launch()
 {
     m_pump = std::make_unique<EventPump>(engine::Director::instance(), engine::IMEDispatcher::instance());
+    // The loop's wait between frames runs the work that may wait for a gap (see loop).
+    engine::MainThreadQueue::instance().setHostRunsGaps(true);
     engine::TextureCache::instance().setMemorySource(&m_surface->textureMemory());
     const engine::Size size = m_surface->windowSize();
     engine::Director& director = engine::Director::instance();
@@ -389,6 +392,7 @@ void DesktopHost::shutDown()
     // The scenes go while the renderer that holds their uploads (and what it lent to the
     // loading screen) still exists.
     if (m_surface) engine::Director::instance().reset();
+    engine::MainThreadQueue::instance().setHostRunsGaps(false);
     engine::TextureCache::instance().setMemorySource(nullptr);
     m_census.reset();
     m_pump.reset();

@@ -43,6 +43,9 @@ private:
     unsigned m_longestLoadingFrameAt = 0;
     Clock::time_point m_frameStart;
     Clock::time_point m_launchStart;
+    // From one frame's start to the next while loading: a frame held up by work between frames
+    // shows here, not in the frame's own time.
+    double m_longestLoadingInterval = 0;
     bool m_idleStarted = false;
     unsigned m_framesSinceIdle = 0;
     unsigned m_paintedSinceIdle = 0;

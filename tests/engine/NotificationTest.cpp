@@ -201,39 +201,42 @@ TEST(MainThreadQueueTest, AttachedQueueRunsAtTheStartOfTheNextFrame)
     Director::instance().reset();
 }
 
-TEST(MainThreadQueueTest, AWaitBetweenFramesEndsAsSoonAsAWorkerHandsSomethingOver)
+TEST(MainThreadQueueTest, BetweenFramesWorkRunsAsItComesAndAWakeStartsTheNextFrameAtOnce)
 {
     using Clock = std::chrono::steady_clock;
     MainThreadQueue& queue = MainThreadQueue::instance();
     queue.runPending();
-    // Whatever came before the first wait (a test above posted) is taken as news already.
-    queue.waitForWork(Clock::now());
+    queue.runUntil(Clock::now());  // a wake left by a test before
 
-    EXPECT_FALSE(queue.waitForWork(Clock::now() + std::chrono::milliseconds(20))) << "nothing came: the full wait";
+    auto start = Clock::now();
+    EXPECT_FALSE(queue.runUntil(start + std::chrono::milliseconds(20))) << "nothing came: the whole gap";
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(20));
 
-    const struct {
-        const char* what;
-        std::function<void()> news;
-    } cases[] = {
-        {"work posted", [&] { queue.post([] {}); }},
-        {"a progress published by other means", [&] { queue.wake(); }},
-    };
-    for (const auto& c : cases) {
-        const auto start = Clock::now();
-        std::thread worker([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            c.news();
+    int ran = 0;
+    std::thread::id ranOn;
+    start = Clock::now();
+    std::thread worker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        queue.post([&] {
+            ++ran;
+            ranOn = std::this_thread::get_id();
         });
-        EXPECT_TRUE(queue.waitForWork(start + std::chrono::seconds(30))) << c.what;
-        EXPECT_LT(Clock::now() - start, std::chrono::seconds(20)) << c.what << ": woken, not timed out";
-        worker.join();
-        // News from before a wait ends it at once, and only that one wait.
-        c.news();
-        EXPECT_TRUE(queue.waitForWork(Clock::now() + std::chrono::seconds(30))) << c.what;
-        EXPECT_FALSE(queue.waitForWork(Clock::now() + std::chrono::milliseconds(5)))
-            << c.what << ": work still queued does not wake every later wait";
-    }
-    queue.runPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        queue.wake();
+    });
+    EXPECT_TRUE(queue.runUntil(start + std::chrono::seconds(30))) << "woken for a frame";
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(20)) << "at once, not at the deadline";
+    worker.join();
+    EXPECT_EQ(ran, 1) << "work handed over in the gap ran in it, without ending it";
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+
+    // Work queued before the gap runs in it; a wake from before ends the next gap at once, and
+    // only that one.
+    queue.post([&] { ++ran; });
+    queue.wake();
+    EXPECT_TRUE(queue.runUntil(Clock::now() + std::chrono::seconds(30)));
+    EXPECT_EQ(ran, 2);
+    EXPECT_FALSE(queue.runUntil(Clock::now() + std::chrono::milliseconds(5)));
 }
 
 }  // namespace
