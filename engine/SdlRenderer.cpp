@@ -361,6 +361,10 @@ SDL_Texture* SdlRenderer::uploadPixels(Texture& texture)
             filled = texture.decodeInto(static_cast<unsigned char*>(pixels), pitch);
             SDL_UnlockTexture(uploaded);
         }
+    } else if (!texture.pixels().empty()) {
+        // Pixels held already go up as they are: a passing copy would hold the sheet twice more.
+        filled = SDL_UpdateTexture(uploaded, nullptr, texture.pixels().data(), width * 4) == 0;
+        if (filled) texture.releasePixelsAfterUpload();
     } else {
         std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 4);
         filled = texture.decodeInto(pixels.data(), width * 4) &&
