@@ -58,6 +58,8 @@ void BM_ConcurrentTables(benchmark::State& state)
     const size_t tables = static_cast<size_t>(state.range(0));
     ServerHostOptions options;
     options.config.seed = 99;
+    // Seating thousands of players is not what is measured: the cheapest password hash.
+    options.config.accounts.credentials = kLightestCredentialLimits;
     options.config.timing.botDelay = options.config.timing.outCardTimeout = std::chrono::milliseconds(0);
     options.config.timing.operateTimeout = options.config.timing.continueTimeout = std::chrono::milliseconds(0);
     options.config.timing.dealPause = std::chrono::seconds(0);
@@ -75,12 +77,12 @@ void BM_ConcurrentTables(benchmark::State& state)
     for (size_t i = 0; i < tables; ++i) {
         NewAccount account;
         account.name = "load" + std::to_string(i);
-        account.digest = digestOf("pw");
+        account.credential = digestOf("pw");
         account.gold = 1 << 30;
         uint32_t id = 0;
         host.store().createAccount(account, id);
         clients.push_back(std::make_unique<ScriptedClient>());
-        if (!seat(*clients.back(), host.gamePort(), id, account.digest)) {
+        if (!seat(*clients.back(), host.gamePort(), id, digestOf("pw"))) {
             state.SkipWithError("a client could not be seated");
             return;
         }

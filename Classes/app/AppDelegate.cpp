@@ -12,6 +12,7 @@
 #include "engine/Scene.h"
 #include "entity/RoomFrame.h"
 #include "entity/UserItem.h"
+#include "msgDispatch/MsgDispatch.h"
 
 AppDelegate::~AppDelegate() { engine::log("AppDelegate destroyed"); }
 
@@ -45,6 +46,8 @@ bool AppDelegate::applicationDidFinishLaunching()
 void AppDelegate::applicationDidEnterBackground()
 {
     engine::Director::instance().stopAnimation();
+    // Without frames nothing pumps the connection: the servers would drop a silent player.
+    if (MsgDispatch* dispatch = EntityMgr::instance()->getMsgDispatch()) dispatch->setInBackground(true);
     engine::AudioEngine::instance().pauseBackgroundMusic();
     engine::AudioEngine::instance().pauseAllEffects();
 }
@@ -52,6 +55,7 @@ void AppDelegate::applicationDidEnterBackground()
 void AppDelegate::applicationWillEnterForeground()
 {
     engine::Director& director = engine::Director::instance();
+    if (MsgDispatch* dispatch = EntityMgr::instance()->getMsgDispatch()) dispatch->setInBackground(false);
     director.resume();
     director.startAnimation();
     engine::AudioEngine::instance().resumeBackgroundMusic();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/EntityMgr.h"
+#include "core/Notifications.h"
 #include "core/StoredSettings.h"
 #include "engine/ActionComposite.h"
 #include "engine/ActionInterval.h"
@@ -19,13 +20,13 @@
 #include "engine/LabelTTF.h"
 #include "engine/Log.h"
 #include "engine/MainThreadQueue.h"
+#include "engine/NotificationCenter.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
 #include "engine/TextureMemory.h"
 #include "msgDispatch/MsgDispatch.h"
-#include "protocol/LoginProtocol.h"
 #include "ui/StartLayer.h"
 #include "ui/Widgets.h"
 
@@ -63,6 +64,9 @@ std::mt19937& percentJitter()
 int jitter(int below) { return static_cast<int>(percentJitter()() % static_cast<unsigned>(below)); }
 
 std::string percent(int value) { return std::to_string(value) + "%"; }
+
+// The start screen shows its connection prompt for it.
+void postNetworkShut() { engine::NotificationCenter::instance().postNotification(notice::MSG_UI_ANS_NETWORKSHUT); }
 
 long secondsSince(std::chrono::steady_clock::time_point start)
 {
@@ -247,11 +251,25 @@ void LoadingLayer::connectWhenServerReady(bool waitForIt)
 void LoadingLayer::connectAndAskForConfiguration()
 {
     MsgDispatch* dispatch = EntityMgr::instance()->getMsgDispatch();
-    if (!dispatch || !dispatch->connectLoginServer()) return;
-    protocol::CMD_GP_GetConfig query;
-    query.dwValue = kConfigurationQuery;
-    const std::vector<std::uint8_t> record = query.encode();
-    dispatch->loginSock().sendData(protocol::MDM_GP_LOGON, protocol::SUB_GP_CONFIG, record.data(), record.size());
+    if (!dispatch) return;
+    dispatch->askForConfiguration(kConfigurationQuery,
+                                  [shown = std::weak_ptr<FirstConnection>(m_firstConnection)](bool connected) {
+                                      if (const auto outcome = shown.lock()) {
+                                          *outcome = connected ? FirstConnection::Made : FirstConnection::Failed;
+                                          return;
+                                      }
+                                      if (!connected) postNetworkShut();
+                                  });
+}
+
+void LoadingLayer::reportLostFirstConnection()
+{
+    const FirstConnection outcome = *m_firstConnection;
+    m_firstConnection.reset();
+    MsgDispatch* dispatch = EntityMgr::instance()->getMsgDispatch();
+    // Made, then lost while no screen listened (the login server closed it or sent garbage).
+    const bool lost = outcome == FirstConnection::Made && dispatch && !dispatch->isLoginServerConnected();
+    if (outcome == FirstConnection::Failed || lost) postNetworkShut();
 }
 
 bool LoadingLayer::prepareNextSheet(int round)
@@ -332,6 +350,7 @@ void LoadingLayer::update(float)
         }
         start->addChild(layer);
         engine::Director::instance().replaceScene(start);
+        reportLostFirstConnection();
         return;
     }
     if (step == m_nLastStep) return;

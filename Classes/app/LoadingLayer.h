@@ -2,12 +2,13 @@
 // The first scene: a spinner and a percentage while two workers, one after the other, decode
 // the texture sheets (side by side on a small pool of its own) and register their sprite
 // frames. Each sheet is decoded straight into memory the renderer draws from when the renderer
-// lends it (the main thread makes that memory at set-up, largest sheet first, while the pool
-// already decodes), so the main thread's hand-over to the texture cache copies nothing and no
-// sheet is ever held twice. The main thread also restores the sound switch and makes the first
-// connection to the login server, asking for the configuration. When the last sheet's frames
-// are registered the start screen replaces it; the workers wake the frame loop when a step the
-// main thread acts on is reached, so that costs no wait for the next frame.
+// lends it (the main thread makes that memory, largest sheet first, while the pool already
+// decodes), so the main thread's hand-over to the texture cache copies nothing and no sheet is
+// ever held twice. The main thread also restores the sound switch and has the session worker
+// make the first connection to the login server, asking for the configuration. When the last
+// sheet's frames are registered the start screen replaces it, and hears of a login server that
+// could not be reached or broke the connection while loading showed. The workers wake the frame
+// loop when a step the main thread acts on is reached, so that costs no wait for the next frame.
 //
 // Progress is one increasing integer shared with the workers: 1 after set-up, 2 to 9 as the
 // sheets are decoded, 10 to 16 and then 20 as their frames are registered.
@@ -15,6 +16,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -74,10 +76,16 @@ private:
     // The first connection, once the login server's start has ended (`waitForIt`: now).
     void connectWhenServerReady(bool waitForIt);
     void connectAndAskForConfiguration();
+    void reportLostFirstConnection();
 
     static std::atomic<int> m_loadingStep;
     // The decoded sheets in loading order; two spare slots stay empty.
     static std::array<engine::Image*, 10> m_pImageArray;
+
+    // The configuration connect's outcome, for as long as this screen shows; an outcome that
+    // comes later goes to the start screen directly.
+    enum class FirstConnection { Pending, Made, Failed };
+    std::shared_ptr<FirstConnection> m_firstConnection = std::make_shared<FirstConnection>(FirstConnection::Pending);
 
     int m_nLastStep = 0;
     bool m_connectionPending = false;

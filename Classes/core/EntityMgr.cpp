@@ -2,6 +2,19 @@
 
 #include "engine/Log.h"
 
+namespace {
+
+// The pointer is forgotten only once its object is gone: destroying the dispatcher joins its
+// session worker, whose last job may still reach the entities through this manager.
+template <class Owned>
+void destroy(Owned& owner)
+{
+    if (owner) owner.get_deleter()(owner.get());
+    owner.release();
+}
+
+}  // namespace
+
 EntityMgr::EntityMgr() = default;
 
 EntityMgr::~EntityMgr() { clear(); }
@@ -22,8 +35,8 @@ bool EntityMgr::init()
 void EntityMgr::clear()
 {
     engine::log("EntityMgr clear");
-    m_pMsgDispatch.reset();
-    m_pLogin.reset();
-    m_pRoomFrame.reset();
+    destroy(m_pMsgDispatch);
+    destroy(m_pLogin);
+    destroy(m_pRoomFrame);
     engine::log("EntityMgr  clear1");
 }

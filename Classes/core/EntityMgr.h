@@ -40,7 +40,8 @@ public:
     // call while the entities exist changes nothing and returns false, and so does a call
     // before a factory is set.
     bool init();
-    // Deletes MsgDispatch, Login and RoomFrame, in that order; nothing may use them afterwards.
+    // Deletes MsgDispatch (which stops and joins its session worker first), Login and
+    // RoomFrame, in that order; nothing may use them afterwards.
     void clear();
 
     Login* getLogin() const { return m_pLogin.get(); }

@@ -12,6 +12,7 @@
 #include "core/Payloads.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
+#include "engine/MainThreadQueue.h"
 #include "engine/NotificationCenter.h"
 #include "foundation/MD5.h"
 #include "msgDispatch/ServerText.h"
@@ -20,10 +21,8 @@
 
 namespace {
 
-constexpr char kRecoveryMachineText[] = "123";
 // The digest text the MD5 code writes is the field the requests carry.
 static_assert(CMD5Encrypt::DIGEST_TEXT_SIZE == protocol::DIGEST_FIELD);
-constexpr std::uint32_t kConfigRequestValue = 2;
 
 std::string digestOf(const std::string& text)
 {
@@ -41,6 +40,11 @@ std::uint32_t currentUserId()
 void post(const char* name, engine::Ref* object = nullptr)
 {
     engine::NotificationCenter::instance().postNotification(name, object);
+}
+
+void postOnMainThread(const char* name)
+{
+    engine::MainThreadQueue::instance().post([name] { post(name); });
 }
 
 // What a granted reply changes in the player's record, and what its notice carries.
@@ -91,8 +95,14 @@ MsgDispatch::MsgDispatch(ClientSock::Clock clock)
       m_pGameSock(std::make_unique<ClientSock>(ClientSock::Server::Game, clock)),
       m_receiver(RECEIVE_BUFFER_SIZE, packet::MAX_PACKET)
 {
+    for (ClientSock* sock : {m_pLoginSock.get(), m_pGameSock.get()})
+        sock->setConnectInterrupt(&m_worker.connectInterrupt());
     m_pGameSock->setCurrentCheck([this] { return m_enLoginState == LOGIN_STATE_GAME; });
-    m_pGameSock->setReconnect([this] { return reconnectGame(); });
+    // The reconnect is the worker's: the framer reads the new stream from a later frame on.
+    m_pGameSock->setReconnect([this](const char* logPrefix) {
+        requestGameReconnect(logPrefix);
+        return false;
+    });
     // The framers only report a lost connection; telling the screens is the dispatcher's job.
     for (ClientSock* sock : {m_pLoginSock.get(), m_pGameSock.get()})
         sock->setConnectionLost([] { post(notice::MSG_UI_ANS_NETWORKSHUT); });
@@ -101,6 +111,8 @@ MsgDispatch::MsgDispatch(ClientSock::Clock clock)
 
 MsgDispatch::~MsgDispatch()
 {
+    // First of all: a job still running uses the framers and the tables.
+    m_worker.stop();
     GBEvent::instance()->unregist(GBEVENT_SOCKET_RECV, this, &MsgDispatch::onEventSocketRecv);
     engine::Director::instance().getScheduler().unscheduleUpdate(this);
 }
@@ -124,13 +136,45 @@ void MsgDispatch::pump()
 
 void MsgDispatch::setLoginState(enLoginState state) { m_enLoginState = state; }
 
+bool MsgDispatch::isLoginServerConnected()
+{
+    ConnectionLock lock(m_connectionMutex, std::try_to_lock);
+    return lock.owns_lock() && isLoginStreamUp();
+}
+
 void MsgDispatch::setCommandHandler(CommandHandler handler) { m_commandHandler = std::move(handler); }
 
 // --- connections -----------------------------------------------------------------------
 
+MsgDispatch::ConnectionLock MsgDispatch::takeConnection()
+{
+    ConnectionLock lock(m_connectionMutex, std::try_to_lock);
+    if (lock.owns_lock()) return lock;
+    if (!engine::isMainThread()) {
+        lock.lock();
+        return lock;
+    }
+    // A job may be connecting: what the main thread does now replaces that connection, so the
+    // job's connect gives up at once and the wait is only for the job's last steps.
+    ConnectInterrupt::Raised giveUp(m_worker.connectInterrupt());
+    lock.lock();
+    return lock;
+}
+
+MsgDispatch::ConnectionLock MsgDispatch::connectionForSend()
+{
+    ConnectionLock lock(m_connectionMutex, std::try_to_lock);
+    if (lock.owns_lock()) return lock;
+    // The main thread does not wait for a job, which may be connecting. Only the main thread
+    // queues jobs, so none can start between this look and the wait, which is then only for
+    // the background keep-alive's moment.
+    if (!engine::isMainThread() || !m_worker.isBusy()) lock.lock();
+    return lock;
+}
+
 int MsgDispatch::connectLoginServer()
 {
-    ConnectionLock lock = connectionLock();
+    ConnectionLock lock = takeConnection();
     ClearNetLink();
     const std::string host = build_settings::loginServerHost();
     if (!m_pLoginSock->connectGameServer(host.c_str(), build_settings::loginServerPort())) {
@@ -143,7 +187,7 @@ int MsgDispatch::connectLoginServer()
 
 int MsgDispatch::connectGameServer()
 {
-    ConnectionLock lock = connectionLock();
+    ConnectionLock lock = takeConnection();
     ClearNetLink();
     const tagGameServer server = m_ServerList.getGameServer(build_settings::GAME_KIND_ID);
     if (m_pGameSock->isConectServer()) m_pGameSock->closeSocket();
@@ -160,11 +204,9 @@ int MsgDispatch::connectGameServer()
     return 1;
 }
 
-bool MsgDispatch::reconnectGame() { return connectGameServer() == 1 && sendLoginPacket() == 1; }
-
 void MsgDispatch::closeLoginSocket()
 {
-    ConnectionLock lock = connectionLock();
+    ConnectionLock lock = takeConnection();
     m_pLoginSock->closeSocket();
     m_enLoginState = LOGIN_STATE_NONE;
     clearReceiveState();
@@ -172,7 +214,7 @@ void MsgDispatch::closeLoginSocket()
 
 void MsgDispatch::closeGameSocket()
 {
-    ConnectionLock lock = connectionLock();
+    ConnectionLock lock = takeConnection();
     engine::log(" MsgDispatch::closeGameSocket ....");
     m_pGameSock->closeSocket();
     m_enLoginState = LOGIN_STATE_NONE;
@@ -181,7 +223,7 @@ void MsgDispatch::closeGameSocket()
 
 void MsgDispatch::ClearNetLink()
 {
-    ConnectionLock lock = connectionLock();
+    ConnectionLock lock = takeConnection();
     switch (m_enLoginState.load()) {
         case LOGIN_STATE_LOGIN: closeLoginSocket(); break;
         case LOGIN_STATE_GAME: closeGameSocket(); break;
@@ -196,6 +238,112 @@ void MsgDispatch::clearReceiveState()
 }
 
 ClientSock& MsgDispatch::currentSock() { return m_enLoginState == LOGIN_STATE_LOGIN ? *m_pLoginSock : *m_pGameSock; }
+
+// --- the session worker --------------------------------------------------------------
+
+bool MsgDispatch::runOnSessionWorker(SessionWorker::Job job) { return m_worker.post(std::move(job)); }
+
+void MsgDispatch::deliver(Outcome outcome, bool result)
+{
+    if (outcome) engine::MainThreadQueue::instance().post([outcome = std::move(outcome), result] { outcome(result); });
+}
+
+void MsgDispatch::askForConfiguration(std::uint32_t query, Outcome outcome)
+{
+    runOnSessionWorker([this, query, outcome = std::move(outcome)]() mutable {
+        ConnectionLock lock = connectionLock();
+        const bool connected = connectLoginServer() == 1;
+        if (connected) sendGetConfigPacket(query);
+        lock.unlock();
+        deliver(std::move(outcome), connected);
+    });
+}
+
+void MsgDispatch::recoverPassword(const std::string& account, const std::string& machineId, Outcome outcome)
+{
+    runOnSessionWorker([this, account, machineId, outcome = std::move(outcome)]() mutable {
+        ConnectionLock lock = connectionLock();
+        closeLoginSocket();
+        const bool sent = connectLoginServer() == 1 && findPassword(account, machineId) == 1;
+        lock.unlock();
+        deliver(std::move(outcome), sent);
+    });
+}
+
+void MsgDispatch::ensureGameConnection()
+{
+    runOnSessionWorker([this] {
+        ConnectionLock lock = connectionLock();
+        if (!m_pGameSock->isConectServer()) connectAndLogInToGame();
+    });
+}
+
+bool MsgDispatch::sendToLoginServer(std::uint16_t mainCmdId, std::uint16_t subCmdId, std::vector<std::uint8_t> record,
+                                    Outcome outcome)
+{
+    // A queued job may be about to replace the connection: the request then goes after it.
+    // Only the main thread queues jobs, so none can start between this look and the send.
+    if (!m_worker.isBusy()) {
+        ConnectionLock lock(m_connectionMutex, std::try_to_lock);
+        if (lock.owns_lock() && isLoginStreamUp()) {
+            const bool sent = m_pLoginSock->sendData(mainCmdId, subCmdId, record.data(), record.size()) == 1;
+            lock.unlock();
+            deliver(std::move(outcome), sent);
+            return sent;
+        }
+    }
+    return runOnSessionWorker([this, mainCmdId, subCmdId, record = std::move(record),
+                               outcome = std::move(outcome)]() mutable {
+        ConnectionLock lock = connectionLock();
+        const bool connected = isLoginStreamUp() || connectLoginServer() == 1;
+        const bool sent = connected && m_pLoginSock->sendData(mainCmdId, subCmdId, record.data(), record.size()) == 1;
+        lock.unlock();
+        deliver(std::move(outcome), sent);
+    });
+}
+
+bool MsgDispatch::isLoginStreamUp() const
+{
+    return m_enLoginState == LOGIN_STATE_LOGIN && m_pLoginSock->isConectServer();
+}
+
+bool MsgDispatch::connectAndLogInToGame() { return connectGameServer() == 1 && sendLoginPacket() == 1; }
+
+void MsgDispatch::requestGameReconnect(const char* logPrefix)
+{
+    // Asked again every frame until the job has run.
+    if (m_reconnectQueued.exchange(true)) return;
+    runOnSessionWorker([this, prefix = std::string(logPrefix)] { reconnectGame(prefix); });
+}
+
+void MsgDispatch::reconnectGame(const std::string& logPrefix)
+{
+    ConnectionLock lock = connectionLock();
+    m_reconnectQueued = false;
+    // Since the request the game connection may have been closed on purpose, or made again.
+    if (m_enLoginState != LOGIN_STATE_GAME || m_pGameSock->isConectServer()) return;
+    const bool connected = connectAndLogInToGame();
+    engine::log("%snetwork reconnect %s...", logPrefix.c_str(), connected ? "success" : "faild");
+}
+
+void MsgDispatch::setInBackground(bool background)
+{
+    m_bInBackground = background;
+    if (background)
+        m_worker.setTick([this] { keepAliveInBackground(); }, BACKGROUND_TICK);
+    else
+        m_worker.clearTick();
+}
+
+void MsgDispatch::keepAliveInBackground()
+{
+    // The main thread holds the connection only for moments; this tick can wait for the next.
+    ConnectionLock lock(m_connectionMutex, std::try_to_lock);
+    if (!lock.owns_lock() || m_enLoginState == LOGIN_STATE_NONE) return;
+    ClientSock& sock = currentSock();
+    if (!sock.isConectServer() || sock.keepAliveIfSilent()) return;
+    postOnMainThread(notice::MSG_UI_ANS_NETWORKSHUT);
+}
 
 // --- tables ----------------------------------------------------------------------------
 
@@ -227,7 +375,8 @@ int MsgDispatch::sendSocketDate(std::uint16_t mainCmdId, std::uint16_t subCmdId)
 
 int MsgDispatch::sendSocketDate(std::uint16_t mainCmdId, std::uint16_t subCmdId, const void* data, std::size_t length)
 {
-    ConnectionLock lock = connectionLock();
+    ConnectionLock lock = connectionForSend();
+    if (!lock.owns_lock()) return -1;
     return m_pGameSock->sendData(mainCmdId, subCmdId, data, length);
 }
 
@@ -247,7 +396,8 @@ int MsgDispatch::sendRecord(ClientSock& sock, std::uint16_t mainCmdId, std::uint
     CDataArchive archive(buffer, sizeof buffer);
     ArchiveSink sink(archive);
     if (!protocol::writeRecord(record, sink)) return -1;
-    ConnectionLock lock = connectionLock();
+    ConnectionLock lock = connectionForSend();
+    if (!lock.owns_lock()) return -1;
     return sock.sendData(mainCmdId, subCmdId, buffer, sink.size());
 }
 
@@ -255,7 +405,8 @@ std::string MsgDispatch::passwordDigest() const { return digestOf(m_strPassword)
 
 int MsgDispatch::setUserLogin(const std::string& account, const std::string& password, bool anonymous)
 {
-    ConnectionLock lock = connectionLock();
+    ConnectionLock lock = connectionForSend();
+    if (!lock.owns_lock()) return -1;
     if (!anonymous) m_strPassword = password;
     m_bAnonymous = anonymous;
     protocol::CMD_GP_LogonByAccounts record;
@@ -272,7 +423,8 @@ int MsgDispatch::setAnonymous()
 int MsgDispatch::setUserRegister(const std::string& account, const std::string& password, std::uint16_t face,
                                  std::uint8_t gender)
 {
-    ConnectionLock lock = connectionLock();
+    ConnectionLock lock = connectionForSend();
+    if (!lock.owns_lock()) return -1;
     m_strPassword = password;
     m_bAnonymous = false;
     m_bRegistering = true;
@@ -287,24 +439,25 @@ int MsgDispatch::setUserRegister(const std::string& account, const std::string& 
     return sendRecord(*m_pLoginSock, protocol::MDM_GP_LOGON, protocol::SUB_GP_REGISTER_ACCOUNTS, record);
 }
 
-int MsgDispatch::findPassword(const std::string& account)
+int MsgDispatch::findPassword(const std::string& account, const std::string& machineId)
 {
     protocol::CMD_GP_FindPassword record;
     record.szAccounts = server_text::accountToGb(account, protocol::ACCOUNT_FIELD);
-    record.szMachineID = kRecoveryMachineText;
+    record.szMachineID = machineId;
     return sendRecord(*m_pLoginSock, protocol::MDM_GP_LOGON, protocol::SUB_GP_FIND_PASSWORD, record);
 }
 
-int MsgDispatch::sendGetConfigPacket()
+int MsgDispatch::sendGetConfigPacket(std::uint32_t value)
 {
     protocol::CMD_GP_GetConfig record;
-    record.dwValue = kConfigRequestValue;
+    record.dwValue = value;
     return sendRecord(*m_pLoginSock, protocol::MDM_GP_LOGON, protocol::SUB_GP_CONFIG, record);
 }
 
 int MsgDispatch::BindingPhone(std::uint32_t userId, const std::string& phone)
 {
-    ConnectionLock lock = connectionLock();
+    ConnectionLock lock = connectionForSend();
+    if (!lock.owns_lock()) return -1;
     m_strPhone = phone;
     m_dwBindUserID = userId;
     protocol::CMD_GP_BindPhone record;
@@ -316,7 +469,8 @@ int MsgDispatch::BindingPhone(std::uint32_t userId, const std::string& phone)
 
 int MsgDispatch::sendScoreGiftPacket(const std::string& text, std::uint32_t value)
 {
-    ConnectionLock lock = connectionLock();
+    ConnectionLock lock = connectionForSend();
+    if (!lock.owns_lock()) return -1;
     protocol::CMD_GP_ScoreGift record;
     record.dwUserID = currentUserId();
     record.dwValue = value;
@@ -327,7 +481,8 @@ int MsgDispatch::sendScoreGiftPacket(const std::string& text, std::uint32_t valu
 
 int MsgDispatch::sendChargePacket(std::uint32_t value, const std::string& text)
 {
-    ConnectionLock lock = connectionLock();
+    ConnectionLock lock = connectionForSend();
+    if (!lock.owns_lock()) return -1;
     protocol::CMD_GP_Charge record;
     record.dwUserID = currentUserId();
     record.dwKind = value;
@@ -338,7 +493,8 @@ int MsgDispatch::sendChargePacket(std::uint32_t value, const std::string& text)
 
 int MsgDispatch::sendLoginPacket()
 {
-    ConnectionLock lock = connectionLock();
+    ConnectionLock lock = connectionForSend();
+    if (!lock.owns_lock()) return -1;
     protocol::CMD_GR_LogonUserID record;
     record.dwUserID = currentUserId();
     record.szPassword = passwordDigest();

@@ -28,6 +28,7 @@ struct EventLoop::Connection {
     ConnectionId id = 0;
     int fd = -1;
     std::string label;
+    std::string address;
     wire::PeerCodec codec;
     std::unique_ptr<ConnectionHandler> handler;
     std::vector<uint8_t> output;
@@ -207,6 +208,12 @@ bool EventLoop::isOpen(ConnectionId id) const
     return found != m_connections.end() && !found->second->closing;
 }
 
+std::string EventLoop::peerAddress(ConnectionId id) const
+{
+    auto found = m_connections.find(id);
+    return found == m_connections.end() ? std::string() : found->second->address;
+}
+
 bool EventLoop::send(ConnectionId id, uint16_t main, uint16_t sub, const std::vector<uint8_t>& payload)
 {
     auto found = m_connections.find(id);
@@ -264,6 +271,7 @@ void EventLoop::acceptAll(Listener& listener)
         c->fd = fd;
         char address[INET_ADDRSTRLEN] = {};
         inet_ntop(AF_INET, &peer.sin_addr, address, sizeof address);
+        c->address = address;
         c->label =
             listener.name + " #" + std::to_string(c->id) + " " + address + ":" + std::to_string(ntohs(peer.sin_port));
         c->lastReceive = c->lastKeepAlive = c->windowStart = Clock::now();

@@ -68,6 +68,8 @@ public:
     bool send(ConnectionId id, uint16_t main, uint16_t sub, const std::vector<uint8_t>& payload);
     void close(ConnectionId id, const std::string& reason);
     bool isOpen(ConnectionId id) const;
+    // The dotted IPv4 address the connection came from; empty for an unknown connection.
+    std::string peerAddress(ConnectionId id) const;
     TimerId schedule(std::chrono::milliseconds delay, std::function<void()> task);
     void cancel(TimerId id);
     void log(const std::string& line) const;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <set>
 #include <sstream>
@@ -88,6 +90,13 @@ TEST(OffscreenRunTest, TheGameLaunchesWithTheHostsFactsAndEmbeddedServersThenSto
     EXPECT_TRUE(desktop::DeviceIdentity::isWellFormed(host.deviceId()));
     EXPECT_EQ(entities->m_strDeviceId, host.deviceId());
     EXPECT_EQ(desktop::DeviceIdentity::loadOrCreate(data.path()), host.deviceId()) << "kept for the next run";
+    // What the run keeps (the id that recovers passwords, the log, every account) is its user's.
+    for (const char* name :
+         {desktop::DeviceIdentity::kFileName, DesktopHost::kLogFileName, desktop::EmbeddedServers::kDatabaseFileName}) {
+        struct stat status {};
+        ASSERT_EQ(::stat(data.file(name).c_str(), &status), 0) << name;
+        EXPECT_EQ(status.st_mode & 0777, 0600u) << name;
+    }
 
     ASSERT_EQ(host.screenshotsWritten().size(), 2u);
     engine::Image last;

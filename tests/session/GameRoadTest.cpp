@@ -71,11 +71,11 @@ protected:
 
     void logInAndSit()
     {
-        ASSERT_TRUE(onWorker([] { return session_connect::logInAccount("scripted", "scripted-pw", false); }));
+        ASSERT_TRUE(runConnect(session_connect::logInAccount("scripted", "scripted-pw", false)));
         ASSERT_TRUE(stepUntil([&] { return m_notices.count(notice::MSG_UI_ANS_LOGINFINISH) == 1; }));
         // The table scene exists from here on, as the lobby creates it before connecting.
         dispatch().setGameStatus(true);
-        ASSERT_TRUE(onWorker([] { return session_connect::enterGameServer(); }));
+        ASSERT_TRUE(runConnect(session_connect::enterGameServer()));
         ASSERT_TRUE(stepUntil([&] { return !scenes.empty(); }));
     }
 

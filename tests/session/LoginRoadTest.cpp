@@ -1,7 +1,6 @@
 // The whole road from the start screen's connect to the lobby, against the project's own
 // login server over loopback, with the frames stepped by the test.
 
-#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -58,7 +57,7 @@ protected:
 TEST_F(LoginRoad, AccountLoginBuildsThePlayerAndRemembersTheAccount)
 {
     const uint32_t userId = createAccount("玩家甲", "secret99");
-    ASSERT_TRUE(onWorker([] { return session_connect::logInAccount("玩家甲", "secret99", false); }));
+    ASSERT_TRUE(runConnect(session_connect::logInAccount("玩家甲", "secret99", false)));
     // Nothing the worker produced has reached the screens before a frame ran.
     EXPECT_EQ(m_notices.count(notice::MSG_UI_DISMASS_WAITTING), 0);
     EXPECT_TRUE(EntityMgr::instance()->m_vecUserInfo.empty());
@@ -102,7 +101,7 @@ TEST_F(LoginRoad, AccountLoginBuildsThePlayerAndRemembersTheAccount)
 
 TEST_F(LoginRoad, GuestRegistrationWelcomesTheNewAccount)
 {
-    ASSERT_TRUE(onWorker([] { return session_connect::registerAccount("guestab123", "abc1234", 23, 2, false); }));
+    ASSERT_TRUE(runConnect(session_connect::registerAccount("guestab123", "abc1234", 23, 2, false)));
     ASSERT_TRUE(posted(notice::MSG_UI_ANS_REGSUCC));
     EXPECT_EQ(m_notices.count(notice::MSG_UI_ANS_LOGINFINISH), 0);
 
@@ -130,7 +129,7 @@ TEST_F(LoginRoad, RefusedRegistrationCarriesTheServerText)
     std::string text;
     m_notices.watchPayload<tagRegBuffer>(notice::MSG_UI_ANS_REGNFAIL,
                                          [&](const tagRegBuffer& reply) { text = reply.szMessage; });
-    ASSERT_TRUE(onWorker([] { return session_connect::registerAccount("taken01", "abc1234", 21, 2, true); }));
+    ASSERT_TRUE(runConnect(session_connect::registerAccount("taken01", "abc1234", 21, 2, true)));
     ASSERT_TRUE(posted(notice::MSG_UI_ANS_REGNFAIL));
     EXPECT_EQ(text, "该帐号已被注册，请换一个帐号");
     EXPECT_FALSE(dispatch().isRegistering());
@@ -143,11 +142,11 @@ TEST_F(LoginRoad, RefusedRegistrationCarriesTheServerText)
 TEST_F(LoginRoad, RefusedLoginLeavesThePreviousPlayerInPlace)
 {
     createAccount("player02", "right-one");
-    ASSERT_TRUE(onWorker([] { return session_connect::logInAccount("player02", "right-one", false); }));
+    ASSERT_TRUE(runConnect(session_connect::logInAccount("player02", "right-one", false)));
     ASSERT_TRUE(posted(notice::MSG_UI_ANS_LOGINFINISH));
     const tagGlobalUserData* before = record();
 
-    ASSERT_TRUE(onWorker([] { return session_connect::logInAccount("player02", "wrong-one", false); }));
+    ASSERT_TRUE(runConnect(session_connect::logInAccount("player02", "wrong-one", false)));
     ASSERT_TRUE(posted(notice::MSG_UI_ANS_LOGINFAIL));
     EXPECT_EQ(dispatch().loginState(), LOGIN_STATE_NONE);
     EXPECT_EQ(record(), before);
@@ -173,7 +172,7 @@ TEST_F(LoginRoad, PasswordRecoveryHandsBackANewPassword)
 
     const std::string fresh = result.szPassword;
     ASSERT_FALSE(fresh.empty());
-    ASSERT_TRUE(onWorker([&] { return session_connect::logInAccount("forgetful", fresh, true); }));
+    ASSERT_TRUE(runConnect(session_connect::logInAccount("forgetful", fresh, true)));
     EXPECT_TRUE(posted(notice::MSG_UI_ANS_LOGINFINISH));
     expectNoSecretLogged(fresh);
 }
@@ -192,7 +191,7 @@ TEST_F(LoginRoad, ConfigurationAndNoticeKeepTheConnectionOpen)
     EXPECT_EQ(dispatch().loginState(), LOGIN_STATE_LOGIN);
 }
 
-// The loading screen leaves the login connection open; the quick start's worker replaces it
+// The loading screen leaves the login connection open; the quick start's job replaces it
 // while the main thread keeps pumping it every frame.
 TEST_F(LoginRoad, WorkerReplacesTheConnectionTheMainThreadIsPumping)
 {
@@ -202,13 +201,8 @@ TEST_F(LoginRoad, WorkerReplacesTheConnectionTheMainThreadIsPumping)
         m_notices.clear();
         ASSERT_EQ(dispatch().connectLoginServer(), 1);
         ASSERT_EQ(dispatch().sendGetConfigPacket(), 1);
-        std::atomic<bool> done{false};
-        std::thread worker([&] {
-            session_connect::logInAccount("busy-player", "pumped", false);
-            done = true;
-        });
-        while (!done) step();
-        worker.join();
+        ASSERT_TRUE(session_connect::logInAccount("busy-player", "pumped", false));
+        while (dispatch().isSessionWorkerBusy()) step();
         ASSERT_TRUE(posted(notice::MSG_UI_ANS_LOGINFINISH));
         EXPECT_EQ(m_notices.count(notice::MSG_UI_ANS_NETWORKSHUT), 0);
         EXPECT_EQ(record()->lGold, 64000);
@@ -218,7 +212,7 @@ TEST_F(LoginRoad, WorkerReplacesTheConnectionTheMainThreadIsPumping)
 TEST_F(LoginRoad, FailedConnectIsReportedOnTheMainThread)
 {
     build_settings::overrideLoginServer("127.0.0.1", 1);
-    EXPECT_FALSE(onWorker([] { return session_connect::logInAccount("someone", "pw", false); }));
+    ASSERT_TRUE(runConnect(session_connect::logInAccount("someone", "pw", false)));
     EXPECT_EQ(m_notices.count(notice::MSG_UI_ANS_NETWORKSHUT), 0);
     step();
     EXPECT_EQ(m_notices.count(notice::MSG_UI_ANS_NETWORKSHUT), 1);
@@ -236,10 +230,10 @@ TEST_F(LoginRoad, ListedGameServerIsWhereTheLobbyConnects)
     const uint32_t userId =
         supporttest::createAccount(withGame.store(), supporttest::testAccount("traveller", "to-the-table"));
     ASSERT_NE(userId, 0u);
-    ASSERT_TRUE(onWorker([] { return session_connect::logInAccount("traveller", "to-the-table", false); }));
+    ASSERT_TRUE(runConnect(session_connect::logInAccount("traveller", "to-the-table", false)));
     ASSERT_TRUE(posted(notice::MSG_UI_ANS_LOGINFINISH));
 
-    ASSERT_TRUE(onWorker([] { return session_connect::enterGameServer(); }));
+    ASSERT_TRUE(runConnect(session_connect::enterGameServer()));
     EXPECT_EQ(dispatch().loginState(), LOGIN_STATE_GAME);
     EXPECT_TRUE(room().queueFlag());
     nettest::Peer peer(gameServer.accept());

@@ -7,6 +7,7 @@
 #include "core/GameServer.h"
 #include "core/GlobalUserData.h"
 #include "core/Notifications.h"
+#include "entity/SessionConnect.h"
 #include "server/common/GbText.h"
 #include "tests/net/Loopback.h"
 
@@ -58,10 +59,13 @@ protected:
         EXPECT_EQ(dispatch().connectLoginServer(), 1);
         return std::make_unique<nettest::Peer>(loginServer.accept());
     }
+    int fromGameServerList(int port)
+    {
+        return fromLoginServer(protocol::MDM_GP_SERVER_LIST, protocol::SUB_GP_LIST_SERVER, listed(port).encode());
+    }
     std::unique_ptr<nettest::Peer> openGame()
     {
-        const Bytes list = listed(gameServer.port()).encode();
-        EXPECT_EQ(fromLoginServer(protocol::MDM_GP_SERVER_LIST, protocol::SUB_GP_LIST_SERVER, list), 1);
+        EXPECT_EQ(fromGameServerList(gameServer.port()), 1);
         EXPECT_EQ(dispatch().connectGameServer(), 1);
         return std::make_unique<nettest::Peer>(gameServer.accept());
     }
@@ -205,11 +209,136 @@ TEST_F(RequestRecords, LostLoginConnectionIsReported)
     EXPECT_FALSE(dispatch().loginSock().isConectServer());
 }
 
+// The loading screen, the login dialog and the charge box hand their connects to the session
+// worker; what reaches the far end is what those screens always sent.
+TEST_F(RequestRecords, WorkerConnectsSendWhatTheScreensSend)
+{
+    std::vector<bool> outcomes;
+    auto heard = [&](bool result) { outcomes.push_back(result); };
+    dispatch().askForConfiguration(1, heard);
+    nettest::Peer configuration(loginServer.accept());
+    expectOne(configuration, 1, 7, Expected(4).u32(0, 1).bytes());
+
+    dispatch().recoverPassword("玩家乙", "device-of-the-account", heard);
+    nettest::Peer recovery(loginServer.accept());
+    expectOne(recovery, 1, 5,
+              Expected(64).text(0, zipai_server::utf8ToGb("玩家乙")).text(32, "device-of-the-account").bytes());
+    EXPECT_TRUE(nettest::readable(configuration.socket(), 1000)) << "the recovery connects anew";
+    ASSERT_TRUE(runConnect(true));
+    EXPECT_TRUE(outcomes.empty()) << "outcomes are heard on the main thread, in a frame";
+    step();
+    EXPECT_EQ(outcomes, (std::vector<bool>{true, true}));
+
+    // The charge box: the game login when there is no game connection, nothing when there is.
+    dispatch().setUserLogin("someone", "shop-pw", false);
+    EXPECT_EQ(fromGameServerList(gameServer.port()), 1);
+    dispatch().ensureGameConnection();
+    nettest::Peer game(gameServer.accept());
+    expectOne(game, 1, 2, Expected(48).u32(8, 0x01020304).text(12, digest("shop-pw")).bytes());
+    dispatch().ensureGameConnection();
+    ASSERT_TRUE(runConnect(true));
+    EXPECT_TRUE(game.receive(1, 200).empty());
+    EXPECT_EQ(gameServer.accept(200), -1);
+    EXPECT_EQ(dispatch().loginState(), LOGIN_STATE_GAME);
+}
+
+TEST_F(RequestRecords, WorkerConnectThatFailsIsHeardAsFailed)
+{
+    build_settings::overrideLoginServer("127.0.0.1", 1);
+    std::vector<bool> outcomes;
+    dispatch().askForConfiguration(1, [&](bool connected) { outcomes.push_back(connected); });
+    dispatch().recoverPassword("someone", "device", [&](bool sent) { outcomes.push_back(sent); });
+    ASSERT_TRUE(runConnect(true));
+    step();
+    EXPECT_EQ(outcomes, (std::vector<bool>{false, false}));
+    EXPECT_EQ(dispatch().loginState(), LOGIN_STATE_NONE);
+}
+
+// The lobby's requests to the login server: on the open login connection at once, from the
+// main thread; otherwise queued on the worker, behind a job under way and on its connection,
+// or behind a connect of their own that replaces the game connection. Each outcome is heard in
+// a later frame.
+TEST_F(RequestRecords, LoginServerRequestGoesAtOnceOrQueuesBehindAConnect)
+{
+    std::vector<bool> outcomes;
+    auto heard = [&](bool sent) { outcomes.push_back(sent); };
+    const Bytes user = Expected(4).u32(0, 0x01020304).bytes();
+
+    dispatch().askForConfiguration(1, {});
+    EXPECT_TRUE(dispatch().sendToLoginServer(4, 232, user, heard));
+    nettest::Peer login(loginServer.accept());
+    const auto packets = login.receive(2);
+    ASSERT_EQ(packets.size(), 2u);
+    EXPECT_EQ(packets[0].command.wSubCmdID, 7) << "the configuration first";
+    EXPECT_EQ(packets[1].command.wMainCmdID, 4);
+    EXPECT_EQ(packets[1].command.wSubCmdID, 232);
+    EXPECT_EQ(packets[1].payload, user);
+    ASSERT_TRUE(runConnect(true));
+    EXPECT_EQ(loginServer.accept(100), -1) << "one connection for both";
+
+    EXPECT_TRUE(dispatch().sendToLoginServer(4, 217, Expected(8).u32(0, 7).u16(4, 500).bytes(), heard));
+    EXPECT_FALSE(dispatch().isSessionWorkerBusy()) << "sent by the main thread";
+    expectOne(login, 4, 217, Expected(8).u32(0, 7).u16(4, 500).bytes());
+    EXPECT_TRUE(outcomes.empty());
+    step();
+    EXPECT_EQ(outcomes, (std::vector<bool>{true, true}));
+
+    auto game = openGame();
+    EXPECT_TRUE(dispatch().sendToLoginServer(4, 232, user, heard));
+    EXPECT_TRUE(dispatch().isSessionWorkerBusy());
+    nettest::Peer again(loginServer.accept());
+    expectOne(again, 4, 232, user);
+    EXPECT_TRUE(nettest::readable(game->socket(), 1000)) << "the game connection was closed";
+    ASSERT_TRUE(runConnect(true));
+    EXPECT_EQ(dispatch().loginState(), LOGIN_STATE_LOGIN);
+
+    // A login server that cannot be reached: queued all the same, and heard as not sent.
+    dispatch().closeLoginSocket();
+    build_settings::overrideLoginServer("127.0.0.1", 1);
+    EXPECT_TRUE(dispatch().sendToLoginServer(4, 232, user, heard));
+    ASSERT_TRUE(runConnect(true));
+    step();
+    EXPECT_EQ(outcomes, (std::vector<bool>{true, true, true, false}));
+}
+
+// A game server that stops answering: every frame stays short while the worker tries the
+// reconnect, which is asked for once however many frames pass; leaving the table meanwhile
+// (the main thread closing the game connection) ends the attempt at once.
+TEST_F(RequestRecords, LostGameConnectionToADeadServerNeverHoldsAFrame)
+{
+    auto game = openGame();
+    nettest::BlackHole silent;
+    EXPECT_EQ(fromGameServerList(silent.port()), 1);
+    game->closeNow();
+    const std::string toTheDeadServer = "port(" + std::to_string(silent.port()) + ")";
+    ASSERT_TRUE(stepUntil([&] { return m_log.count(toTheDeadServer) == 1; }));
+    // Frames go on, with real time passing, while the reconnect waits for an answer.
+    stepUntil([] { return false; }, 300);
+    EXPECT_TRUE(dispatch().isSessionWorkerBusy());
+    EXPECT_EQ(m_log.count(toTheDeadServer), 1u) << "one reconnect, however many frames asked";
+    EXPECT_EQ(m_log.count("network reconnect"), 0u);
+
+    dispatch().closeGameSocket();
+    EXPECT_EQ(dispatch().loginState(), LOGIN_STATE_NONE);
+    ASSERT_TRUE(runConnect(true));
+    EXPECT_EQ(m_log.count("network reconnect faild..."), 1u);
+    EXPECT_EQ(m_log.count("network reconnect"), 1u);
+    step(30);
+    EXPECT_FALSE(dispatch().isSessionWorkerBusy()) << "a connection closed on purpose is not reopened";
+    EXPECT_EQ(dispatch().loginState(), LOGIN_STATE_NONE);
+}
+
 TEST_F(RequestRecords, GameConnectWithoutAListedServerFails)
 {
     EXPECT_EQ(dispatch().connectGameServer(), 0);
     EXPECT_EQ(dispatch().loginState(), LOGIN_STATE_NONE);
     EXPECT_GE(m_log.count("connectGameServer! ip(0.0.0.0) port(0)"), 1u);
+
+    // The lobby's connect that fails leaves no queue waiting for a later game login (the
+    // charge box's, say) to set off.
+    ASSERT_TRUE(runConnect(session_connect::enterGameServer()));
+    EXPECT_EQ(m_log.count("network faild..."), 1u);
+    EXPECT_FALSE(room().queueFlag());
 }
 
 }  // namespace

@@ -143,14 +143,17 @@ protected:
         return done();
     }
 
-    // Runs a connect worker body the way the screens do, on its own thread.
-    template <class Body>
-    auto onWorker(Body body)
+    // Takes what a connect of the screens returned (queued or not) and waits, without running
+    // a frame, until the session worker has done it.
+    bool runConnect(bool queued, int waitMilliseconds = 7000)
     {
-        decltype(body()) result{};
-        std::thread worker([&] { result = body(); });
-        worker.join();
-        return result;
+        if (!queued) return false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
+        while (dispatch().isSessionWorkerBusy()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
 
     // Hands a command to the dispatcher's routing as if it had just been read.

@@ -12,10 +12,19 @@ ScriptedClient::ScriptedClient() : m_assembler(2 * packet::MAX_PACKET, packet::M
 
 ScriptedClient::~ScriptedClient() { disconnect(); }
 
-bool ScriptedClient::connect(uint16_t port)
+bool ScriptedClient::connect(uint16_t port, const char* fromAddress)
 {
     disconnect();
     m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fromAddress) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        if (::inet_pton(AF_INET, fromAddress, &local.sin_addr) != 1 ||
+            ::bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+            disconnect();
+            return false;
+        }
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);

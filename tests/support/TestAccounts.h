@@ -12,12 +12,14 @@
 
 namespace supporttest {
 
-// A name and the digest of its password; the test fills in whatever else it relies on.
+// A name and the stored form of its password (hashed at the cheapest limits; a server with
+// dearer ones hashes it again at the first login); the test fills in whatever else it relies on.
 inline zipai_server::NewAccount testAccount(const std::string& name, const std::string& password)
 {
     zipai_server::NewAccount account;
     account.name = name;
-    account.digest = zipai_server::digestOf(password);
+    account.credential =
+        zipai_server::hashCredential(zipai_server::digestOf(password), zipai_server::kLightestCredentialLimits);
     return account;
 }
 
