@@ -29,8 +29,10 @@ bool isMainThread()
 
 MainThreadQueue& MainThreadQueue::instance()
 {
-    static MainThreadQueue queue;
-    return queue;
+    // Never destroyed: workers still running at exit (the session worker) may hand work over
+    // while the static destructors run.
+    static MainThreadQueue* queue = new MainThreadQueue();
+    return *queue;
 }
 
 void MainThreadQueue::post(Task task)
@@ -72,10 +74,11 @@ bool MainThreadQueue::runUntil(std::chrono::steady_clock::time_point deadline)
     const bool mayRun = isMainThread();
     auto ready = [&] { return m_frameWanted || (mayRun && !m_tasks.empty()); };
     std::unique_lock<std::mutex> lock(m_mutex);
+    m_gapRan = true;
     for (;;) {
         if (mayRun && !m_tasks.empty()) {
             lock.unlock();
-            runPending();
+            runBatch(false);
             // Work that keeps coming must not hold the next frame back for good.
             if (Clock::now() >= deadline) return false;
             lock.lock();
@@ -97,7 +100,9 @@ bool MainThreadQueue::runUntil(std::chrono::steady_clock::time_point deadline)
     }
 }
 
-std::size_t MainThreadQueue::runPending()
+std::size_t MainThreadQueue::runPending() { return runBatch(true); }
+
+std::size_t MainThreadQueue::runBatch(bool frameStarts)
 {
     if (!isMainThread()) {
         log("MainThreadQueue: runPending refused: called off the main thread");
@@ -110,7 +115,13 @@ std::size_t MainThreadQueue::runPending()
         if (!m_hostRunsGaps) {
             for (Task& task : m_betweenFrames) batch.push_back(std::move(task));
             m_betweenFrames.clear();
+        } else if (frameStarts && !m_gapRan && !m_betweenFrames.empty()) {
+            // Frames that leave no gap (each overran its deadline) still take one at a time,
+            // so such work is slowed, never starved.
+            batch.push_back(std::move(m_betweenFrames.front()));
+            m_betweenFrames.pop_front();
         }
+        if (frameStarts) m_gapRan = false;
     }
     for (Task& task : batch) task();
     return batch.size();

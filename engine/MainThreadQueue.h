@@ -34,7 +34,8 @@ public:
     void post(Task task);
     // Any thread: work that is long and wanted soon but not at once. A host that runs the gaps
     // between frames (see runUntil) runs it a task at a time while a gap lasts, so it never
-    // holds a frame up for long; otherwise it runs with the rest at the next frame's start.
+    // holds a frame up for long (and one task at a frame's start when frames leave no gap);
+    // otherwise it runs with the rest at the next frame's start.
     void postBetweenFrames(Task task);
     // The host runs the gaps between frames through runUntil (main thread).
     void setHostRunsGaps(bool runs);
@@ -58,12 +59,15 @@ public:
 
 private:
     MainThreadQueue() = default;
+    // `frameStarts`: called at a frame's start (runPending) rather than within a gap.
+    std::size_t runBatch(bool frameStarts);
 
     mutable std::mutex m_mutex;
     std::condition_variable m_arrived;
     std::vector<Task> m_tasks;
     std::deque<Task> m_betweenFrames;
     bool m_hostRunsGaps = false;
+    bool m_gapRan = false;  // runUntil was called since the last frame started
     bool m_frameWanted = false;
 };
 

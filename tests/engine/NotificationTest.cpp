@@ -239,4 +239,37 @@ TEST(MainThreadQueueTest, BetweenFramesWorkRunsAsItComesAndAWakeStartsTheNextFra
     EXPECT_FALSE(queue.runUntil(Clock::now() + std::chrono::milliseconds(5)));
 }
 
+TEST(MainThreadQueueTest, LongWorkWaitsForAGapBetweenFramesButIsNeverStarved)
+{
+    using Clock = std::chrono::steady_clock;
+    MainThreadQueue& queue = MainThreadQueue::instance();
+    queue.runPending();
+    std::vector<int> ran;
+    auto postThree = [&] {
+        for (int i = 0; i < 3; ++i) queue.postBetweenFrames([&ran, i] { ran.push_back(i); });
+    };
+
+    postThree();
+    EXPECT_EQ(queue.runPending(), 3u) << "with no host running gaps it runs at the frame's start";
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+
+    ran.clear();
+    queue.setHostRunsGaps(true);
+    queue.runUntil(Clock::now());  // a gap with no time left in it
+    postThree();
+    EXPECT_EQ(queue.runPending(), 0u) << "a frame that follows a gap leaves it for the next gap";
+    EXPECT_FALSE(queue.runUntil(Clock::now() + std::chrono::milliseconds(20)));
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2})) << "the gap runs it, in order";
+
+    ran.clear();
+    postThree();
+    queue.runPending();  // the frame after that gap: nothing
+    queue.runPending();  // frames that overran their deadlines, with no gap between them
+    queue.runPending();
+    EXPECT_EQ(ran, (std::vector<int>{0, 1})) << "one task a frame start";
+    queue.setHostRunsGaps(false);
+    queue.runPending();
+    EXPECT_EQ(ran.size(), 3u);
+}
+
 }  // namespace
