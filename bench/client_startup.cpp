@@ -8,7 +8,8 @@
 //   - the idle start screen's share of a core at 30 frames a second, over an empty loop that
 //     clears and presents an offscreen target at the same pace.
 // The program runs offscreen with --measure and prints its own frame and memory figures; this
-// program starts it and times it from outside. Medians of --runs=N paired runs (default 5).
+// program starts it and times it from outside. Medians of --runs=N paired runs (default 5);
+// --program=PATH measures another build of the program (an older one, to compare).
 //
 // Beside the memory ratio stands what no change to the program's own work can lower: its peak
 // when it only loads its shared libraries and exits (--help).
@@ -116,14 +117,15 @@ struct GameRun {
 
 // Runs the game offscreen in a fresh data folder (a first start: no settings, no accounts),
 // reading its figures as it prints them.
-GameRun runGame(const std::string& dataFolder)
+GameRun runGame(const std::string& program, const std::string& dataFolder)
 {
     GameRun run;
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return run;
     const std::string frames = std::to_string(kFrames);
-    const std::vector<std::string> arguments = {ZIPAI_PROGRAM,        "--offscreen", "--measure",  "--frames", frames,
-                                                "--screenshot-every", "100000",      "--data-dir", dataFolder};
+    const std::vector<std::string> arguments = {program,    "--offscreen", "--measure",
+                                                "--frames", frames,        "--screenshot-every",
+                                                "100000",   "--data-dir",  dataFolder};
     const auto start = Clock::now();
     const pid_t child = fork();
     if (child < 0) return run;
@@ -229,6 +231,9 @@ int main(int argc, char** argv)
     int runs = 5;
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--runs=", 7) == 0) runs = std::max(1, std::atoi(argv[i] + 7));
+    std::string program = ZIPAI_PROGRAM;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--program=", 10) == 0) program = argv[i] + 10;
     char self[4096];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     if (length <= 0) return 1;
@@ -242,7 +247,7 @@ int main(int argc, char** argv)
         // Paired: the baseline right before each start, so both see the same machine state.
         const double decode = timeProcess({self, "--decode-sheets"});
         const std::string folder = makeDataFolder();
-        const GameRun run = runGame(folder);
+        const GameRun run = runGame(program, folder);
         removeFolder(folder);
         if (decode <= 0 || !run.ok) {
             std::fprintf(stderr, "ERROR OCCURRED: run %d: %s\n", i + 1,
@@ -250,7 +255,7 @@ int main(int argc, char** argv)
             return 1;
         }
         double floorBytes = 0;
-        timeProcess({ZIPAI_PROGRAM, "--help"}, &floorBytes);
+        timeProcess({program, "--help"}, &floorBytes);
         const double floor = floorBytes / (1024.0 * 1024.0);
         const double empty = emptyLoopShare(run.idleFrames);
         floors.push_back(floor);
