@@ -78,7 +78,8 @@ int DesktopHost::run()
     launch();
     if (m_figures) m_figures->launchEnded();
     loop();
-    if (m_serversReady == false) {
+    // A run that ended before the servers were up still says how their start went.
+    if (!loginServerReady()) {
         shutDown();
         return 1;
     }
@@ -250,9 +251,11 @@ void DesktopHost::launch()
 void DesktopHost::loop()
 {
     engine::Director& director = engine::Director::instance();
-    // The servers are waited for by the loading screen's first connection; when they failed
-    // the program has nothing to play against.
-    while (!m_quit && m_serversReady != false) {
+    // The servers are waited for by the loading screen's first connection, or here once their
+    // start has ended; when they failed the program has nothing to play against.
+    while (!m_quit) {
+        if (!m_serversReady && m_servers.startHasEnded()) loginServerReady();
+        if (m_serversReady == false) break;
         installAudioWhenOpened();
         for (HostEvent event : m_pump->pumpPending()) onHostEvent(event);
         if (m_quit || director.hasEnded() || QuitSignal::received()) break;
