@@ -29,8 +29,11 @@
 #include "entity/RoomFrame.h"
 #include "entity/SessionConnect.h"
 #include "entity/UserItem.h"
+#include "foundation/FixedText.h"
 #include "msgDispatch/MsgDispatch.h"
 #include "protocol/LoginProtocol.h"
+#include "ui/ChargeBox.h"
+#include "ui/ExchangeBox.h"
 #include "ui/LobbyPopups.h"
 #include "ui/StartLayer.h"
 #include "ui/Widgets.h"
@@ -58,23 +61,37 @@ constexpr float kBindShadeWaitSeconds = 2.6f;
 constexpr float kBindTextWaitSeconds = 2.0f;
 
 // The popups of this module, by the tag each has under the lobby (which is also the marker
-// while it is open). A popup's factory goes into its line when the popup is built.
+// while it is open). A popup's factory goes into its line when the popup is built; a test's
+// factory stands in for it while one is set.
 struct PopupLine {
     HallLayer::Popup popup;
     int tag;
     const char* name;
     // Its pages take touches: the popup's touch handling is on before it is added.
     bool takesTouches;
+    HallLayer::PopupFactory builtIn;
     HallLayer::PopupFactory factory;
+
+    const HallLayer::PopupFactory& current() const { return factory ? factory : builtIn; }
 };
 
 PopupLine& popupLine(HallLayer::Popup popup)
 {
     static PopupLine lines[] = {
-        {HallLayer::Popup::FreeReward, HallLayer::kFreeReward, "free-reward panel", false, {}},
-        {HallLayer::Popup::ChargeBox, HallLayer::kChargeBox, "charge box", true, {}},
-        {HallLayer::Popup::ExchangeBox, HallLayer::kExchangeBox, "exchange box", true, {}},
-        {HallLayer::Popup::NewPlayerChest, HallLayer::kNewPlayerChest, "new-player chest", false, {}},
+        {HallLayer::Popup::FreeReward, HallLayer::kFreeReward, "free-reward panel", false, {}, {}},
+        {HallLayer::Popup::ChargeBox,
+         HallLayer::kChargeBox,
+         "charge box",
+         true,
+         [] { return ChargeBox::intWith(); },
+         {}},
+        {HallLayer::Popup::ExchangeBox,
+         HallLayer::kExchangeBox,
+         "exchange box",
+         true,
+         [] { return ExchangeBox::intWith(); },
+         {}},
+        {HallLayer::Popup::NewPlayerChest, HallLayer::kNewPlayerChest, "new-player chest", false, {}, {}},
     };
     for (PopupLine& line : lines)
         if (line.popup == popup) return line;
@@ -104,12 +121,6 @@ int levelOf(std::int32_t gold)
     return dispatcher ? dispatcher->getLevelbyScore(gold) : 0;
 }
 
-template <std::size_t N>
-std::string fixedText(const char (&field)[N])
-{
-    return std::string(field, strnlen(field, N));
-}
-
 // The player as the lobby shows him: his own user item, or, when the room frame has let it
 // go, his record; nothing at all before the first login.
 struct ShownPlayer {
@@ -125,9 +136,9 @@ ShownPlayer shownPlayer()
     ShownPlayer shown;
     if (IUserItem* item = ownUserItem()) {
         const tagUserData& user = *item->getUserData();
-        shown = {user.wFaceID, user.cbGender, fixedText(user.szName), user.lGold, user.lCoupon};
+        shown = {user.wFaceID, user.cbGender, fixedFieldText(user.szName), user.lGold, user.lCoupon};
     } else if (const tagGlobalUserData* record = playerRecord()) {
-        shown = {record->wFaceID, record->cbGender, fixedText(record->szName), record->lGold, record->lCoupon};
+        shown = {record->wFaceID, record->cbGender, fixedFieldText(record->szName), record->lGold, record->lCoupon};
     }
     return shown;
 }
@@ -384,11 +395,11 @@ engine::Layer* HallLayer::openPopup(Popup popup)
 engine::Layer* HallLayer::addPopup(Popup popup)
 {
     const PopupLine& line = popupLine(popup);
-    if (!line.factory) {
+    if (!line.current()) {
         engine::log("HallLayer: the %s is not built yet", line.name);
         return nullptr;
     }
-    engine::Layer* layer = line.factory();
+    engine::Layer* layer = line.current()();
     if (!layer) {
         engine::log("HallLayer: the %s could not be built", line.name);
         return nullptr;

@@ -13,12 +13,14 @@
 // Where the other screens plug in; each is one small edit:
 //  - A popup of this module (free-reward panel, charge box, exchange box, new-player chest):
 //    its factory goes into its line of the popup table at the top of HallLayer.cpp (tests set
-//    one with setPopupFactory). The lobby does its own part around it: an earlier one under
-//    the same tag is removed, the new one added at its depth with its tag, the marker set, the
-//    pop-in run, and the extra steps (touch, fragment request, game connection). A popup the
-//    lobby talks to also derives from its interface in ui/LobbyPopups.h: the charge box from
-//    LobbyTouchPopup, the exchange box from LobbyExchangeBox, the chest from LobbyGiftChest.
-//    Until its factory is there, its button logs one line and nothing opens.
+//    one of their own with setPopupFactory; an empty one gives the popup's own back). The
+//    lobby does its own part around it: an earlier one under the same tag is removed, the new
+//    one added at its depth with its tag, the marker set, the pop-in run, and the extra steps
+//    (touch, fragment request, game connection). A popup the lobby talks to also derives from
+//    its interface in ui/LobbyPopups.h: the charge box from LobbyTouchPopup, the exchange box
+//    from LobbyExchangeBox, the chest from LobbyGiftChest; and a popup that talks to the lobby
+//    finds it as its LobbyPopupHost. Until its factory is there, its button logs one line and
+//    nothing opens.
 //  - Screens of the table's module (the table scene, the level-change screen): that module
 //    sits beside this one and neither includes the other, so the launch, which links both,
 //    hands them in with setTableScreens(). Until then the start button logs one line instead.
@@ -34,13 +36,13 @@
 #include <functional>
 
 #include "engine/Layer.h"
+#include "ui/LobbyPopups.h"
 
 namespace engine {
 class Scene;
 }
-class LobbyExchangeBox;
 
-class HallLayer : public engine::Layer {
+class HallLayer : public engine::Layer, public LobbyPopupHost {
 public:
     // The open-popup marker: which popup lies over the lobby. While a popup is the lobby's own
     // child its marker is also its tag.
@@ -119,12 +121,12 @@ public:
 
     int getOpenPopup() const { return m_nOpenPopup; }
     // Popups write the marker themselves when they close or change.
-    void setOpenPopup(int marker) { m_nOpenPopup = marker; }
+    void setOpenPopup(int marker) override { m_nOpenPopup = marker; }
 
     void hallMenuSelect(engine::Ref* sender);
     // The start button, the free-reward panel and the exchange input: to a table, or to the
     // bankruptcy screen when the player's gold reaches no room.
-    void EnterGame();
+    void EnterGame() override;
     void startGame(engine::Ref* payload);
     void OpenFreeReward();
     void OpenChargeBox();

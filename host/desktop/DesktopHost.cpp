@@ -72,6 +72,12 @@ int DesktopHost::run()
         shutDown();
         return 1;
     }
+    // A sandbox run names the sandbox from its first frame, and the sandbox needs the servers:
+    // there they are waited for before anything is shown.
+    if (m_options.sandboxPayments && !loginServerReady()) {
+        shutDown();
+        return 1;
+    }
     if (m_options.measure) m_figures = std::make_unique<RunFigures>(m_out);
     startOpeningAudio();
     if (m_figures) m_figures->launchStarts();
@@ -144,6 +150,7 @@ bool DesktopHost::loginServerReady()
     }
     m_out << "login server 127.0.0.1:" << m_servers.loginPort() << " and game server 127.0.0.1:" << m_servers.gamePort()
           << " (embedded; accounts in " << m_dataFolder << EmbeddedServers::kDatabaseFileName << ")\n";
+    if (m_options.sandboxPayments) startSandboxPayments();
     return true;
 }
 
@@ -182,6 +189,17 @@ void DesktopHost::finishOpeningAudio()
 {
     if (m_audioThread) SDL_WaitThread(m_audioThread, nullptr);
     m_audioThread = nullptr;
+}
+
+void DesktopHost::startSandboxPayments()
+{
+    m_sandbox = std::make_unique<SandboxPayments>(*m_servers.host());
+    m_pay.useSandbox(m_sandbox.get());
+    // The servers come up beside the loading, after the window opened.
+    if (m_surface) m_surface->setTitle(std::string(DrawingSurface::kWindowTitle) + " - PAYMENT SANDBOX");
+    engine::log("host: payment sandbox on; purchases are credited to the embedded servers' accounts");
+    m_out << "PAYMENT SANDBOX: purchases credit their gold to the local accounts; no money is taken, nothing is "
+             "really bought\n";
 }
 
 bool DesktopHost::openSurface()
@@ -380,6 +398,9 @@ void DesktopHost::reportBenchMemory() const
 
 void DesktopHost::shutDown()
 {
+    // The sandbox credits through the servers: it goes first.
+    m_pay.useSandbox(nullptr);
+    m_sandbox.reset();
     m_servers.stop();
     LoadingLayer::setLoginServerStart({});
     // Without a data folder the settings were never opened; asking for them now would open

@@ -19,6 +19,7 @@
 #include "host/desktop/FramePacer.h"
 #include "host/desktop/HostOptions.h"
 #include "host/desktop/PayDisplay.h"
+#include "host/desktop/SandboxPayments.h"
 
 struct SDL_Thread;
 
@@ -64,6 +65,7 @@ private:
     void startOpeningAudio();
     void installAudioWhenOpened();
     void finishOpeningAudio();
+    void startSandboxPayments();
     bool openSurface();
     bool prepareScreenshotFolder();
     void launch();
@@ -89,6 +91,7 @@ private:
     std::unique_ptr<engine::AudioBackend> m_openedAudio;  // written by the audio thread
     std::atomic<bool> m_audioOpened{false};  // ...before this is set
     bool m_eventsStarted = false;
+    std::unique_ptr<SandboxPayments> m_sandbox;  // declared before the display that uses it
     PayDisplay m_pay;
     std::unique_ptr<DrawingSurface> m_surface;
     std::unique_ptr<EventPump> m_pump;

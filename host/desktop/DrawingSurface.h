@@ -35,6 +35,8 @@ public:
     DrawingSurface& operator=(const DrawingSurface&) = delete;
 
     bool isWindow() const { return m_window != nullptr; }
+    // The window's title; nothing offscreen.
+    void setTitle(const std::string& title);
     engine::Renderer& renderer();
     // Where pictures can be decoded straight into the renderer's own memory (software only).
     engine::TextureMemorySource& textureMemory();

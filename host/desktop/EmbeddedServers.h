@@ -45,6 +45,8 @@ public:
     bool isRunning() const { return m_running; }
     std::uint16_t loginPort() const;
     std::uint16_t gamePort() const;
+    // The running servers, or null.
+    zipai_server::ServerHost* host() const { return m_running ? m_host.get() : nullptr; }
 
 private:
     std::unique_ptr<zipai_server::ServerHost> m_host;

@@ -54,6 +54,8 @@ TEST_F(HallLayerPopupsTest, APopupNotBuiltYetOnlyLogsItsButton)
     HallLayer* hall = openLobby();
     const std::size_t children = hall->getChildrenCount();
     for (const PopupButton& button : kPopupButtons) {
+        // The shop and the exchange box are built.
+        if (button.popup != HallLayer::Popup::FreeReward) continue;
         log.clear();
         tapNode(menuButton(hall, button.button));
         stepFrames(kPopInFrames);
