@@ -56,6 +56,8 @@ void MainThreadQueue::setHostRunsGaps(bool runs)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_hostRunsGaps = runs;
+    // The first frame follows no frame: it is no frame that left no gap.
+    m_gapRan = true;
 }
 
 void MainThreadQueue::wake()
