@@ -142,6 +142,12 @@ bool MsgDispatch::isLoginServerConnected()
     return lock.owns_lock() && isLoginStreamUp();
 }
 
+bool MsgDispatch::isGameServerConnected()
+{
+    ConnectionLock lock(m_connectionMutex, std::try_to_lock);
+    return lock.owns_lock() && m_enLoginState == LOGIN_STATE_GAME && m_pGameSock->isConectServer();
+}
+
 void MsgDispatch::setCommandHandler(CommandHandler handler) { m_commandHandler = std::move(handler); }
 
 // --- connections -----------------------------------------------------------------------

@@ -114,6 +114,8 @@ public:
     // The login server is the current connection and its stream is up (a lost stream leaves
     // the state as it was). False while a job is making a connection.
     bool isLoginServerConnected();
+    // The same for the game server.
+    bool isGameServerConnected();
     void setGameStatus(bool tableExists) { m_bGameStatus = tableExists; }
     bool gameStatus() const { return m_bGameStatus; }
 

@@ -54,7 +54,7 @@ struct GameServer::GameTable : TableHost {
     void sendToChair(uint16_t chair, uint16_t sub, const std::vector<uint8_t>& payload) override
     {
         RoomUser* user = chair < kChairs ? server.user(users[chair]) : nullptr;
-        if (user && !user->bot && user->connection) server.m_loop.send(user->connection, MDM_GF_GAME, sub, payload);
+        if (user) server.send(*user, MDM_GF_GAME, sub, payload);
     }
     uint64_t schedule(std::chrono::milliseconds delay, std::function<void()> task) override
     {
@@ -151,7 +151,21 @@ const Table* GameServer::tableOf(uint32_t userId) const
 
 void GameServer::send(const RoomUser& user, uint16_t main, uint16_t sub, const std::vector<uint8_t>& payload)
 {
-    if (!user.bot && user.connection) m_loop.send(user.connection, main, sub, payload);
+    if (user.bot || !user.connection) return;
+    if (m_tableObserver) {
+        const Table* table = tableOf(user.userId);
+        const std::optional<TableState> state = table ? std::optional<TableState>(table->state()) : std::nullopt;
+        m_tableObserver(user.userId, main, sub, state ? &*state : nullptr);
+    }
+    m_loop.send(user.connection, main, sub, payload);
+}
+
+bool GameServer::dropConnection(uint32_t userId)
+{
+    RoomUser* online = user(userId);
+    if (!online || !online->connection) return false;
+    m_loop.close(online->connection, "dropped by the server");
+    return true;
 }
 
 GameServer::SandboxCredit GameServer::creditSandboxPurchase(uint32_t userId, int32_t amount)
@@ -294,12 +308,22 @@ void GameServer::onDisconnect(uint32_t userId, ConnectionId connection)
     GameTable& table = *m_tables.at(u->tableId);
     if (table.table.isPlaying()) {
         u->status = US_OFFLINE;
-        table.table.setAutomatic(u->chair, true);
+        if (m_config.timing.offlineGrace.count() == 0)
+            playForOffline(userId);
+        else
+            m_loop.schedule(m_config.timing.offlineGrace, [this, userId] { playForOffline(userId); });
         m_loop.log("user " + std::to_string(userId) + " went offline during a hand at table " +
                    std::to_string(table.id));
         return;
     }
     dissolve(table.id);
+}
+
+void GameServer::playForOffline(uint32_t userId)
+{
+    RoomUser* offline = user(userId);
+    if (!offline || offline->connection || !offline->seated()) return;
+    m_tables.at(offline->tableId)->table.setAutomatic(offline->chair, true);
 }
 
 void GameServer::onUserRequest(RoomUser& user, uint16_t sub, const std::vector<uint8_t>& payload,
