@@ -21,7 +21,7 @@ constexpr uint16_t kDefaultGamePort = 9002;
 void usage()
 {
     std::cerr << "usage: zipai-server [--login-port N] [--game-port N] [--db PATH] [--seed N]\n"
-                 "                    [--bot-delay MS] [--quiet]\n"
+                 "                    [--bot-delay MS] [--players-per-table 1..3] [--quiet]\n"
                  "  ports default to "
               << build_settings::LOGIN_SERVER_PORT << " and " << kDefaultGamePort
               << " (0 picks a free port); the database defaults to zipai-server.db\n";
@@ -65,6 +65,8 @@ int main(int argc, char** argv)
             options.config.seed = number;
         } else if (flag == "--bot-delay" && parseNumber(value, 60000, number)) {
             options.config.timing.botDelay = std::chrono::milliseconds(number);
+        } else if (flag == "--players-per-table" && parseNumber(value, 3, number) && number > 0) {
+            options.config.humansPerTable = static_cast<size_t>(number);
         } else {
             std::cerr << "zipai-server: bad argument " << flag << (value ? std::string(" ") + value : "") << "\n";
             usage();
