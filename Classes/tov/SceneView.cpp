@@ -19,16 +19,20 @@
 #include "engine/Sprite.h"
 #include "engine/TransitionKind.h"
 #include "msgDispatch/MsgDispatch.h"
+#include "protocol/GameProtocol.h"
 #include "tov/CardView.h"
 #include "tov/ChatUI.h"
 #include "tov/GameGFMessageDeal.h"
 #include "tov/HintCounter.h"
 #include "tov/LevelChange.h"
+#include "tov/OprationBox.h"
 #include "tov/SceneControl.h"
 #include "tov/SceneData.h"
 #include "tov/TOVsound.h"
 #include "tov/TableMessages.h"
 #include "tov/TablePictures.h"
+#include "tov/TimerView.h"
+#include "tov/TrusteeLayer.h"
 
 namespace {
 
@@ -37,6 +41,9 @@ using engine::Vec2;
 // The level notices of the global state that decide where a table goes.
 constexpr int kLevelPromotion = 6;
 constexpr int kLevelDemotion = 7;
+
+// An operate code bit that offers a chi as well as OPERATE_CHI does.
+constexpr uint8_t kOfferChiToo = 0x10;
 
 SceneView::Screens& screens()
 {
@@ -89,6 +96,7 @@ bool SceneView::buildScreen()
     m_pActionView->setOwner(this);
     addChild(m_pActionView, kActionViewZOrder);
     m_pActionView->showPaiDuiAnimate();
+    if (!buildDecisionViews()) return false;
     m_pLevelChangeView = LevelChange::create();
     if (m_pLevelChangeView) {
         m_pLevelChangeView->setVisible(false);
@@ -118,6 +126,24 @@ bool SceneView::buildScreen()
     addHint("qinghuadong.png", hintPlace, kPleaseSlideHintTag);
     addHint("hongxian.png", Vec2(0.5f * m_window.width, 0.52f * m_window.height), kPlayLineTag);
     addFinger();
+    return true;
+}
+
+bool SceneView::buildDecisionViews()
+{
+    m_pTimerView = TimerView::TimerViewWith();
+    m_pOprationBox = OprationBox::create();
+    m_pTrusteeLayer = TrusteeLayer::intWith(Vec2(m_window.width / 2, m_window.height / 2));
+    if (!m_pTimerView || !m_pOprationBox || !m_pTrusteeLayer) return false;
+    m_pTimerView->setVisible(false);
+    m_pTimerView->setEndCallback([this] { onTimerOver(); });
+    addChild(m_pTimerView, kTimerZOrder);
+    m_pOprationBox->setDecisionSink([this](int logicMessage) { onBoxDecision(logicMessage); });
+    m_pOprationBox->close(nullptr);
+    addChild(m_pOprationBox, kOprationBoxZOrder);
+    m_pTrusteeLayer->setVisible(false);
+    m_pTrusteeLayer->setCancelCallback([this] { cannelAuto(); });
+    addChild(m_pTrusteeLayer, kTrusteeZOrder);
     return true;
 }
 
@@ -153,6 +179,7 @@ void SceneView::setData(SceneData& data)
     m_pSceneData = &data;
     m_pCardView->setData(data);
     m_pActionView->setData(data);
+    m_pOprationBox->setData(data);
 }
 
 SceneControl* SceneView::table() const { return dynamic_cast<SceneControl*>(getParent()); }
@@ -206,18 +233,37 @@ void SceneView::stopListening()
     unschedule(&SceneView::sendCardAnimate);
     unschedule(&SceneView::isRunBigWinnerAction);
     m_pActionView->stopListening();
+    // A decision taken on the way out would answer for the next table.
+    hideTimer();
 }
 
 // --- view messages ---------------------------------------------------------------------
 
-void SceneView::queue(int kind, bool shown) { m_pActionView->oprationAction(kind, shown); }
+bool SceneView::queue(int kind, bool shown) { return m_pActionView->oprationAction(kind, shown); }
 
 void SceneView::startAutoPlayIfDue()
 {
-    if (m_nTimeouts < kTimeoutsForAutoPlay) return;
+    // Once the hand's end has taken the lock away, there is nothing left to play for.
+    if (m_nTimeouts < kTimeoutsForAutoPlay || !m_pTrusteeLayer) return;
+    m_pTrusteeLayer->setVisible(true);
+    m_pTrusteeLayer->resert();
     m_nTimeouts = 0;
     m_bAutoPlay = true;
     sendViewMessage(LOGIC_HIDE_FRAME);
+}
+
+void SceneView::offerQueued()
+{
+    if (queue(LM_OPERATE_NOTIFY)) ++m_nOffersQueued;
+    m_bOfferStands = true;
+}
+
+void SceneView::offerOver()
+{
+    // The game has moved on: the offer shown, or still waiting for its turn, is answered or
+    // gone, and no touch may answer it any more.
+    m_bOfferStands = false;
+    if (m_pOprationBox->isOpen()) m_pOprationBox->close(nullptr);
 }
 
 void SceneView::onLogicUpdata(int message)
@@ -225,6 +271,7 @@ void SceneView::onLogicUpdata(int message)
     if (m_bHandedOver || !m_pSceneData) return;
     startAutoPlayIfDue();
     m_bBoxOpened = false;
+    if (message != LM_OPERATE_NOTIFY) offerOver();
     if (message < 0 || message > LM_SCENE_END) return;
     SceneData& d = *m_pSceneData;
     switch (message) {
@@ -270,6 +317,7 @@ void SceneView::onLogicUpdata(int message)
             break;
         case LM_GAME_END_DRAW:
         case LM_GAME_END:
+            if (message == LM_GAME_END_DRAW && m_pTrusteeLayer) m_pTrusteeLayer->setVisible(false);
             if (m_pLevelChangeView) m_pLevelChangeView->setHuangOver(message == LM_GAME_END_DRAW);
             // A drawn hand has no settlement, but it is a hand finished all the same.
             if (message == LM_GAME_END_DRAW) HintCounter::countFinishedHand();
@@ -288,6 +336,7 @@ void SceneView::onLogicUpdata(int message)
             if (d.wCurrentView == VIEW_SEAT_ME) m_pCardView->setIsMyTurn(false);
             queue(message);
             break;
+        case LM_OPERATE_NOTIFY: offerQueued(); break;
         default: queue(message); break;
     }
 }
@@ -330,6 +379,8 @@ void SceneView::onActionOver(int kind, uint8_t card, uint16_t seat, uint8_t coun
         case LM_TIMER:
             m_nTurnTimerSeconds = m_bFirstTimer ? kFirstTimerSeconds : kLaterTimerSeconds;
             m_bFirstTimer = false;
+            m_pTimerView->resertTimer(static_cast<uint32_t>(m_nTurnTimerSeconds), seat);
+            m_pTimerView->setVisible(true);
             break;
         case LM_FIRST_CARD:
             if (seat == VIEW_SEAT_ME) {
@@ -344,21 +395,16 @@ void SceneView::onActionOver(int kind, uint8_t card, uint16_t seat, uint8_t coun
             setHint(kSlidePastLineHintTag, false);
             setHint(kPlayLineTag, false);
             setHint(kPleaseSlideHintTag, false);
+            if (!HintCounter::isPastBeginnerHands()) m_pTimerView->setVisible(false);
             if (seat == VIEW_SEAT_ME) m_pCardView->setIsMyTurn(false);
             m_pCardView->outCardDeal(card, seat);
             break;
-        case LM_OPERATE_NOTIFY:
-            if (m_bAutoPlay) {
-                m_nTimeouts = 0;
-                sendViewMessage(LOGIC_PASS);
-            } else {
-                m_bBoxOpened = true;
-            }
-            break;
+        case LM_OPERATE_NOTIFY: showOffer(); break;
         case LM_MY_TURN:
             showPlayHints(false);
             if (m_bAutoPlay && seat == VIEW_SEAT_ME) {
-                m_pCardView->atocmaticOutCard();
+                m_pTimerView->setVisible(false);
+                if (waitsForPlayersCard()) m_pCardView->atocmaticOutCard();
             } else if (m_pSceneData->cbWaitOutCard) {
                 // A turn the server has already played for the player is not his any more.
                 m_pCardView->setIsMyTurn(true);
@@ -368,15 +414,64 @@ void SceneView::onActionOver(int kind, uint8_t card, uint16_t seat, uint8_t coun
         case LM_WEI:
         case LM_CHOUWEI:
         case LM_TI:
-        case LM_PAO: meldLeavesHand(kind, card, seat); break;
+        case LM_PAO:
+            m_pOprationBox->close(nullptr);
+            meldLeavesHand(kind, card, seat);
+            break;
+        case LM_CHI:
+        case LM_CHI_BI: m_pOprationBox->close(nullptr); break;
         case LM_DISCARD: m_pCardView->refreshDisCard(seat, count); break;
         case LM_GAME_END:
+            removeTrusteeLayer();
+            hideTimer();
             scheduleOnce(&SceneView::isRunBigWinnerAction, kSettlementDelay);
             m_nTableState = kStateSettling;
             break;
-        case LM_LEFT_CARD: m_pCardView->ShowLeftCard(card); break;
+        case LM_LEFT_CARD:
+            m_pCardView->ShowLeftCard(card);
+            m_pTimerView->setVisible(false);
+            break;
         default: break;
     }
+}
+
+void SceneView::showOffer()
+{
+    // Only the latest offer, and only while the game waits for its answer.
+    const bool current = ++m_nOffersShown >= m_nOffersQueued && m_bOfferStands;
+    if (!current) return;
+    if (m_bAutoPlay) {
+        m_nTimeouts = 0;
+        sendViewMessage(LOGIC_PASS);
+        return;
+    }
+    m_bBoxOpened = true;
+    const uint8_t code = m_pSceneData->cbOperateCode;
+    const bool chi = code & (protocol::OPERATE_CHI | kOfferChiToo);
+    const bool peng = code & protocol::OPERATE_PENG;
+    const bool hu = code & protocol::OPERATE_HU;
+    m_pOprationBox->setButtonStatus(chi, peng, hu);
+    if (chi || peng || hu) m_pOprationBox->actionIn();
+}
+
+void SceneView::onBoxDecision(int logicMessage)
+{
+    m_bBoxOpened = false;
+    sendViewMessage(logicMessage);
+}
+
+bool SceneView::waitsForPlayersCard() const
+{
+    // A turn the server has already played for the player (his time ran out there first) is
+    // not his any more: a card played now would be shown but never be on the table.
+    return m_pSceneData->cbWaitOutCard && m_pSceneData->wCurrentView == VIEW_SEAT_ME;
+}
+
+void SceneView::removeTrusteeLayer()
+{
+    if (!m_pTrusteeLayer) return;
+    m_pTrusteeLayer->removeFromParent();
+    m_pTrusteeLayer = nullptr;
 }
 
 void SceneView::showPlayHints(bool firstCard)
@@ -398,7 +493,11 @@ void SceneView::actionOnhuxi(uint16_t seat, int weaveCount, const tagWeaveItem* 
     if (isViewSeat(seat)) m_pCardView->reFreshWeave(seat, weaveCount, weaves, huXi);
 }
 
-void SceneView::actionOnCard(int kind, uint8_t card, uint16_t seat) { meldLeavesHand(kind, card, seat); }
+void SceneView::actionOnCard(int kind, uint8_t card, uint16_t seat)
+{
+    m_pOprationBox->close(nullptr);
+    meldLeavesHand(kind, card, seat);
+}
 
 void SceneView::meldLeavesHand(int kind, uint8_t card, uint16_t seat)
 {
@@ -412,7 +511,19 @@ void SceneView::meldLeavesHand(int kind, uint8_t card, uint16_t seat)
     }
 }
 
-void SceneView::hideTimer() {}
+void SceneView::hideTimer()
+{
+    m_pOprationBox->close(nullptr);
+    m_pTimerView->setVisible(false);
+}
+
+void SceneView::closeOprationBox()
+{
+    hideTimer();
+    if (!m_bBoxOpened) return;
+    m_bBoxOpened = false;
+    sendViewMessage(LOGIC_PASS);
+}
 
 void SceneView::refreshCardInfo() { m_pCardView->refreshCardInfo(); }
 
@@ -455,18 +566,22 @@ void SceneView::cannelAuto()
 {
     m_nTimeouts = 0;
     m_bAutoPlay = false;
+    if (m_pTrusteeLayer) m_pTrusteeLayer->setVisible(false);
     sendViewMessage(LOGIC_SHOW_FRAME);
 }
 
 void SceneView::onTimerOver()
 {
     if (m_bHandedOver || !m_pSceneData) return;
-    if (m_pCardView->getIsMyTurn() && m_pSceneData->wCurrentView == VIEW_SEAT_ME) {
+    if (m_pCardView->getIsMyTurn() && waitsForPlayersCard()) {
+        hideTimer();
         m_pCardView->atocmaticOutCard();
         ++m_nTimeouts;
     } else if (m_bBoxOpened) {
-        sendViewMessage(LOGIC_PASS);
+        closeOprationBox();
         ++m_nTimeouts;
+    } else {
+        hideTimer();
     }
 }
 
@@ -478,8 +593,10 @@ void SceneView::startSendCard()
     m_nDealt = 0;
     m_bDealFinished = false;
     m_nDealCards = m_pSceneData->localHandLength();
-    // As many steps as cards: the last one ends the deal.
+    // As many steps as cards: the last one ends the deal. A deal started again starts afresh
+    // (scheduling it anew would keep the old count of steps).
     const unsigned steps = static_cast<unsigned>(std::max(m_nDealCards, 1));
+    unschedule(&SceneView::sendCardAnimate);
     schedule(&SceneView::sendCardAnimate, kDealStepSeconds, steps - 1);
 }
 

@@ -30,7 +30,10 @@ class Sprite;
 class CardView;
 class ChatUI;
 class LevelChange;
+class OprationBox;
 class SceneControl;
+class TimerView;
+class TrusteeLayer;
 
 class SceneView : public engine::Layer,
                   public ISceneView,
@@ -47,13 +50,16 @@ public:
 
     static constexpr int kBackgroundZOrder = 0;
     static constexpr int kHintZOrder = 0;
+    static constexpr int kTimerZOrder = 1;
     static constexpr int kCardViewZOrder = 4;
     static constexpr int kActionViewZOrder = 5;
     static constexpr int kChatZOrder = 7;
     static constexpr int kGiftBoxZOrder = 8;
+    static constexpr int kOprationBoxZOrder = 9;
     static constexpr int kGameEndZOrder = 10;
     static constexpr int kLevelChangeZOrder = 12;
     static constexpr int kPromptZOrder = 13;
+    static constexpr int kTrusteeZOrder = 1000;
     enum Tag : int {
         kBackgroundTag = 1,
         kSlidePastLineHintTag = 2,  // "huaguohongxian.png"
@@ -124,6 +130,8 @@ public:
     void cannelAuto() override;
     // The turn timer ran out.
     void onTimerOver();
+    // Closes the operation box and hides the timer, passing on a decision still open.
+    void closeOprationBox();
 
     // One step of the deal animation.
     void sendCardAnimate(float elapsed);
@@ -166,6 +174,10 @@ public:
     bool hasHandedOver() const { return m_bHandedOver; }
     CardView* cardView() const { return m_pCardView; }
     ActionView* actionView() const { return m_pActionView; }
+    OprationBox* oprationBox() const { return m_pOprationBox; }
+    TimerView* timerView() const { return m_pTimerView; }
+    // Null once the hand's end has removed it.
+    TrusteeLayer* trusteeLayer() const { return m_pTrusteeLayer; }
     GameEndView* gameEndView() const { return m_pGameEndView; }
     ChatUI* chatView() const { return m_pChatUI; }
     const SeatPanels& seatPanels() const { return m_SeatPanels; }
@@ -176,6 +188,7 @@ protected:
 
 private:
     bool buildScreen();
+    bool buildDecisionViews();
     void addHint(const char* picture, const engine::Vec2& position, int tag);
     void addFinger();
     void setHint(int tag, bool shown);
@@ -189,7 +202,16 @@ private:
     // This table has handed over: nothing heard, nothing started any more.
     void stopListening();
 
-    void queue(int kind, bool shown = true);
+    bool queue(int kind, bool shown = true);
+    // The latest offer is queued, or it is over (the game has moved on since).
+    void offerQueued();
+    void offerOver();
+    void showOffer();
+    // The operation box has answered the offer.
+    void onBoxDecision(int logicMessage);
+    // The server still waits for a card of the local player.
+    bool waitsForPlayersCard() const;
+    void removeTrusteeLayer();
     void showRestoredHand();
     void showConnectionLost();
     engine::Node* openPrompt(int kind, int tag);
@@ -205,6 +227,9 @@ private:
     CardView* m_pCardView = nullptr;
     ActionView* m_pActionView = nullptr;
     LevelChange* m_pLevelChangeView = nullptr;
+    OprationBox* m_pOprationBox = nullptr;
+    TimerView* m_pTimerView = nullptr;
+    TrusteeLayer* m_pTrusteeLayer = nullptr;
     SeatPanels m_SeatPanels;
     GameEndView* m_pGameEndView = nullptr;
     ChatUI* m_pChatUI = nullptr;
@@ -218,6 +243,11 @@ private:
     int m_nTimeouts = 0;
     bool m_bAutoPlay = false;
     bool m_bBoxOpened = false;
+    // An offer is shown only while it stands: no other view message has come since it, and
+    // no later offer waits in the action queue behind it.
+    bool m_bOfferStands = false;
+    int m_nOffersQueued = 0;
+    int m_nOffersShown = 0;
     int m_nDealt = 0;
     // The deal shows as many cards as the hand held when it started: a first card added to
     // the banker's hand meanwhile waits for its own animation.

@@ -123,8 +123,8 @@ protected:
         ASSERT_NE(lobby, nullptr);
         step();
         pressStart(*lobby);
-        step();
-        m_pTable = dynamic_cast<SceneControl*>(engine::Director::instance().getRunningScene());
+        // The table takes the room over at once, and is shown from the next frame.
+        m_pTable = dynamic_cast<SceneControl*>(engine::Director::instance().getNextScene());
         ASSERT_NE(m_pTable, nullptr);
         watchTable();
         ASSERT_TRUE(stepUntil([&] { return !dispatch().isSessionWorkerBusy(); }));
