@@ -41,7 +41,8 @@ protected:
 
     // The servers with bots that never take a card by choice, and a player whose time never
     // runs out on the server: only the table's own timer answers for him.
-    void startServers(uint64_t seed, DealMaker firstDeal = {})
+    void startServers(uint64_t seed, DealMaker firstDeal = {},
+                      const std::function<void(zipai_server::ServerConfig&)>& configure = {})
     {
         m_firstDeal = std::move(firstDeal);
         zipai_server::ServerHostOptions options;
@@ -53,6 +54,7 @@ protected:
         options.config.timing.continueTimeout = std::chrono::seconds(600);
         options.botStyle.pengChance = 0;
         options.botStyle.chiChance = 0;
+        if (configure) configure(options.config);
         options.tableObserver = [this](uint32_t userId, uint16_t, uint16_t, const zipai_server::TableState* state) {
             if (state) prepareFirstDeal(userId);
         };
@@ -61,7 +63,8 @@ protected:
         m_host.onGameThread([this](zipai_server::GameServer& server) { m_pServer = &server; });
         build_settings::overrideLoginServer("127.0.0.1", m_host.loginPort());
         zipai_server::NewAccount account = supporttest::testAccount("live", "live-pw");
-        account.gold = 500000;
+        // Well inside one room level: a few hands neither promote nor demote him.
+        account.gold = 250000;
         m_userId = supporttest::createAccount(m_host.store(), account);
     }
 
