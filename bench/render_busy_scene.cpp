@@ -58,13 +58,8 @@ void BM_StepAndDrawBusyScene(benchmark::State& state)
 {
     auto renderer = engine::SdlRenderer::createOffscreen(kWidth, kHeight);
     if (!renderer || !startBusyScene(state)) return;
-    engine::Director& director = engine::Director::instance();
-    for (auto _ : state) {
-        director.step(static_cast<float>(kFrameBudget));
-        director.drawScene(*renderer);
-    }
-    reportCostOverBudget(state);
-    director.reset();
+    benchframe::stepAndDrawFrames(state, *renderer);
+    engine::Director::instance().reset();
 }
 BENCHMARK(BM_StepAndDrawBusyScene)->Unit(benchmark::kMillisecond);
 

@@ -104,13 +104,8 @@ void BM_FullTableAtRest(benchmark::State& state)
     auto renderer = engine::SdlRenderer::createOffscreen(kWidth, kHeight);
     auto data = std::make_unique<SceneData>();
     if (!renderer || !startFullTable(state, *data)) return;
-    engine::Director& director = engine::Director::instance();
-    for (auto _ : state) {
-        director.step(static_cast<float>(kFrameBudget));
-        director.drawScene(*renderer);
-    }
-    reportCostOverBudget(state);
-    director.reset();
+    benchframe::stepAndDrawFrames(state, *renderer);
+    engine::Director::instance().reset();
 }
 BENCHMARK(BM_FullTableAtRest)->Unit(benchmark::kMillisecond);
 

@@ -65,6 +65,13 @@ void ServerHost::onGameThread(const std::function<void(GameServer&)>& task)
 
 namespace zipai_server {
 
+GameServer::SandboxCredit ServerHost::creditSandboxPurchase(uint32_t userId, int32_t amount)
+{
+    GameServer::SandboxCredit credit;
+    onGameThread([&](GameServer& game) { credit = game.creditSandboxPurchase(userId, amount); });
+    return credit;
+}
+
 EventLoop::TimerLag ServerHost::gameTimerLag(bool reset)
 {
     EventLoop::TimerLag lag;

@@ -44,6 +44,8 @@ public:
     AccountStore& store() { return m_store; }
     // Runs `task` on the game server's thread and waits for it.
     void onGameThread(const std::function<void(GameServer&)>& task);
+    // The desktop's payment sandbox: see GameServer::creditSandboxPurchase. Any thread.
+    GameServer::SandboxCredit creditSandboxPurchase(uint32_t userId, int32_t amount);
     // The game loop's timer lag since the last reset (then resets it when asked).
     EventLoop::TimerLag gameTimerLag(bool reset);
 

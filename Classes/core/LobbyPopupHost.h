@@ -37,7 +37,7 @@ public:
     };
 
     virtual ~LobbyPopupHost() = default;
-    virtual void setOpenPopupMarker(int marker) = 0;
+    virtual void setOpenPopup(int marker) = 0;
     // The lobby's play-now action: a table, or the bankruptcy screen when the player's gold
     // reaches no room.
     virtual void EnterGame() = 0;

@@ -118,7 +118,7 @@ void LevelChange::ShowChangeLevel()
     setVisible(true);
     showFrame(framePicture);
     setTag(mark);
-    if (LobbyPopupHost* lobby = LobbyPopupHost::of(this)) lobby->setOpenPopupMarker(mark);
+    if (LobbyPopupHost* lobby = LobbyPopupHost::of(this)) lobby->setOpenPopup(mark);
     initTarget(target);
 }
 
@@ -305,7 +305,7 @@ void LevelChange::closedOverLobby()
     LobbyPopupHost* lobby = LobbyPopupHost::of(this);
     if (!lobby) return;
     lobby->UpdateUsreGold(nullptr);
-    lobby->setOpenPopupMarker(LobbyPopupHost::kNoPopup);
+    lobby->setOpenPopup(LobbyPopupHost::kNoPopup);
 }
 
 // --- life, touch and the back key ----------------------------------------------------------
@@ -326,7 +326,7 @@ void LevelChange::onExit()
 {
     engine::NotificationCenter::instance().removeObserver(this, notice::MSG_UI_DAY_GLOD_GET);
     if (LobbyPopupHost* lobby = LobbyPopupHost::of(this))
-        lobby->setOpenPopupMarker(m_fromView == kFromBackKey ? LobbyPopupHost::kReliefAskedByBackKey
+        lobby->setOpenPopup(m_fromView == kFromBackKey ? LobbyPopupHost::kReliefAskedByBackKey
                                                              : LobbyPopupHost::kNoPopup);
     engine::Layer::onExit();
 }

@@ -593,8 +593,10 @@ void SceneView::startSendCard()
     m_nDealt = 0;
     m_bDealFinished = false;
     m_nDealCards = m_pSceneData->localHandLength();
-    // As many steps as cards: the last one ends the deal.
+    // As many steps as cards: the last one ends the deal. A deal started again starts afresh
+    // (scheduling it anew would keep the old count of steps).
     const unsigned steps = static_cast<unsigned>(std::max(m_nDealCards, 1));
+    unschedule(&SceneView::sendCardAnimate);
     schedule(&SceneView::sendCardAnimate, kDealStepSeconds, steps - 1);
 }
 

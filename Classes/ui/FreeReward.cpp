@@ -107,7 +107,7 @@ void FreeReward::FreeWardMenuSelect(engine::Ref* sender)
             const bool bankrupt = !hasRoomLevel();
             EnterGame();
             if (LobbyPopupHost* lobby = lobbyOf(this); lobby && bankrupt)
-                lobby->setOpenPopupMarker(LobbyPopupHost::kBankruptcyFromFreeReward);
+                lobby->setOpenPopup(LobbyPopupHost::kBankruptcyFromFreeReward);
             break;
         }
         case kBindButton: openBinding(); break;
@@ -125,7 +125,7 @@ void FreeReward::openBinding()
     if (!binding) return;
     addChild(binding, kBindingDepth, kBindingMadeTag);
     binding->setTag(LobbyPopupHost::kPhoneBinding);
-    if (LobbyPopupHost* lobby = lobbyOf(this)) lobby->setOpenPopupMarker(LobbyPopupHost::kPhoneBinding);
+    if (LobbyPopupHost* lobby = lobbyOf(this)) lobby->setOpenPopup(LobbyPopupHost::kPhoneBinding);
     ui::popIn(binding);
 }
 
@@ -134,7 +134,7 @@ void FreeReward::closeFreeReward(engine::Ref*)
     // Its buttons are done; the panel still holds every touch until it is gone.
     m_pMenu->setEnabled(false);
     ui::popOut(this, [this] { setTouchEnabled(false); });
-    if (LobbyPopupHost* lobby = lobbyOf(this)) lobby->setOpenPopupMarker(LobbyPopupHost::kNoPopup);
+    if (LobbyPopupHost* lobby = lobbyOf(this)) lobby->setOpenPopup(LobbyPopupHost::kNoPopup);
 }
 
 void FreeReward::EnterGame()

@@ -29,8 +29,11 @@
 #include "entity/RoomFrame.h"
 #include "entity/SessionConnect.h"
 #include "entity/UserItem.h"
+#include "foundation/FixedText.h"
 #include "msgDispatch/MsgDispatch.h"
 #include "protocol/LoginProtocol.h"
+#include "ui/ChargeBox.h"
+#include "ui/ExchangeBox.h"
 #include "ui/FreeReward.h"
 #include "ui/LobbyPopups.h"
 #include "ui/RegisterGetGift.h"
@@ -60,30 +63,47 @@ constexpr float kBindShadeWaitSeconds = 2.6f;
 constexpr float kBindTextWaitSeconds = 2.0f;
 
 // The popups of this module, by the tag each has under the lobby (which is also the marker
-// while it is open). A popup's own factory goes into its line when the popup is built; a test
-// may set another one in its place.
+// while it is open). A popup's factory goes into its line when the popup is built; a test's
+// factory stands in for it while one is set.
 struct PopupLine {
     HallLayer::Popup popup;
     int tag;
     const char* name;
     // Its pages take touches: the popup's touch handling is on before it is added.
     bool takesTouches;
-    HallLayer::PopupFactory own;
+    HallLayer::PopupFactory builtIn;
     HallLayer::PopupFactory factory;
 
-    const HallLayer::PopupFactory& maker() const { return factory ? factory : own; }
+    const HallLayer::PopupFactory& current() const { return factory ? factory : builtIn; }
 };
-
-engine::Layer* newFreeReward() { return FreeReward::createFreeReward(); }
-engine::Layer* newPlayerChest() { return RegisterGetGift::DialogBoxWith(REGISTER_GIFT_CHEST); }
 
 PopupLine& popupLine(HallLayer::Popup popup)
 {
     static PopupLine lines[] = {
-        {HallLayer::Popup::FreeReward, HallLayer::kFreeReward, "free-reward panel", false, newFreeReward, {}},
-        {HallLayer::Popup::ChargeBox, HallLayer::kChargeBox, "charge box", true, {}, {}},
-        {HallLayer::Popup::ExchangeBox, HallLayer::kExchangeBox, "exchange box", true, {}, {}},
-        {HallLayer::Popup::NewPlayerChest, HallLayer::kNewPlayerChest, "new-player chest", false, newPlayerChest, {}},
+        {HallLayer::Popup::FreeReward,
+         HallLayer::kFreeReward,
+         "free-reward panel",
+         false,
+         [] { return FreeReward::createFreeReward(); },
+         {}},
+        {HallLayer::Popup::ChargeBox,
+         HallLayer::kChargeBox,
+         "charge box",
+         true,
+         [] { return ChargeBox::intWith(); },
+         {}},
+        {HallLayer::Popup::ExchangeBox,
+         HallLayer::kExchangeBox,
+         "exchange box",
+         true,
+         [] { return ExchangeBox::intWith(); },
+         {}},
+        {HallLayer::Popup::NewPlayerChest,
+         HallLayer::kNewPlayerChest,
+         "new-player chest",
+         false,
+         [] { return RegisterGetGift::DialogBoxWith(REGISTER_GIFT_CHEST); },
+         {}},
     };
     for (PopupLine& line : lines)
         if (line.popup == popup) return line;
@@ -113,12 +133,6 @@ int levelOf(std::int32_t gold)
     return dispatcher ? dispatcher->getLevelbyScore(gold) : 0;
 }
 
-template <std::size_t N>
-std::string fixedText(const char (&field)[N])
-{
-    return std::string(field, strnlen(field, N));
-}
-
 // The player as the lobby shows him: his own user item, or, when the room frame has let it
 // go, his record; nothing at all before the first login.
 struct ShownPlayer {
@@ -134,9 +148,9 @@ ShownPlayer shownPlayer()
     ShownPlayer shown;
     if (IUserItem* item = ownUserItem()) {
         const tagUserData& user = *item->getUserData();
-        shown = {user.wFaceID, user.cbGender, fixedText(user.szName), user.lGold, user.lCoupon};
+        shown = {user.wFaceID, user.cbGender, fixedFieldText(user.szName), user.lGold, user.lCoupon};
     } else if (const tagGlobalUserData* record = playerRecord()) {
-        shown = {record->wFaceID, record->cbGender, fixedText(record->szName), record->lGold, record->lCoupon};
+        shown = {record->wFaceID, record->cbGender, fixedFieldText(record->szName), record->lGold, record->lCoupon};
     }
     return shown;
 }
@@ -393,11 +407,7 @@ engine::Layer* HallLayer::openPopup(Popup popup)
 engine::Layer* HallLayer::addPopup(Popup popup)
 {
     const PopupLine& line = popupLine(popup);
-    if (!line.maker()) {
-        engine::log("HallLayer: the %s is not built yet", line.name);
-        return nullptr;
-    }
-    engine::Layer* layer = line.maker()();
+    engine::Layer* layer = line.current()();
     if (!layer) {
         engine::log("HallLayer: the %s could not be built", line.name);
         return nullptr;

@@ -13,13 +13,14 @@
 // Where the other screens plug in; each is one small edit:
 //  - A popup of this module (free-reward panel, charge box, exchange box, new-player chest):
 //    its factory goes into its line of the popup table at the top of HallLayer.cpp (tests set
-//    another with setPopupFactory; an empty one gives the popup's own back). The lobby does its
-//    own part around it: an earlier one under
-//    the same tag is removed, the new one added at its depth with its tag, the marker set, the
-//    pop-in run, and the extra steps (touch, fragment request, game connection). A popup the
-//    lobby talks to also derives from its interface in ui/LobbyPopups.h: the charge box from
-//    LobbyTouchPopup, the exchange box from LobbyExchangeBox, the chest from LobbyGiftChest.
-//    Until its factory is there, its button logs one line and nothing opens.
+//    one of their own with setPopupFactory; an empty one gives the popup's own back). The
+//    lobby does its own part around it: an earlier one under the same tag is removed, the new
+//    one added at its depth with its tag, the marker set, the pop-in run, and the extra steps
+//    (touch, fragment request, game connection). A popup the lobby talks to also derives from
+//    its interface in ui/LobbyPopups.h: the charge box from LobbyTouchPopup, the exchange box
+//    from LobbyExchangeBox, the chest from LobbyGiftChest; and a popup that talks to the lobby
+//    finds it among its ancestors as their LobbyPopupHost (core/LobbyPopupHost.h). A popup that
+//    cannot be built logs one line and nothing opens.
 //  - Screens of the table's module (the table scene, the level-change screen): that module
 //    sits beside this one and neither includes the other, so the launch, which links both,
 //    hands them in with setTableScreens(). Until then the start button logs one line instead.
@@ -36,11 +37,11 @@
 
 #include "core/LobbyPopupHost.h"
 #include "engine/Layer.h"
+#include "ui/LobbyPopups.h"
 
 namespace engine {
 class Scene;
 }
-class LobbyExchangeBox;
 
 // The open-popup markers (kNoPopup, kFreeReward, ...) are LobbyPopupHost's: while a popup is
 // the lobby's own child its marker is also its tag.
@@ -105,7 +106,7 @@ public:
 
     int getOpenPopup() const { return m_nOpenPopup; }
     // Popups write the marker themselves when they close or change.
-    void setOpenPopupMarker(int marker) override { m_nOpenPopup = marker; }
+    void setOpenPopup(int marker) override { m_nOpenPopup = marker; }
 
     void hallMenuSelect(engine::Ref* sender);
     // The start button, the free-reward panel and the exchange input: to a table, or to the

@@ -1,8 +1,10 @@
 #pragma once
 // What the lobby asks of the popups it holds. A popup class derives from the interface it
 // answers besides its engine layer, and the lobby finds it under its tag without knowing its
-// class: the lobby can be built, and tested, before the popups are.
+// class: the lobby can be built, and tested, before the popups are. What the popups ask of the
+// lobby is core/LobbyPopupHost.h, which the table's screens share.
 
+#include "core/LobbyPopupHost.h"
 #include "core/Payloads.h"
 #include "engine/Ref.h"
 
@@ -18,7 +20,7 @@ public:
 
 // The exchange box (the lobby's child with tag 20004): the lobby hands it the replies of the
 // requests it sent.
-class LobbyExchangeBox : public LobbyTouchPopup {
+class LobbyExchangeBox : public virtual LobbyTouchPopup {
 public:
     // An exchange request is in flight: set by the box when it handed one to the connection,
     // cleared by the lobby when any exchange reply arrives. Class-level, so that a reply

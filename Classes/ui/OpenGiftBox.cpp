@@ -1,7 +1,6 @@
 #include "ui/OpenGiftBox.h"
 
 #include <climits>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "engine/Menu.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Sprite.h"
+#include "foundation/FixedText.h"
 #include "foundation/TextFormat.h"
 #include "msgDispatch/MsgDispatch.h"
 #include "protocol/RoomProtocol.h"
@@ -192,7 +192,7 @@ void OpenGiftBox::showGiftBoxPage(engine::Ref* result)
         if (!prompt) return;
         addChild(prompt, INT_MAX - 1);
         if (auto* text = dynamic_cast<engine::LabelTTF*>(prompt->getChildByTag(PromptBox::kMessageTag)))
-            text->setString(std::string(failure->szMessage, strnlen(failure->szMessage, sizeof failure->szMessage)));
+            text->setString(fixedFieldText(failure->szMessage));
         return;
     }
     showRewardPage();

@@ -137,7 +137,7 @@ void RegisterGetGift::openGiftBox(engine::Ref* sender)
     if (m_eDialogType != REGISTER_GIFT_CHEST || m_bOpening) return;
     m_bOpening = true;
     if (LobbyPopupHost* lobby = LobbyPopupHost::of(this))
-        lobby->setOpenPopupMarker(LobbyPopupHost::kChestOpenedByBackKey);
+        lobby->setOpenPopup(LobbyPopupHost::kChestOpenedByBackKey);
     engine::Node* menu = sender ? static_cast<engine::Node*>(sender)->getParent() : getChildByTag(kChestMenuTag);
     if (menu) menu->removeFromParent(true);
 
@@ -164,7 +164,7 @@ void RegisterGetGift::onOpenGiftBoxAnimatieOver()
     if (!parent) return;
     if (RegisterGetGift* reward = DialogBoxWith(REGISTER_GIFT_REWARD))
         parent->addChild(reward, kRewardDepth, LobbyPopupHost::kNewPlayerReward);
-    if (LobbyPopupHost* lobby = LobbyPopupHost::of(this)) lobby->setOpenPopupMarker(LobbyPopupHost::kNewPlayerReward);
+    if (LobbyPopupHost* lobby = LobbyPopupHost::of(this)) lobby->setOpenPopup(LobbyPopupHost::kNewPlayerReward);
     removeFromParent(true);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 #include <deque>
+#include <limits>
 
 #include "protocol/GameProtocol.h"
 #include "protocol/RoomProtocol.h"
@@ -194,6 +195,36 @@ bool GameServer::dropConnection(uint32_t userId)
     if (!online || !online->connection) return false;
     m_loop.close(online->connection, "dropped by the server");
     return true;
+}
+
+GameServer::SandboxCredit GameServer::creditSandboxPurchase(uint32_t userId, int32_t amount)
+{
+    using Outcome = SandboxCredit::Outcome;
+    const Economy& economy = m_config.economy;
+    SandboxCredit result;
+    if (amount <= 0 || amount > economy.sandboxLargestAmount) {
+        result.outcome = Outcome::BadAmount;
+        return result;
+    }
+    auto account = m_store.findById(userId);
+    if (!account) return result;
+    const int64_t gold = static_cast<int64_t>(amount) * economy.sandboxGoldPerUnit;
+    if (account->gold + gold > std::numeric_limits<int32_t>::max()) {
+        result.outcome = Outcome::BalanceFull;
+        return result;
+    }
+    auto balance = m_store.adjustBalance(userId, static_cast<int32_t>(gold), 0);
+    if (!balance) return result;
+    result.outcome = Outcome::Credited;
+    result.credited = static_cast<int32_t>(gold);
+    result.gold = balance->gold;
+    m_loop.log("sandbox purchase of " + std::to_string(amount) + " credited " + std::to_string(gold) +
+               " gold to user " + std::to_string(userId));
+    if (RoomUser* inRoom = user(userId)) {
+        refreshFromStore(*inRoom);
+        sendScore(*inRoom, *inRoom);
+    }
+    return result;
 }
 
 void GameServer::refreshFromStore(RoomUser& user)

@@ -66,6 +66,7 @@ protected:
             [this](engine::Ref* object) {
                 const auto* message = static_cast<const tagGameBuffer*>(object);
                 if (message->wSubCmdID == SUB_S_DEAL_FIRST_CARD) m_firstCardDealt = true;
+                if (message->wSubCmdID == SUB_S_OUT_CARD) m_awaitingPlay = 0;
                 if (message->wSubCmdID == SUB_S_GAME_END) m_handEnded = true;
             },
             notice::GBEVENT_UI_GAMEMESSAGE);
@@ -97,6 +98,7 @@ protected:
         touch(&engine::TouchDispatcher::touchMoved, to);
         touch(&engine::TouchDispatcher::touchEnded, to);
         ++m_plays;
+        m_awaitingPlay = card;
     }
     static void touch(void (engine::TouchDispatcher::*phase)(float, float, int), const engine::Vec2& at)
     {
@@ -162,7 +164,10 @@ protected:
                 ASSERT_NE(cards().slotSprite(slot), nullptr);
                 EXPECT_TRUE(cards().slotSprite(slot)->isVisible());
             }
-        EXPECT_EQ(shown, countsOf(d.cbHandCardData, d.nCardCount[VIEW_SEAT_ME]));
+        // The player's own play is shown at once and leaves the record when the server takes it.
+        std::vector<int> held = countsOf(d.cbHandCardData, d.nCardCount[VIEW_SEAT_ME]);
+        if (m_awaitingPlay && held[cardToIndex(m_awaitingPlay)] > 0) --held[cardToIndex(m_awaitingPlay)];
+        EXPECT_EQ(shown, held);
         for (uint16_t seat = 0; seat < VIEW_SEATS; ++seat) {
             SCOPED_TRACE("seat " + std::to_string(seat));
             EXPECT_EQ(cards().weaveView(seat)->weaveCount(), d.nWeaveCount[seat]);
@@ -210,6 +215,7 @@ protected:
     {
         SceneControl* ended = &table();
         m_firstCardDealt = m_handEnded = m_answered = false;
+        m_awaitingPlay = 0;
         if (SceneControl::listeningTable() == ended) tableView().ResetScence();
         ASSERT_NE(SceneControl::listeningTable(), ended);
         m_pTable = SceneControl::listeningTable();
@@ -220,6 +226,8 @@ protected:
     sessiontest::Notices m_watcher;
     bool m_firstCardDealt = false;
     bool m_handEnded = false;
+    // The card the player played by dragging, until the server's play of it comes back.
+    uint8_t m_awaitingPlay = 0;
     // The offer shown now has been answered (the table clears the offer at its next message).
     bool m_answered = false;
     int m_checks = 0;

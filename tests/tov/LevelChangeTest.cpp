@@ -52,17 +52,6 @@ protected:
         stepFrames(1);
         return screen;
     }
-    // The OK button and the close button, in that order.
-    static engine::MenuItem* screenButton(const LevelChange* screen, int which)
-    {
-        for (engine::Node* child : screen->frame()->getChildren())
-            if (auto* menu = dynamic_cast<engine::Menu*>(child);
-                menu && menu->getTouchPriority() == LevelChange::kButtonPriority)
-                return dynamic_cast<engine::MenuItem*>(menu->getChildren().at(which));
-        return nullptr;
-    }
-    static void pressOk(const LevelChange* screen) { tapNode(screenButton(screen, 0)); }
-    static void pressClose(const LevelChange* screen) { tapNode(screenButton(screen, 1)); }
     // The title picture the promotion marks with the big one.
     static int markedTitle(const LevelChange* screen)
     {
@@ -101,7 +90,7 @@ TEST_F(LevelChangeTest, TheSituationDecidesTheFrameTheTargetAndTheMarker)
     for (const Case& c : cases) {
         g_GlobalUnits.m_nLevelNoticeKind = c.noticeKind;
         record().lGold = c.gold;
-        if (lobby) lobby->setOpenPopupMarker(HallLayer::kFreeReward);
+        if (lobby) lobby->setOpenPopup(HallLayer::kFreeReward);
         LevelChange* screen = showScreen();
         ASSERT_NE(screen, nullptr);
         if (!c.target) {

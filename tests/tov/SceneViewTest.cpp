@@ -78,6 +78,15 @@ TEST_F(TableView, TheDealShowsTheHandCardByCardAndAFirstCardWaitsForItsEnd)
     EXPECT_FALSE(hintShown(SceneView::kPleaseSlideHintTag));
 }
 
+TEST_F(TableView, ADealStartedAgainDealsTheWholeHandAfresh)
+{
+    deal(ordinaryHand(), VIEW_SEAT_RIGHT, big(9));
+    ASSERT_TRUE(stepFor(2, [&] { return tableView().dealt() == 5; }));
+    deal(ordinaryHand(), VIEW_SEAT_RIGHT, big(9));
+    ASSERT_TRUE(stepFor(3, [&] { return tableView().isDealFinished(); }));
+    EXPECT_EQ(cards().columns().cardCount(), 20);
+}
+
 TEST_F(TableView, TheFirstTurnTimerOfATableRunsThirtySecondsAndEveryLaterOneTwenty)
 {
     dealAndShow(ordinaryHand(), VIEW_SEAT_RIGHT, big(9));
@@ -191,6 +200,15 @@ TEST_F(TableView, PastTwoHandsThePlayerIsOnlyAskedToSlide)
     EXPECT_TRUE(hintShown(SceneView::kFingerTag));
     EXPECT_FALSE(hintShown(SceneView::kSlidePastLineHintTag));
     EXPECT_FALSE(hintShown(SceneView::kPlayLineTag));
+}
+
+TEST_F(TableView, AHandEditedCountStartsTheHintsFromNothing)
+{
+    stored_settings::setGuestGameCount(-5);
+    openTable();
+    EXPECT_EQ(HintCounter::value(), 0);
+    HintCounter::countFinishedHand();
+    EXPECT_EQ(stored_settings::guestGameCount(), 1);
 }
 
 TEST_F(TableView, AHandThatEndsCountsForTheHints)

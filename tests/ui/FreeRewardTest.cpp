@@ -49,7 +49,7 @@ TEST_F(FreeRewardTest, PlayingGoesThroughTheLobbyWhichShowsTheBankruptcyScreenOv
     createAndLogIn("player", 3000);
     FreeReward* panel = openPanel();
     ASSERT_NE(panel, nullptr);
-    engine::LogCapture log;
+    log.clear();
     tapNode(button(panel, FreeReward::kPlayButton));
     EXPECT_EQ(log.count("HallLayer: the table scene is not built yet"), 1u);  // the lobby's road to a table
     EXPECT_EQ(lobby->getOpenPopup(), HallLayer::kFreeReward);

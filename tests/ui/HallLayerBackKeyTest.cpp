@@ -139,7 +139,7 @@ TEST_F(HallLayerBackKeyTest, EveryMarkerState)
         record().lGold = 1500;
         HallLayer* hall = openLobby();
         c.arrange(*hall);
-        hall->setOpenPopupMarker(c.marker);
+        hall->setOpenPopup(c.marker);
         record().lGold = 8000;
         engine::AudioEngine::instance().clearRecord();
         log.clear();

@@ -18,11 +18,10 @@ namespace {
 
 class LobbyRewardsTest : public uitest::RewardFixture {
 protected:
-    static HallLayer* runningLobby()
+    void configure(zipai_server::ServerHostOptions& options) override
     {
-        engine::Scene* running = director().getRunningScene();
-        return running && running->getChildrenCount() == 1 ? dynamic_cast<HallLayer*>(running->getChildren()[0])
-                                                           : nullptr;
+        RewardFixture::configure(options);
+        playSilentTurnsAtOnce(options);
     }
     static bool startScreenIsIn()
     {
@@ -246,6 +245,48 @@ TEST_F(LobbyRewardsTest, ALobbyOpenedFromATableAfterADemotionShowsItAndTheBackKe
     EXPECT_EQ(next->getOpenPopup(), HallLayer::kNoPopup);
 }
 
+TEST_F(LobbyRewardsTest, HandsThatLowerThePlayersRoomLeadToTheDemotionOrTheBankruptcyScreen)
+{
+    // A hand at the game server, which plays the silent player's turns; its charge alone lowers
+    // the gold of a player who starts on a threshold. Then the table's way back to the lobby,
+    // with the level hint.
+    const auto playAHandAndLeave = [&](std::uint32_t userId) -> HallLayer* {
+        const std::int32_t before = stored(userId).gold;
+        if (!session_connect::enterGameServer()) return nullptr;
+        if (!stepUntil([&] { return stored(userId).gold < before && record().lGold == stored(userId).gold; }, 30000))
+            return nullptr;
+        dispatch().closeGameSocket();
+        return openLobby(1);
+    };
+
+    // From the second room to the first: the server's notice, and the demotion screen.
+    const std::uint32_t climber = createAndLogIn("slipping", economy().levelThresholds[1]);
+    HallLayer* hall = playAHandAndLeave(climber);
+    ASSERT_NE(hall, nullptr);
+    EXPECT_EQ(g_GlobalUnits.m_nLevelNoticeKind, 7);
+    LevelChange* demoted = levelScreen(hall, HallLayer::kLevelDemotion);
+    ASSERT_NE(demoted, nullptr);
+    EXPECT_EQ(demoted->target(), LevelChange::TARGET_DEMOTION);
+    pressClose(demoted);
+    EXPECT_EQ(hall->getOpenPopup(), HallLayer::kNoPopup);
+
+    // Below the first room: no room to be demoted to, so the bankruptcy screen and the relief.
+    g_GlobalUnits.m_nLevelNoticeKind = 0;
+    const std::uint32_t faller = createAndLogIn("falling", economy().levelThresholds[0]);
+    watchRelief();
+    hall = playAHandAndLeave(faller);
+    ASSERT_NE(hall, nullptr);
+    EXPECT_EQ(g_GlobalUnits.m_nLevelNoticeKind, 0);
+    LevelChange* bankrupt = levelScreen(hall, HallLayer::kBankruptcy);
+    ASSERT_NE(bankrupt, nullptr);
+    EXPECT_EQ(bankrupt->target(), LevelChange::TARGET_BANKRUPTCY);
+    const std::int32_t left = stored(faller).gold;
+    back();
+    ASSERT_TRUE(reliefAnswered());
+    EXPECT_EQ(stored(faller).gold, left + economy().reliefGold);
+    EXPECT_EQ(bankrupt->target(), LevelChange::TARGET_RELIEF_GRANTED);
+}
+
 TEST_F(LobbyRewardsTest, TheGiftBoxsExchangeButtonLeavesTheTableForALobbyThatOpensItsExchangeBox)
 {
     createAndLogIn("exchanger", 3000);
@@ -259,15 +300,16 @@ TEST_F(LobbyRewardsTest, TheGiftBoxsExchangeButtonLeavesTheTableForALobbyThatOpe
         protocol::CMD_GR_OpenGiftBoxOk{protocol::GIFT_REWARD_COUPON, 0, 20, 1}.encode();
     EntityMgr::instance()->getRoomFrame()->OnEventTcpGameRead(
         CMD_Command{protocol::MDM_GR_USER, protocol::SUB_GR_OPEN_GIFT_BOX_OK}, bytes.data(), bytes.size());
-    engine::LogCapture log;
     press(box, "duijiang1.png");
     stepFrames(1);
     HallLayer* hall = runningLobby();
     ASSERT_NE(hall, nullptr);
     EXPECT_FALSE(dispatch().gameSock().isConectServer());
     EXPECT_FALSE(HallLayer::s_bOpenExchangeBox);
+    EXPECT_EQ(hall->getChildByTag(HallLayer::kExchangeBox), nullptr);
     stepFrames(20);  // half a second later the lobby opens its exchange box
-    EXPECT_EQ(log.count("HallLayer: the exchange box is not built yet"), 1u);
+    EXPECT_NE(hall->getChildByTag(HallLayer::kExchangeBox), nullptr);
+    EXPECT_EQ(hall->getOpenPopup(), HallLayer::kExchangeBox);
 }
 
 }  // namespace

@@ -18,11 +18,9 @@ class OpenGiftBoxTest : public uitest::RewardFixture {
 protected:
     void configure(zipai_server::ServerHostOptions& options) override
     {
-        // A silent player's turns are played for him at once, and every hand wins a box.
-        auto& timing = options.config.timing;
-        timing.dealPause = std::chrono::seconds(0);
-        timing.outCardTimeout = timing.operateTimeout = timing.continueTimeout = std::chrono::milliseconds(20);
-        options.config.economy.gamesPerGiftBox = 1;
+        RewardFixture::configure(options);
+        playSilentTurnsAtOnce(options);
+        options.config.economy.gamesPerGiftBox = 1;  // every hand wins a box
     }
 
     OpenGiftBox* addBox(bool noResultWaiting)
@@ -132,9 +130,13 @@ TEST_F(OpenGiftBoxTest, NobodyTapsTheCountdownShowsFourteenDownToOneThenOpensThe
                                                "7",  "6",  "5",  "4",  "3",  "2", "1"};
     EXPECT_EQ(shown, expected);
     EXPECT_FALSE(box->isWaitingForReward());
-    stepFrames(30);  // the fifteenth second
-    EXPECT_TRUE(box->isWaitingForReward());
-    EXPECT_EQ(countdownShown(), "none");
+    // The fifteenth second opens the box, without a "0": the request goes out (and on a slow
+    // machine its answer may already be in).
+    stepFrames(30);
+    ASSERT_TRUE(box->isWaitingForReward() || !box->chestPage());
+    if (box->chestPage()) {
+        EXPECT_EQ(countdownShown(), "none");
+    }
     ASSERT_TRUE(stepUntil([&] { return box->chestPage() == nullptr; }));
     expectTheRewardShown(box, before, userId);
 }

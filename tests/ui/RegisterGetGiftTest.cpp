@@ -67,10 +67,10 @@ TEST_F(RegisterGetGiftTest, TheTappedChestShakesOpensAndShowsWhatTheNewAccountSt
     EXPECT_EQ(lobby->getOpenPopup(), HallLayer::kChestOpenedByBackKey);
     // A back key during the shake opens nothing more.
     chest->openGiftBox(nullptr);
-    stepFrames(36);  // 1.2 s of shaking
+    stepFrames(33);  // 1.1 s of shaking
     EXPECT_NE(chest->chest()->getRotation(), 0.0f);
     EXPECT_EQ(notices.count(notice::MSG_UI_UPDATE_USER_SCORE), 0);
-    stepFrames(37);  // the shake ends at 2.4 s: the chest opens
+    stepFrames(40);  // the shake ends at 2.4 s: the chest opens
     EXPECT_EQ(shownFrame(chest->chest()), frameNamed("baoxiangdakai.png"));
     EXPECT_EQ(notices.count(notice::MSG_UI_UPDATE_USER_SCORE), 1);
     EXPECT_EQ(effects("openBox.OGG"), 1u);

@@ -1,6 +1,6 @@
 #pragma once
-// The reward screens against the project's own login and game servers over loopback: an
-// account made in the servers' store and logged in for real (its record, own user item and the
+// The reward screens against the project's own login and game servers over loopback (the lobby's
+// server fixture): an account made in the servers' store and logged in for real (its record, own user item and the
 // level table come from the login reply), the sheets the reward screens draw from, a bare
 // layer standing for the table, and the real lobby for the lobby's popups once a test opens it.
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "UiFixture.h"
+#include "LobbyServerFixture.h"
 #include "app/TableScreens.h"
 #include "core/GlobalUnits.h"
 #include "core/Notifications.h"
@@ -23,34 +23,20 @@
 #include "entity/SessionConnect.h"
 #include "entity/UserItem.h"
 #include "msgDispatch/MsgDispatch.h"
-#include "server/ServerHost.h"
 #include "server/common/Credentials.h"
 #include "tests/session/SessionFixture.h"
-#include "tests/support/TestAccounts.h"
 #include "tov/LevelChange.h"
-#include "ui/HallLayer.h"
 
 namespace uitest {
 
-class RewardFixture : public UiFixture {
+class RewardFixture : public LobbyServerFixture {
 protected:
-    static constexpr int kPopInFrames = 20;
-
     void SetUp() override
     {
-        UiFixture::SetUp();
+        LobbyServerFixture::SetUp();
         registerRewardSheets();
-        zipai_server::ServerHostOptions options;
-        options.config.seed = 21;
-        options.config.timing.botDelay = std::chrono::milliseconds(0);
-        options.config.accounts.credentials = zipai_server::kLightestCredentialLimits;
-        configure(options);
-        m_config = options.config;
-        std::string error;
-        ASSERT_TRUE(host.start(options, error)) << error;
-        build_settings::overrideLoginServer("127.0.0.1", host.loginPort());
-        installTableScreens();
-        HallLayer::s_bOpenExchangeBox = false;
+        // The launch's own screens, not the lobby fixture's stand-ins.
+        ::installTableScreens();
         LevelChange::m_fromView = 0;
         table = engine::Layer::create();
         scene->addChild(table);
@@ -58,18 +44,26 @@ protected:
     }
     void TearDown() override
     {
-        HallLayer::setTableScreens({});
-        HallLayer::s_bOpenExchangeBox = false;
         LevelChange::m_fromView = 0;
-        UiFixture::TearDown();
-        host.stop();
-        g_GlobalUnits.setGolbalUserData(nullptr);
-        g_GlobalUnits.m_nLevelNoticeKind = 0;
         g_GlobalUnits.m_bGiftBoxPending = false;
         g_GlobalUnits.m_dwFreeRewardValue = 0;
+        LobbyServerFixture::TearDown();
     }
-    // Lets a test tune the servers before they start.
-    virtual void configure(zipai_server::ServerHostOptions&) {}
+    // The hands the reward tests play are dealt from this seed; a fixture of its own tunes the
+    // servers further after calling this.
+    void configure(zipai_server::ServerHostOptions& options) override
+    {
+        options.config.seed = 21;
+        m_economy = options.config.economy;
+    }
+
+    // The game server plays a silent player's turns at once, so a test's hand ends quickly.
+    static void playSilentTurnsAtOnce(zipai_server::ServerHostOptions& options)
+    {
+        auto& timing = options.config.timing;
+        timing.dealPause = std::chrono::seconds(0);
+        timing.outCardTimeout = timing.operateTimeout = timing.continueTimeout = std::chrono::milliseconds(20);
+    }
 
     static void registerRewardSheets()
     {
@@ -77,26 +71,15 @@ protected:
             engine::SpriteFrameCache& cache = engine::SpriteFrameCache::instance();
             bool all = true;
             for (const char* sheet :
-                 {"OpenGiftBox.plist", "reward.plist", "bangdingshouji.plist", "tov_gameOver.plist", "HallPic.plist"})
+                 {"OpenGiftBox.plist", "reward.plist", "bangdingshouji.plist", "tov_gameOver.plist"})
                 all = cache.addSpriteFramesWithFile(sheet) && all;
             return all;
         }();
         ASSERT_TRUE(registered);
     }
 
-    const zipai_server::Economy& economy() const { return options().economy; }
-    const zipai_server::ServerConfig& options() const { return m_config; }
+    const zipai_server::Economy& economy() const { return m_economy; }
 
-    // An account in the servers' store; its password is the name followed by "-pw".
-    std::uint32_t createAccount(const std::string& name, std::int32_t gold, std::int32_t coupons = 0)
-    {
-        zipai_server::NewAccount account = supporttest::testAccount(name, name + "-pw");
-        account.gold = gold;
-        account.coupons = coupons;
-        account.faceId = 2;
-        account.gender = 1;
-        return supporttest::createAccount(host.store(), account);
-    }
     // Logs the account in through the login server, as the start screen does.
     bool logIn(const std::string& name)
     {
@@ -118,18 +101,8 @@ protected:
         EXPECT_TRUE(account) << userId;
         return account ? *account : zipai_server::Account{};
     }
-    static tagGlobalUserData& record() { return *g_GlobalUnits.getGolbalUserData(); }
     static MsgDispatch& dispatch() { return *EntityMgr::instance()->getMsgDispatch(); }
 
-    static const engine::SpriteFrame* frameNamed(const std::string& name)
-    {
-        return engine::SpriteFrameCache::instance().spriteFrameByName(name);
-    }
-    static const engine::SpriteFrame* shownFrame(const engine::Node* node)
-    {
-        auto* sprite = dynamic_cast<const engine::Sprite*>(node);
-        return sprite ? sprite->getDisplayFrame() : nullptr;
-    }
     // The first sprite under `root` (depth first) showing `frameName`, or null.
     static engine::Node* pictureUnder(const engine::Node* root, const std::string& frameName)
     {
@@ -167,6 +140,17 @@ protected:
         }
         return texts;
     }
+    // A level-change screen's OK button and its close button, in that order.
+    static engine::MenuItem* screenButton(const LevelChange* screen, int which)
+    {
+        for (engine::Node* child : screen->frame()->getChildren())
+            if (auto* menu = dynamic_cast<engine::Menu*>(child);
+                menu && menu->getTouchPriority() == LevelChange::kButtonPriority)
+                return dynamic_cast<engine::MenuItem*>(menu->getChildren().at(which));
+        return nullptr;
+    }
+    static void pressOk(const LevelChange* screen) { tapNode(screenButton(screen, 0)); }
+    static void pressClose(const LevelChange* screen) { tapNode(screenButton(screen, 1)); }
     template <class T>
     static std::size_t childrenOfType(const engine::Node* node)
     {
@@ -185,10 +169,8 @@ protected:
     // table's stand-in goes with the scene it was in.
     HallLayer* openLobby(int fromSource = 0)
     {
-        lobby = HallLayer::replaceRunningScene(fromSource);
-        EXPECT_NE(lobby, nullptr);
+        lobby = HallLayerFixture::openLobby(fromSource);
         table = nullptr;
-        stepFrames(1);
         return lobby;
     }
     std::string goldShown() const
@@ -197,12 +179,11 @@ protected:
         return label ? label->getString() : "<none>";
     }
 
-    zipai_server::ServerHost host;
     HallLayer* lobby = nullptr;  // once opened
     engine::Layer* table = nullptr;  // until a lobby replaces its scene
 
 private:
-    zipai_server::ServerConfig m_config;
+    zipai_server::Economy m_economy;
 };
 
 }  // namespace uitest
