@@ -777,7 +777,7 @@ void GameServer::dissolve(uint16_t tableId)
 {
     auto found = m_tables.find(tableId);
     if (found == m_tables.end()) return;
-    // The players who stay see the others leave the room first.
+    // The players who stay see the others leave the room before they leave the table themselves.
     std::vector<RoomUser*> staying = humansAt(*found->second);
     staying.erase(
         std::remove_if(staying.begin(), staying.end(), [](const RoomUser* human) { return !human->connection; }),
@@ -786,18 +786,18 @@ void GameServer::dissolve(uint16_t tableId)
         RoomUser* seated = user(id);
         if (!seated) continue;
         releaseStake(*seated);
-        if (seated->bot || !seated->connection) {
-            seated->tableId = INVALID_TABLE;
-            seated->chair = INVALID_CHAIR;
-            seated->status = US_NULL;
-            for (const RoomUser* human : staying) sendStatus(*human, *seated);
-            m_users.erase(id);
-            continue;
-        }
+        if (std::find(staying.begin(), staying.end(), seated) != staying.end()) continue;
         seated->tableId = INVALID_TABLE;
         seated->chair = INVALID_CHAIR;
-        seated->status = US_FREE;
-        sendStatus(*seated, *seated);
+        seated->status = US_NULL;
+        for (const RoomUser* human : staying) sendStatus(*human, *seated);
+        m_users.erase(id);
+    }
+    for (RoomUser* human : staying) {
+        human->tableId = INVALID_TABLE;
+        human->chair = INVALID_CHAIR;
+        human->status = US_FREE;
+        sendStatus(*human, *human);
     }
     m_tables.erase(found);
     m_loop.log("table " + std::to_string(tableId) + " closed");
