@@ -50,7 +50,6 @@ constexpr uint16_t kFaceKind = 1;
 // Frames and repeats of each face's animation.
 constexpr int kFaceFrames[GameGFMessageDeal::kFaces] = {6, 2, 4, 4, 12, 8, 3, 2};
 constexpr int kFaceRepeats[GameGFMessageDeal::kFaces] = {3, 8, 3, 5, 1, 2, 5, 8};
-constexpr int kFirstPhraseKey = 180;
 
 constexpr char kNoticeFont[] = "GeezaPro";
 constexpr float kNoticeFontSize = 24;
@@ -428,7 +427,7 @@ void GameGFMessageDeal::showVoice(int index, uint16_t seat, uint8_t gender)
         return;
     }
     playSound(numbered("%d_voice%d.OGG", gender, index));
-    const std::string phrase = table_picture::text(numbered("t%d", kFirstPhraseKey + index).c_str());
+    const std::string phrase = table_picture::text(numbered("t%d", VoiceIcon::kFirstPhraseKey + index).c_str());
     engine::Sprite* bubble = table_picture::sprite(numbered("voice_back%d.png", seat));
     engine::LabelTTF* label =
         engine::LabelTTF::create(bubbleLines(phrase), table_picture::kFontName, kPhraseFontSize, kPhraseBox,
