@@ -69,9 +69,9 @@ TEST_F(AutoPlayServer, TwoTimersRunOutThenTheTablePlaysTheServerTakesEachCardUnt
     const SceneData& d = record();
 
     // His first card: the timer counts his seconds down with the clock, and its end plays for him.
-    ASSERT_TRUE(playUntil(20, [&] { return settled() && cards().getIsMyTurn(); }));
+    // (The turn opens with the first card; the timer runs once the server has asked for a card.)
+    ASSERT_TRUE(playUntil(20, [&] { return settled() && cards().getIsMyTurn() && timer().isVisible(); }));
     ASSERT_EQ(bankerChair(), playerChair()) << "the seed seats the player as the banker";
-    ASSERT_TRUE(timer().isVisible());
     EXPECT_EQ(timer().seat(), VIEW_SEAT_ME);
     const uint32_t shown = timer().count();
     stepSeconds(5);

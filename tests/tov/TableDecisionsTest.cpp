@@ -328,6 +328,34 @@ TEST_F(TableDecisions, AutoPlayAnswersEveryTurnUntilTheLockIsSlidAside)
     EXPECT_TRUE(playedCards().empty());
 }
 
+TEST_F(TableDecisions, AnAskThatCrossesThePlayersCardOnTheWayIsTheAskItAnswered)
+{
+    // Two small fours in the hand: a second removal would take the one he kept.
+    Cards hand = ordinaryHand();
+    hand[19] = small(4);
+    dealAndShow(hand, VIEW_SEAT_ME, big(10));
+    // The banker's turn opens as his first card shows, before the server has asked for a card.
+    game(SUB_S_DEAL_FIRST_CARD, CMD_S_DealFirstCard{1}.encode());
+    ASSERT_TRUE(stepFor(5, [&] { return settled() && cards().getIsMyTurn(); }));
+    gameRequests();
+    const int slot = cards().columns().findCard(small(4));
+    ASSERT_NE(slot, NO_SLOT);
+    const engine::Vec2 from = centreOf(cards().slotSprite(slot));
+    touchAt(&engine::TouchDispatcher::touchBegan, from);
+    touchAt(&engine::TouchDispatcher::touchMoved, engine::Vec2(from.x, 0.75f * 480));
+    touchAt(&engine::TouchDispatcher::touchEnded, engine::Vec2(from.x, 0.75f * 480));
+    EXPECT_EQ(playedCards(), std::vector<uint8_t>{small(4)});
+    // The server's ask crosses the card on the way; then it plays the card it received.
+    game(SUB_S_OUT_CARD_NOTIFY, CMD_S_OutCardNotify{1, chairOf(VIEW_SEAT_ME)}.encode());
+    outCard(VIEW_SEAT_ME, small(4));
+    ASSERT_TRUE(caughtUp());
+    EXPECT_EQ(record().cbWaitOutCard, 0);
+    EXPECT_EQ(record().nCardCount[VIEW_SEAT_ME], 20);
+    EXPECT_EQ(cards().columns().cardCount(), 20);
+    EXPECT_NE(cards().columns().findCard(small(4)), NO_SLOT) << "the other small four stays in the hand";
+    EXPECT_FALSE(cards().getIsMyTurn());
+}
+
 TEST_F(TableDecisions, AutoPlayLeavesATurnTheServerHasAlreadyPlayed)
 {
     dealTo(ordinaryHand());
