@@ -228,7 +228,7 @@ void BM_ConcurrentTables(benchmark::State& state)
     options.config.timing.botDelay = options.config.timing.outCardTimeout = std::chrono::milliseconds(0);
     options.config.timing.operateTimeout = options.config.timing.continueTimeout = std::chrono::milliseconds(0);
     options.config.timing.dealPause = std::chrono::seconds(0);
-    options.limits.maxConnections = tables + 16;
+    options.limits.maxConnections = options.limits.maxConnectionsPerPeer = tables + 16;
     options.limits.maxPacketsPerSecond = 1000000;
     options.limits.maxPendingOutput = 64u << 20;
     options.limits.keepAliveInterval = options.limits.silenceLimit = std::chrono::hours(1);

@@ -48,28 +48,43 @@ void ServerHost::stop()
     if (m_gameThread.joinable()) m_gameThread.join();
 }
 
-void ServerHost::onGameThread(const std::function<void(GameServer&)>& task)
+void ServerHost::onLoopThread(EventLoop& loop, const std::function<void()>& task)
 {
     std::promise<void> done;
-    m_gameLoop->post([&] {
-        task(*m_game);
+    loop.post([&] {
+        task();
         done.set_value();
     });
     done.get_future().wait();
 }
 
-}  // namespace zipai_server
-
-namespace zipai_server {
+void ServerHost::onGameThread(const std::function<void(GameServer&)>& task)
+{
+    onLoopThread(*m_gameLoop, [&] { task(*m_game); });
+}
 
 EventLoop::TimerLag ServerHost::gameTimerLag(bool reset)
 {
     EventLoop::TimerLag lag;
-    onGameThread([&](GameServer&) {
+    onLoopThread(*m_gameLoop, [&] {
         lag = m_gameLoop->timerLag();
         if (reset) m_gameLoop->resetTimerLag();
     });
     return lag;
+}
+
+EventLoop::Stats ServerHost::loginLoopStats()
+{
+    EventLoop::Stats stats;
+    onLoopThread(*m_loginLoop, [&] { stats = m_loginLoop->stats(); });
+    return stats;
+}
+
+EventLoop::Stats ServerHost::gameLoopStats()
+{
+    EventLoop::Stats stats;
+    onLoopThread(*m_gameLoop, [&] { stats = m_gameLoop->stats(); });
+    return stats;
 }
 
 }  // namespace zipai_server

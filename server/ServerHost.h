@@ -44,8 +44,13 @@ public:
     void onGameThread(const std::function<void(GameServer&)>& task);
     // The game loop's timer lag since the last reset (then resets it when asked).
     EventLoop::TimerLag gameTimerLag(bool reset);
+    // Each loop's figures, read on its own thread.
+    EventLoop::Stats loginLoopStats();
+    EventLoop::Stats gameLoopStats();
 
 private:
+    static void onLoopThread(EventLoop& loop, const std::function<void()>& task);
+
     ServerHostOptions m_options;
     AccountStore m_store;
     std::unique_ptr<EventLoop> m_loginLoop;

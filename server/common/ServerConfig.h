@@ -3,6 +3,7 @@
 // shorten the timers and fix the seed.
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -37,6 +38,22 @@ struct TableTiming {
     // The pause the clients take for the deal animation before the first card is played
     // (told to them in the deal, answered by their prefetch messages).
     std::chrono::seconds dealPause{2};
+};
+
+// What one server's connection loop allows each client, and how many clients at once.
+struct LoopLimits {
+    // Lowered at start to fit under the process's descriptor limit.
+    size_t maxConnections = 1024;
+    // From one peer address; beyond it that peer's oldest connection not logged in is closed.
+    size_t maxConnectionsPerPeer = 32;
+    size_t maxPendingOutput = 1 << 20;  // bytes a client may leave unread before it is dropped
+    size_t maxPacketsPerSecond = 400;  // beyond this a client is flooding
+    std::chrono::milliseconds keepAliveInterval{20000};
+    std::chrono::milliseconds silenceLimit{65000};  // no byte at all for this long: dropped
+    // From a packet's first byte to its last; a trickle of bytes does not extend it.
+    std::chrono::milliseconds packetDeadline{10000};
+    // From connecting to a successful login; a client logs in at once, or is not one.
+    std::chrono::milliseconds loginDeadline{30000};
 };
 
 struct ServerConfig {

@@ -174,6 +174,7 @@ void GameServer::onLogin(ConnectionId connection, Session& session, const std::v
     }
     user.connection = connection;
     session.userId = user.userId;
+    m_loop.markAuthenticated(connection);
     refreshFromStore(user);
 
     send(user, MDM_GR_LOGON, SUB_GR_LOGON_SUCCESS, {});

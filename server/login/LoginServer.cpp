@@ -196,6 +196,7 @@ private:
     // Everything the lobby needs comes before the finish, on which the client hangs up.
     void welcome(const Account& account)
     {
+        m_server.m_loop.markAuthenticated(m_id);
         CMD_GP_LogonSuccess success;
         success.wFaceID = account.faceId;
         success.cbGender = account.gender;
@@ -440,7 +441,11 @@ bool LoginServer::prepare()
 
 uint16_t LoginServer::listen(uint16_t port)
 {
-    return m_loop.listen(port, "login", [this](ConnectionId id) { return std::make_unique<Session>(*this, id); });
+    CMD_GP_Notice hangUp;
+    hangUp.dwKind = NOTICE_KIND_CLOSE;
+    return m_loop.listen(
+        port, "login", [this](ConnectionId id) { return std::make_unique<Session>(*this, id); },
+        Packet{MDM_GP_LOGON, SUB_GP_NOTICE, hangUp.encode()});
 }
 
 }  // namespace zipai_server
