@@ -680,8 +680,11 @@ EventLoop::Stats EventLoop::stats() const
     stats.turns = m_turns;
     stats.refused = m_refused;
     stats.evicted = m_evicted;
-    for (const auto& slot : m_slots)
-        if (slot) stats.outputBytesHeld += slot->output.capacity();
+    for (const auto& slot : m_slots) {
+        if (!slot) continue;
+        stats.outputBytesPending += slot->pending();
+        stats.outputBytesHeld += slot->output.capacity();
+    }
     return stats;
 }
 

@@ -98,6 +98,7 @@ public:
         size_t connections = 0;
         size_t connectionCap = 0;  // the configured cap, lowered under the descriptor limit
         uint64_t turns = 0;  // times the loop woke up
+        size_t outputBytesPending = 0;  // written by the servers, not yet taken by the sockets
         size_t outputBytesHeld = 0;  // memory held by the connections' output buffers
         uint64_t refused = 0;  // newcomers closed at once: no room, or no descriptor left
         uint64_t evicted = 0;  // connections not logged in, closed to make room
