@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -51,15 +52,22 @@ std::vector<Deal> dealHands(size_t count, size_t handCards, bool withCurrentCard
     return deals;
 }
 
-const std::vector<Deal>& fullHands()
+// Random-hand ratios are taken over this many hands dealt afresh for every pass: a small set
+// cycled again and again lets the branch predictors and caches learn it, which flatters the
+// fast search most.
+constexpr size_t kFreshHands = 20000;
+
+// Every hand of a run's figure below comes from here: a new seed for every pass.
+std::vector<Deal> freshDeals(size_t handCards, bool withCurrentCard)
 {
-    static const std::vector<Deal> deals = dealHands(2000, 21, false, 21);
-    return deals;
+    static uint32_t seed = 1;
+    return dealHands(kFreshHands, handCards, withCurrentCard, seed++);
 }
 
+// For the per-call figures, which measure one operation in the table's own loop.
 const std::vector<Deal>& handsWithCurrentCard()
 {
-    static const std::vector<Deal> deals = dealHands(2000, 20, true, 20);
+    static const std::vector<Deal> deals = dealHands(kFreshHands, 20, true, 20);
     return deals;
 }
 
@@ -101,13 +109,24 @@ void WorstHand_Exhaustive(benchmark::State& state)
     state.counters["candidates"] = static_cast<double>(walk.candidates);
     state.counters["choices"] = static_cast<double>(walk.choices);
 }
-void Random21_Fast(benchmark::State& state) { cycleHands<fastHu>(state, fullHands()); }
-void Random21_Exhaustive(benchmark::State& state) { cycleHands<exhaustiveHu>(state, fullHands()); }
-void Random20PlusCurrent_Fast(benchmark::State& state) { cycleHands<fastHu>(state, handsWithCurrentCard()); }
-void Random20PlusCurrent_Exhaustive(benchmark::State& state)
+// One pass judges kFreshHands hands never judged before in this run.
+template <bool (*Judge)(const Deal&)>
+void freshHands(benchmark::State& state, size_t handCards, bool withCurrentCard)
 {
-    cycleHands<exhaustiveHu>(state, handsWithCurrentCard());
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::vector<Deal> deals = freshDeals(handCards, withCurrentCard);
+        state.ResumeTiming();
+        for (const Deal& deal : deals) benchmark::DoNotOptimize(Judge(deal));
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kFreshHands));
+    state.counters["hands"] = static_cast<double>(state.iterations() * kFreshHands);
 }
+
+void Random21_Fast(benchmark::State& state) { freshHands<fastHu>(state, 21, false); }
+void Random21_Exhaustive(benchmark::State& state) { freshHands<exhaustiveHu>(state, 21, false); }
+void Random20PlusCurrent_Fast(benchmark::State& state) { freshHands<fastHu>(state, 20, true); }
+void Random20PlusCurrent_Exhaustive(benchmark::State& state) { freshHands<exhaustiveHu>(state, 20, true); }
 
 // The cheapest thing a call on a hand could do: copy its count array.
 void Floor_CopyCounts(benchmark::State& state)
@@ -142,10 +161,11 @@ void Calls_GetHuCardInfo(benchmark::State& state) { cycleHands<fastHu>(state, ha
 
 BENCHMARK(WorstHand_Fast)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WorstHand_Exhaustive)->Unit(benchmark::kMillisecond);
-BENCHMARK(Random21_Fast)->Unit(benchmark::kNanosecond);
-BENCHMARK(Random21_Exhaustive)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Random20PlusCurrent_Fast)->Unit(benchmark::kNanosecond);
-BENCHMARK(Random20PlusCurrent_Exhaustive)->Unit(benchmark::kMicrosecond);
+// The exhaustive walk takes seconds over one pass: one pass is its figure.
+BENCHMARK(Random21_Fast)->Unit(benchmark::kMillisecond);
+BENCHMARK(Random21_Exhaustive)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Random20PlusCurrent_Fast)->Unit(benchmark::kMillisecond);
+BENCHMARK(Random20PlusCurrent_Exhaustive)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Floor_CopyCounts)->Unit(benchmark::kNanosecond);
 BENCHMARK(Calls_GetActionChiCard)->Unit(benchmark::kNanosecond);
 BENCHMARK(Calls_GetHuCardInfo)->Unit(benchmark::kNanosecond);
@@ -184,6 +204,59 @@ void printCallsPerSecond(const SummaryReporter& reporter, const char* label, con
                 run->second / floor->second);
 }
 
+// Seconds per call of the fast search on `deal`: the quickest of a few timed bursts, so a
+// scheduler hiccup does not make a hand look slow.
+double fastSecondsPerCall(const Deal& deal, int callsPerBurst)
+{
+    double best = 1e9;
+    for (int burst = 0; burst < 5; ++burst) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < callsPerBurst; ++i) benchmark::DoNotOptimize(fastHu(deal));
+        const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
+        best = std::min(best, taken.count() / callsPerBurst);
+    }
+    return best;
+}
+
+std::string describe(const Deal& deal)
+{
+    // s3 is a small three, B3 a big one.
+    auto card = [](size_t index) { return (index < 10 ? "s" : "B") + std::to_string(index % 10 + 1); };
+    std::string text;
+    for (size_t index = 0; index < CARD_INDEX_COUNT; ++index) {
+        if (!deal.counts[index]) continue;
+        if (!text.empty()) text += ' ';
+        text += card(index) + "x" + std::to_string(deal.counts[index]);
+    }
+    if (deal.currentCard) text += " + current " + card(cardToIndex(deal.currentCard));
+    return text;
+}
+
+// The fast search's own hardest hands need not be the exhaustive walk's: among many fresh
+// hands of both kinds, the ones it takes longest on, timed again closely.
+void printSlowestFastHands(size_t hands)
+{
+    std::vector<std::pair<double, Deal>> timed;
+    for (bool withCurrent : {false, true}) {
+        for (size_t done = 0; done < hands / 2; done += kFreshHands) {
+            for (const Deal& deal : freshDeals(withCurrent ? 20 : 21, withCurrent))
+                timed.emplace_back(fastSecondsPerCall(deal, 4), deal);
+        }
+    }
+    std::partial_sort(timed.begin(), timed.begin() + 20, timed.end(),
+                      [](const auto& a, const auto& b) { return a.first > b.first; });
+    timed.resize(20);
+    for (auto& [seconds, deal] : timed) seconds = fastSecondsPerCall(deal, 2000);
+    std::sort(timed.begin(), timed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    const double worstWalkHand = fastSecondsPerCall(Deal{kWorstHand, 0}, 2000);
+    std::printf(
+        "\nThe fast search's slowest of %zu fresh random hands (the exhaustive walk's worst hand takes it "
+        "%.0f ns):\n",
+        hands, worstWalkHand * 1e9);
+    for (size_t i = 0; i < 3 && i < timed.size(); ++i)
+        std::printf("  %8.0f ns  %s\n", timed[i].first * 1e9, describe(timed[i].second).c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -196,11 +269,14 @@ int main(int argc, char** argv)
     std::printf("\nRules search summary (worst hand: %zu candidates, %llu choices of 7)\n", walk.candidates,
                 walk.choices);
     printRatio(reporter, "worst hand: exhaustive / fast", "WorstHand_Exhaustive", "WorstHand_Fast", 100000);
-    printRatio(reporter, "random 21-card hands: exhaustive / fast", "Random21_Exhaustive", "Random21_Fast", 1000);
-    printRatio(reporter, "random 20 cards + current: exhaustive / fast", "Random20PlusCurrent_Exhaustive",
+    std::printf("  (random hands: %zu fresh hands per pass, none judged twice in a run)\n", kFreshHands);
+    printRatio(reporter, "random 21-card hands: exhaustive / fast", "Random21_Exhaustive/iterations:1", "Random21_Fast",
+               1000);
+    printRatio(reporter, "random 20 cards + current: exhaustive / fast", "Random20PlusCurrent_Exhaustive/iterations:1",
                "Random20PlusCurrent_Fast", 1000);
     printCallsPerSecond(reporter, "GetActionChiCard", "Calls_GetActionChiCard");
     printCallsPerSecond(reporter, "GetHuCardInfo", "Calls_GetHuCardInfo");
+    printSlowestFastHands(10 * kFreshHands);
     benchmark::Shutdown();
     return 0;
 }

@@ -29,12 +29,13 @@
 #include "protocol/RoomProtocol.h"
 #include "server/ServerHost.h"
 #include "server/common/Credentials.h"
-#include "server/testing/ScriptedClient.h"
+#include "tests/support/ScriptedClient.h"
 
 namespace {
 
 using namespace protocol;
 using namespace zipai_server;
+using supporttest::ScriptedClient;
 
 constexpr double kLatencyBudgetMs = 100.0;
 const char* const kPassword = "pw";
@@ -225,6 +226,8 @@ void BM_ConcurrentTables(benchmark::State& state)
     const size_t tables = static_cast<size_t>(state.range(0));
     ServerHostOptions options;
     options.config.seed = 99;
+    // Seating thousands of players is not what is measured: the cheapest password hash.
+    options.config.accounts.credentials = kLightestCredentialLimits;
     options.config.timing.botDelay = options.config.timing.outCardTimeout = std::chrono::milliseconds(0);
     options.config.timing.operateTimeout = options.config.timing.continueTimeout = std::chrono::milliseconds(0);
     options.config.timing.dealPause = std::chrono::seconds(0);
@@ -242,7 +245,7 @@ void BM_ConcurrentTables(benchmark::State& state)
     for (size_t i = 0; i < tables; ++i) {
         NewAccount account;
         account.name = "load" + std::to_string(i);
-        account.digest = digestOf(kPassword);
+        account.credential = digestOf(kPassword);
         account.gold = 1 << 30;
         uint32_t id = 0;
         host.store().createAccount(account, id);

@@ -3,9 +3,11 @@
 #include "engine/Log.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 
@@ -154,6 +156,19 @@ std::optional<std::string> FileUtils::readString(const std::string& name) const
     auto bytes = readBytes(name);
     if (!bytes) return std::nullopt;
     return std::string(bytes->begin(), bytes->end());
+}
+
+std::string FileUtils::asidePath(const std::string& path)
+{
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    ::gmtime_r(&now, &parts);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &parts);
+    std::string aside = path + ".corrupt-" + stamp;
+    for (int n = 1; ::access(aside.c_str(), F_OK) == 0; ++n)
+        aside = path + ".corrupt-" + stamp + "-" + std::to_string(n);
+    return aside;
 }
 
 bool FileUtils::createDirectories(const std::string& path)

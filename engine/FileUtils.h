@@ -49,6 +49,9 @@ public:
     static bool isSafeRelativeName(const std::string& name);
     // Creates `path` and its missing parents; true when it exists as a folder afterwards.
     static bool createDirectories(const std::string& path);
+    // A free name beside `path` under which a refused file is kept for a person to look at:
+    // "<path>.corrupt-<UTC date-time>", with "-<n>" added when that exists already.
+    static std::string asidePath(const std::string& path);
 
 private:
     FileUtils();

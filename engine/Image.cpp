@@ -29,6 +29,7 @@ public:
         const std::string path = FileUtils::instance().fullPathForFilename(name);
         if (path.empty()) return;
         m_open = png_image_begin_read_from_file(&m_image, path.c_str()) != 0;
+        m_fileFormat = m_image.format;
         m_image.format = PNG_FORMAT_RGBA;
     }
     ~PngReader() { png_image_free(&m_image); }
@@ -38,6 +39,8 @@ public:
     bool isOpen() const { return m_open && m_image.width > 0 && m_image.height > 0; }
     int width() const { return static_cast<int>(m_image.width); }
     int height() const { return static_cast<int>(m_image.height); }
+    // Read before the output format is set: the file's own channels, a tRNS chunk counting as alpha.
+    bool hasAlpha() const { return (m_fileFormat & PNG_FORMAT_FLAG_ALPHA) != 0; }
     bool finish(unsigned char* rows, int pitch)
     {
         return png_image_finish_read(&m_image, nullptr, rows, pitch, nullptr) != 0;
@@ -46,17 +49,19 @@ public:
 
 private:
     png_image m_image{};
+    png_uint_32 m_fileFormat = 0;
     bool m_open = false;
 };
 
 }  // namespace
 
-bool Image::readStreamableSize(const std::string& name, int& width, int& height)
+bool Image::readStreamableSize(const std::string& name, int& width, int& height, bool& opaque)
 {
     PngReader reader(name);
     if (!reader.isOpen()) return false;
     width = reader.width();
     height = reader.height();
+    opaque = !reader.hasAlpha();
     return true;
 }
 
@@ -76,6 +81,17 @@ bool Image::decodeStreamable(const std::string& name, int width, int height, uns
 
 bool Image::initWithImageFile(const std::string& name)
 {
+    // A PNG is decoded straight from its file into the pixels: no whole file in memory, no
+    // surface and no conversion copy in between (each a write of the whole picture).
+    PngReader reader(name);
+    if (reader.isOpen()) {
+        std::vector<unsigned char> pixels(static_cast<std::size_t>(reader.width()) * reader.height() * 4);
+        if (!reader.finish(pixels.data(), reader.width() * 4)) {
+            log("Image: \"%s\" cannot be decoded: %s", name.c_str(), reader.error());
+            return false;
+        }
+        return initWithRGBA(reader.width(), reader.height(), std::move(pixels));
+    }
     const auto bytes = FileUtils::instance().readBytes(name);
     if (!bytes) {
         log("Image: no picture file \"%s\"", name.c_str());

@@ -25,8 +25,9 @@ public:
 
     // PNG files can be decoded straight into memory the caller already holds (a renderer's
     // own texture pixels), so no second whole copy of a large sheet is ever alive. This reads
-    // just the size; false when the file is no PNG (then use initWithImageFile).
-    static bool readStreamableSize(const std::string& name, int& width, int& height);
+    // just the size, and whether the picture has no transparency at all; false when the file is
+    // no PNG (then use initWithImageFile).
+    static bool readStreamableSize(const std::string& name, int& width, int& height, bool& opaque);
     // Decodes such a file into `rows` (RGBA, `pitch` bytes from one row to the next); false
     // (logged) when it cannot, or when the picture is no longer `width` × `height`.
     static bool decodeStreamable(const std::string& name, int width, int height, unsigned char* rows, int pitch);

@@ -52,6 +52,8 @@ public:
 
     // The text as laid out, one entry per line.
     std::vector<std::string> lines() const;
+    // The height of those lines; with a box, more than the box's height when they overflow it.
+    float textHeight() const { return static_cast<float>(m_lines.size() * m_lineHeight); }
     // How often the text was laid out (so tests can see the cache at work).
     unsigned layoutCount() const { return m_layoutCount; }
 

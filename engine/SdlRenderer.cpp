@@ -21,31 +21,94 @@ namespace {
 
 SDL_Color colourOf(const Color3B& tint, std::uint8_t opacity) { return SDL_Color{tint.r, tint.g, tint.b, opacity}; }
 
-SDL_Vertex vertex(float x, float y, const SDL_Color& colour, float u = 0, float v = 0)
+// One corner of a polygon handed to SDL's geometry call: target pixels and, for a textured
+// polygon, texture coordinates (fractions of the texture).
+struct Corner {
+    float x = 0;
+    float y = 0;
+    float u = 0;
+    float v = 0;
+};
+
+// SDL's software triangle filler interpolates texel coordinates in 32-bit integers weighted by
+// the triangle's doubled area in pixels. Once that area times the texel coordinate passes about
+// 2^29 the sums overflow and samples land anywhere, past the end of the texture too: a
+// full-frame canvas on a 1708 x 960 target reads beyond its pixels and may crash. Textured
+// triangles are therefore cut until they keep within half that bound.
+constexpr double kMaxAreaTimesTexel = 1 << 28;
+
+double doubledArea(const Corner& a, const Corner& b, const Corner& c)
+{
+    return std::fabs(static_cast<double>(b.x - a.x) * (c.y - a.y) - static_cast<double>(c.x - a.x) * (b.y - a.y));
+}
+
+// Into how many parts each edge of the polygon's triangles is cut so that every piece keeps
+// within kMaxAreaTimesTexel; 1 for an untextured polygon, which interpolates nothing.
+int piecesPerEdge(const std::vector<Corner>& corners, const SDL_Texture* texture, float texelsWide, float texelsHigh)
+{
+    if (!texture) return 1;
+    double texel = 1;
+    for (const Corner& c : corners)
+        texel = std::max({texel, std::fabs(c.u) * texelsWide + 1.0, std::fabs(c.v) * texelsHigh + 1.0});
+    double area = 0;
+    for (std::size_t i = 1; i + 1 < corners.size(); ++i)
+        area = std::max(area, doubledArea(corners[0], corners[i], corners[i + 1]));
+    // The pieces of a triangle cut n times along each edge have 1/n² of its area.
+    return std::max(1, static_cast<int>(std::ceil(std::sqrt(area * texel / kMaxAreaTimesTexel))));
+}
+
+// The point at (a, b) / n of the way along the edges from `origin` to `first` and to `second`.
+// Written so that an edge two fan triangles share yields the very same points in both (they
+// must meet without a crack).
+Corner along(const Corner& origin, const Corner& first, const Corner& second, int a, int b, int n)
+{
+    const float s = static_cast<float>(a) / n;
+    const float t = static_cast<float>(b) / n;
+    auto mix = [&](float o, float f, float g) { return o + (f - o) * s + (g - o) * t; };
+    // SDL refuses the whole call for a texture coordinate a rounding step outside 0..1.
+    auto texel = [&](float o, float f, float g) { return std::clamp(mix(o, f, g), 0.0f, 1.0f); };
+    return Corner{mix(origin.x, first.x, second.x), mix(origin.y, first.y, second.y),
+                  texel(origin.u, first.u, second.u), texel(origin.v, first.v, second.v)};
+}
+
+SDL_Vertex vertexAt(const Corner& corner, const SDL_Color& colour)
 {
     SDL_Vertex result;
-    result.position = SDL_FPoint{x, y};
+    result.position = SDL_FPoint{corner.x, corner.y};
     result.color = colour;
-    result.tex_coord = SDL_FPoint{u, v};
+    result.tex_coord = SDL_FPoint{corner.u, corner.v};
     return result;
 }
 
-// Two triangles over the corners 0-1-2-3 of a quad, or a fan over a polygon.
-std::vector<int> fanIndices(std::size_t corners)
+// Draws the polygon (a fan around its first corner) in one colour, textured when `texture` is
+// given (`texelsWide` x `texelsHigh` pixels).
+void drawGeometry(SDL_Renderer* renderer, SDL_Texture* texture, float texelsWide, float texelsHigh,
+                  const std::vector<Corner>& corners, const SDL_Color& colour)
 {
+    if (corners.size() < 3) return;
+    const int n = piecesPerEdge(corners, texture, texelsWide, texelsHigh);
+    std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
-    for (std::size_t i = 1; i + 1 < corners; ++i) {
-        indices.push_back(0);
-        indices.push_back(static_cast<int>(i));
-        indices.push_back(static_cast<int>(i + 1));
+    for (std::size_t i = 1; i + 1 < corners.size(); ++i) {
+        const Corner& origin = corners[0];
+        const Corner& first = corners[i];
+        const Corner& second = corners[i + 1];
+        // The triangle's grid points row by row (b = 0..n, a = 0..n - b); `row(b)` is where row
+        // b starts.
+        const int base = static_cast<int>(vertices.size());
+        for (int b = 0; b <= n; ++b)
+            for (int a = 0; a + b <= n; ++a)
+                vertices.push_back(vertexAt(along(origin, first, second, a, b, n), colour));
+        auto row = [&](int b) { return base + b * (n + 1) - b * (b - 1) / 2; };
+        for (int b = 0; b < n; ++b) {
+            for (int a = 0; a + b < n; ++a) {
+                const int here = row(b) + a;
+                const int above = row(b + 1) + a;
+                indices.insert(indices.end(), {here, here + 1, above});
+                if (a + b + 1 < n) indices.insert(indices.end(), {here + 1, above + 1, above});
+            }
+        }
     }
-    return indices;
-}
-
-void drawGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices)
-{
-    const std::vector<int> indices = fanIndices(vertices.size());
-    if (indices.empty()) return;
     SDL_RenderGeometry(renderer, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
                        static_cast<int>(indices.size()));
 }
@@ -170,13 +233,12 @@ void SdlRenderer::fillRect(const Rect& rect, const Color4B& colour, const Affine
         SDL_RenderFillRectF(m_renderer, &area);
         return;
     }
-    const SDL_Color fill{colour.r, colour.g, colour.b, colour.a};
-    std::vector<SDL_Vertex> vertices;
+    std::vector<Corner> polygon;
     for (const Vec2& corner : corners) {
         const Vec2 design = transform.apply(corner);
-        vertices.push_back(vertex(pixelX(design.x), pixelY(design.y), fill));
+        polygon.push_back(Corner{pixelX(design.x), pixelY(design.y)});
     }
-    drawGeometry(m_renderer, nullptr, vertices);
+    drawGeometry(m_renderer, nullptr, 0, 0, polygon, SDL_Color{colour.r, colour.g, colour.b, colour.a});
 }
 
 SDL_Texture* SdlRenderer::textureFor(const Texture& texture)
@@ -247,7 +309,13 @@ void SdlRenderer::drawQuad(const TexturedQuad& quad)
     if (!quad.texture || quad.opacity == 0) return;
     SDL_Texture* texture = textureFor(*quad.texture);
     if (!texture) return;
-    SDL_SetTextureBlendMode(texture, quad.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    // A picture with no transparency, not faded, covers what lies under it: copying it is the
+    // same as blending it, and several times cheaper in software.
+    const bool covers = quad.blend == BlendMode::Alpha && quad.opacity == 255 && quad.texture->isOpaque();
+    SDL_SetTextureBlendMode(texture,
+                            quad.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD
+                                : covers                      ? SDL_BLENDMODE_NONE
+                                                              : SDL_BLENDMODE_BLEND);
     const AffineTransform& t = quad.transform;
     // Unturned quads go through the plain copy, which the software renderer blits several
     // times faster than it fills triangles.
@@ -296,15 +364,14 @@ void SdlRenderer::drawQuadGeometry(const TexturedQuad& quad, SDL_Texture* textur
                                            : source.origin.y + (1 - v) * source.size.height;
         return SDL_FPoint{x / textureWidth, y / textureHeight};
     };
-    const SDL_Color colour = colourOf(quad.tint, quad.opacity);
     const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    std::vector<SDL_Vertex> vertices;
+    std::vector<Corner> polygon;
     for (const auto& corner : corners) {
         const Vec2 design = quad.transform.apply(Vec2(corner[0] * quad.size.width, corner[1] * quad.size.height));
         const SDL_FPoint uv = sourcePoint(corner[0], corner[1]);
-        vertices.push_back(vertex(pixelX(design.x), pixelY(design.y), colour, uv.x, uv.y));
+        polygon.push_back(Corner{pixelX(design.x), pixelY(design.y), uv.x, uv.y});
     }
-    drawGeometry(m_renderer, texture, vertices);
+    drawGeometry(m_renderer, texture, textureWidth, textureHeight, polygon, colourOf(quad.tint, quad.opacity));
 }
 
 void SdlRenderer::applyClip()
@@ -385,15 +452,15 @@ void SdlRenderer::endCanvas(const std::vector<CanvasPiece>& pieces)
     applyClip();
     for (const CanvasPiece& piece : pieces) {
         if (piece.opacity == 0 || piece.source.size() != piece.destination.size()) continue;
-        const SDL_Color colour = colourOf(piece.tint, piece.opacity);
-        std::vector<SDL_Vertex> vertices;
+        std::vector<Corner> polygon;
         for (std::size_t i = 0; i < piece.source.size(); ++i) {
             const Vec2& from = piece.source[i];
             const Vec2& to = piece.destination[i];
-            vertices.push_back(vertex(pixelX(to.x), pixelY(to.y), colour, from.x / m_designSize.width,
-                                      1 - from.y / m_designSize.height));
+            polygon.push_back(
+                Corner{pixelX(to.x), pixelY(to.y), from.x / m_designSize.width, 1 - from.y / m_designSize.height});
         }
-        drawGeometry(m_renderer, canvas, vertices);
+        drawGeometry(m_renderer, canvas, static_cast<float>(m_width), static_cast<float>(m_height), polygon,
+                     colourOf(piece.tint, piece.opacity));
     }
 }
 

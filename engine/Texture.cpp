@@ -3,16 +3,35 @@
 #include "engine/Image.h"
 #include "engine/Log.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace engine {
+
+namespace {
+
+std::uint64_t nextRevision()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
+bool allOpaque(const std::vector<unsigned char>& rgba)
+{
+    for (std::size_t i = 3; i < rgba.size(); i += 4)
+        if (rgba[i] != 255) return false;
+    return true;
+}
+
+}  // namespace
 
 Texture::~Texture() { releaseBackendHandle(); }
 
 bool Texture::initWithImageFile(const std::string& fileName)
 {
     int width = 0, height = 0;
-    if (Image::readStreamableSize(fileName, width, height)) {
+    bool opaque = false;
+    if (Image::readStreamableSize(fileName, width, height, opaque)) {
         releaseBackendHandle();
         m_width = width;
         m_height = height;
@@ -20,7 +39,8 @@ bool Texture::initWithImageFile(const std::string& fileName)
         m_pixels.shrink_to_fit();
         m_sourceFile = fileName;
         m_streamsFromFile = true;
-        ++m_revision;
+        m_opaque = opaque;
+        m_revision = nextRevision();
         return true;
     }
     Image image;
@@ -43,7 +63,8 @@ bool Texture::initWithRGBA(int width, int height, std::vector<unsigned char> pix
     m_pixels = std::move(pixels);
     m_sourceFile.clear();
     m_streamsFromFile = false;
-    ++m_revision;
+    m_opaque = allOpaque(m_pixels);
+    m_revision = nextRevision();
     return true;
 }
 

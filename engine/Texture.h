@@ -11,6 +11,7 @@
 
 #include "engine/Ref.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -45,8 +46,12 @@ public:
     const std::vector<unsigned char>& pixels() const { return m_pixels; }
     // What the decoded picture takes, whether or not the pixels are held right now.
     std::size_t decodedBytes() const { return static_cast<std::size_t>(m_width) * m_height * 4; }
-    // Grows whenever the pixels are replaced, so a renderer can tell a stale upload.
-    unsigned revision() const { return m_revision; }
+    // New whenever the pixels are replaced, and never the same for two textures: a renderer can
+    // tell a stale upload, and two frames drawn from the same revisions look the same.
+    std::uint64_t revision() const { return m_revision; }
+    // Every pixel is fully opaque (known from the file's format or from the pixels): the picture
+    // can be drawn without blending when it is not faded.
+    bool isOpaque() const { return m_opaque; }
 
     // False once neither pixels nor a file to decode them from are left: nothing to upload.
     bool hasPixelSource() const { return !m_pixels.empty() || !m_sourceFile.empty(); }
@@ -76,7 +81,8 @@ private:
     std::vector<unsigned char> m_pixels;
     std::string m_sourceFile;
     bool m_streamsFromFile = false;  // the source file is a PNG, decoded only into uploads
-    unsigned m_revision = 0;
+    std::uint64_t m_revision = 0;
+    bool m_opaque = false;
     void* m_handle = nullptr;
     HandleRelease m_release;
 };

@@ -49,6 +49,23 @@ Texture* TextureCache::addImage(const Image* image, const std::string& key)
     }
     auto* texture = new Texture();
     texture->initWithImage(*image);
+    return store(texture, key);
+}
+
+Texture* TextureCache::adoptImage(Image& image, const std::string& key)
+{
+    const int width = image.width(), height = image.height();
+    auto* texture = new Texture();
+    if (key.empty() || !texture->initWithRGBA(width, height, image.takePixels())) {
+        log("TextureCache: refused an empty picture for \"%s\"", key.c_str());
+        texture->release();
+        return nullptr;
+    }
+    return store(texture, key);
+}
+
+Texture* TextureCache::store(Texture* texture, const std::string& key)
+{
     // The loading screen decodes sheets elsewhere and registers them under their file names:
     // such pixels can come back from the file, so they need not stay after upload.
     if (FileUtils::instance().isFileExist(key)) texture->setSourceFile(key);
@@ -141,6 +158,14 @@ std::size_t TextureCache::size() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_textures.size();
+}
+
+std::size_t TextureCache::decodedBytes() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::size_t bytes = 0;
+    for (const auto& entry : m_textures) bytes += entry.second->decodedBytes();
+    return bytes;
 }
 
 void TextureCache::reloadAll()

@@ -27,6 +27,9 @@ public:
     Texture* addImage(const std::string& fileName);
     // Caches `image` under `key` (replacing what was there); null when the image is empty.
     Texture* addImage(const Image* image, const std::string& key);
+    // The same, taking the image's pixels instead of copying them (the image is empty
+    // afterwards): a decoded sheet is never held twice, and handing it over costs no copy.
+    Texture* adoptImage(Image& image, const std::string& key);
     // Caches a ready texture under `key`.
     void addTexture(Texture* texture, const std::string& key);
 
@@ -38,6 +41,8 @@ public:
     void removeUnusedTextures();
     void removeAll();
     std::size_t size() const;
+    // The RGBA bytes of every cached picture, decoded or not.
+    std::size_t decodedBytes() const;
 
     // The drawing surface was lost: every cached texture's upload is released, and textures
     // whose pixels were dropped are decoded again from their files when next drawn.
@@ -46,6 +51,8 @@ public:
 private:
     TextureCache() = default;
     void storeLocked(Texture* texture, const std::string& key);
+    // Caches a new texture (its creation reference is handed over) under `key`.
+    Texture* store(Texture* texture, const std::string& key);
 
     mutable std::mutex m_mutex;
     std::map<std::string, Texture*> m_textures;

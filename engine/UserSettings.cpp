@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <limits>
 
 namespace engine {
@@ -104,19 +103,6 @@ bool writeAtomically(const std::string& folder, const std::string& path, const s
     return true;
 }
 
-std::string asidePath(const std::string& path)
-{
-    char stamp[32];
-    const std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    ::gmtime_r(&now, &parts);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &parts);
-    std::string aside = path + ".corrupt-" + stamp;
-    for (int n = 1; ::access(aside.c_str(), F_OK) == 0; ++n)
-        aside = path + ".corrupt-" + stamp + "-" + std::to_string(n);
-    return aside;
-}
-
 std::string toHex(const unsigned char* bytes, std::size_t size)
 {
     std::string hex(size * 2 + 1, '\0');
@@ -190,7 +176,7 @@ std::string UserSettings::keyFilePath() const
 void UserSettings::setAsideLocked(const std::string& why)
 {
     const std::string path = pathLocked(kFileName);
-    const std::string aside = asidePath(path);
+    const std::string aside = FileUtils::asidePath(path);
     if (::rename(path.c_str(), aside.c_str()) == 0)
         log("UserSettings: %s; using defaults, the file was kept as \"%s\"", why.c_str(), aside.c_str());
     else
@@ -335,7 +321,7 @@ std::optional<std::vector<unsigned char>> UserSettings::keyLocked(bool createIfM
         if (key.size() == kKeySize) return key;
         sodium_memzero(key.data(), key.size());
         if (!createIfMissing) return std::nullopt;
-        const std::string aside = asidePath(path);
+        const std::string aside = FileUtils::asidePath(path);
         log("UserSettings: the key file \"%s\" is damaged; kept as \"%s\", a new key is made", path.c_str(),
             aside.c_str());
         if (::rename(path.c_str(), aside.c_str()) != 0) return std::nullopt;

@@ -148,6 +148,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     g_dispatch->setCommandHandler([](enLoginState, const CMD_Command&, const std::uint8_t* payload, std::size_t size) {
         consume(payload, size);
     });
+    // A broken game stream would have the session worker reconnect behind the inputs, which
+    // drive the framers directly; the streams are what is fuzzed here.
+    g_dispatch->gameSock().setReconnect({});
     g_arg = new GBEventArg();
     return 0;
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/EntityFactory.h"
 #include "core/EntityMgr.h"
 #include "core/GlobalUnits.h"
 #include "engine/UserSettings.h"
@@ -157,6 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QuietStderr quiet;
     FuzzedDataProvider input(data, size);
     EntityMgr& manager = *EntityMgr::instance();
+    installEntityFactory();
     manager.init();
     buildLoggedInState(manager);
     MsgDispatch& dispatch = *manager.getMsgDispatch();

@@ -14,6 +14,7 @@ bool ServerHost::start(const ServerHostOptions& options, std::string& error)
     if (m_options.config.seed == 0)
         m_options.config.seed = static_cast<uint64_t>(Clock::now().time_since_epoch().count());
     if (!m_store.open(m_options.databasePath, error)) return false;
+    m_store.setLogger(m_options.logger);
     m_gameLoop = std::make_unique<EventLoop>(m_options.limits, m_options.logger);
     m_loginLoop = std::make_unique<EventLoop>(m_options.limits, m_options.logger);
     m_game = std::make_unique<GameServer>(*m_gameLoop, m_store, m_options.config, m_options.botStyle);

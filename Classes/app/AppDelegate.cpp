@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/EntityFactory.h"
 #include "app/FirstLayer.h"
 #include "core/EntityMgr.h"
 #include "core/GlobalUnits.h"
@@ -11,6 +12,7 @@
 #include "engine/Scene.h"
 #include "entity/RoomFrame.h"
 #include "entity/UserItem.h"
+#include "msgDispatch/MsgDispatch.h"
 
 AppDelegate::~AppDelegate() { engine::log("AppDelegate destroyed"); }
 
@@ -23,6 +25,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     // of every frame.
     engine::MainThreadQueue::instance().attachToDirector();
 
+    installEntityFactory();
     EntityMgr* entities = EntityMgr::instance();
     entities->init();
     g_GlobalUnits.setGolbalUserData(new tagGlobalUserData());
@@ -43,6 +46,8 @@ bool AppDelegate::applicationDidFinishLaunching()
 void AppDelegate::applicationDidEnterBackground()
 {
     engine::Director::instance().stopAnimation();
+    // Without frames nothing pumps the connection: the servers would drop a silent player.
+    if (MsgDispatch* dispatch = EntityMgr::instance()->getMsgDispatch()) dispatch->setInBackground(true);
     engine::AudioEngine::instance().pauseBackgroundMusic();
     engine::AudioEngine::instance().pauseAllEffects();
 }
@@ -50,6 +55,7 @@ void AppDelegate::applicationDidEnterBackground()
 void AppDelegate::applicationWillEnterForeground()
 {
     engine::Director& director = engine::Director::instance();
+    if (MsgDispatch* dispatch = EntityMgr::instance()->getMsgDispatch()) dispatch->setInBackground(false);
     director.resume();
     director.startAnimation();
     engine::AudioEngine::instance().resumeBackgroundMusic();

@@ -1,10 +1,14 @@
 #include "app/LoadingLayer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <random>
+#include <vector>
 
 #include "core/EntityMgr.h"
+#include "core/Notifications.h"
 #include "core/StoredSettings.h"
 #include "engine/ActionComposite.h"
 #include "engine/ActionInterval.h"
@@ -13,12 +17,12 @@
 #include "engine/Image.h"
 #include "engine/LabelTTF.h"
 #include "engine/Log.h"
+#include "engine/NotificationCenter.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
 #include "msgDispatch/MsgDispatch.h"
-#include "protocol/LoginProtocol.h"
 #include "ui/StartLayer.h"
 #include "ui/Widgets.h"
 
@@ -56,6 +60,9 @@ std::mt19937& percentJitter()
 int jitter(int below) { return static_cast<int>(percentJitter()() % static_cast<unsigned>(below)); }
 
 std::string percent(int value) { return std::to_string(value) + "%"; }
+
+// The start screen shows its connection prompt for it.
+void postNetworkShut() { engine::NotificationCenter::instance().postNotification(notice::MSG_UI_ANS_NETWORKSHUT); }
 
 long secondsSince(std::chrono::steady_clock::time_point start)
 {
@@ -131,27 +138,57 @@ bool LoadingLayer::init()
 void LoadingLayer::connectAndAskForConfiguration()
 {
     MsgDispatch* dispatch = EntityMgr::instance()->getMsgDispatch();
-    if (!dispatch || !dispatch->connectLoginServer()) return;
-    protocol::CMD_GP_GetConfig query;
-    query.dwValue = kConfigurationQuery;
-    const std::vector<std::uint8_t> record = query.encode();
-    dispatch->loginSock().sendData(protocol::MDM_GP_LOGON, protocol::SUB_GP_CONFIG, record.data(), record.size());
+    if (!dispatch) return;
+    dispatch->askForConfiguration(kConfigurationQuery,
+                                  [shown = std::weak_ptr<FirstConnection>(m_firstConnection)](bool connected) {
+                                      if (const auto outcome = shown.lock()) {
+                                          *outcome = connected ? FirstConnection::Made : FirstConnection::Failed;
+                                          return;
+                                      }
+                                      if (!connected) postNetworkShut();
+                                  });
+}
+
+void LoadingLayer::reportLostFirstConnection()
+{
+    const FirstConnection outcome = *m_firstConnection;
+    m_firstConnection.reset();
+    MsgDispatch* dispatch = EntityMgr::instance()->getMsgDispatch();
+    // Made, then lost while no screen listened (the login server closed it or sent garbage).
+    const bool lost = outcome == FirstConnection::Made && dispatch && !dispatch->isLoginServerConnected();
+    if (outcome == FirstConnection::Failed || lost) postNetworkShut();
 }
 
 void LoadingLayer::loadImage()
 {
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kSheetCount; ++i) {
-        auto* image = new engine::Image();
-        if (!image->initWithImageFile(kSheets[i].image)) {
-            // Its frames are then refused when registered and every screen shows the
-            // fallback picture; loading still finishes.
-            image->release();
-            image = nullptr;
+    // The sheets are decoded side by side on a small pool (decoding is all that loading waits
+    // for), but the progress still passes their steps in the table's order: a sheet's step is
+    // published only once it and every sheet before it are decoded.
+    std::array<std::atomic<bool>, kSheetCount> decoded{};
+    std::atomic<int> nextSheet{0};
+    std::mutex publishing;
+    int published = 0;
+    auto decodeSheets = [&] {
+        for (int i = nextSheet++; i < kSheetCount; i = nextSheet++) {
+            auto* image = new engine::Image();
+            if (!image->initWithImageFile(kSheets[i].image)) {
+                // Its frames are then refused when registered and every screen shows the
+                // fallback picture; loading still finishes.
+                image->release();
+                image = nullptr;
+            }
+            m_pImageArray[i] = image;
+            decoded[i] = true;
+            std::lock_guard<std::mutex> lock(publishing);
+            while (published < kSheetCount && decoded[published]) m_loadingStep = kSheets[published++].stepDecoded;
         }
-        m_pImageArray[i] = image;
-        m_loadingStep = kSheets[i].stepDecoded;
-    }
+    };
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::thread> pool;
+    for (unsigned i = 1; i < std::min<unsigned>(cores, kSheetCount); ++i) pool.emplace_back(decodeSheets);
+    decodeSheets();
+    for (std::thread& worker : pool) worker.join();
     engine::log("loadImage:%ld", secondsSince(start));
 }
 
@@ -181,6 +218,7 @@ void LoadingLayer::update(float)
         }
         start->addChild(layer);
         engine::Director::instance().replaceScene(start);
+        reportLostFirstConnection();
         return;
     }
     if (step == m_nLastStep) return;
@@ -206,7 +244,7 @@ void LoadingLayer::uploadDecodedSheets()
     const auto start = std::chrono::steady_clock::now();
     engine::TextureCache& textures = engine::TextureCache::instance();
     for (int i = 0; i < kSheetCount; ++i)
-        if (m_pImageArray[i]) textures.addImage(m_pImageArray[i], kSheets[i].image);
+        if (m_pImageArray[i]) textures.adoptImage(*m_pImageArray[i], kSheets[i].image);
     engine::log("addUIImage:%ld", secondsSince(start));
 }
 

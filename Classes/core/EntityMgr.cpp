@@ -1,9 +1,19 @@
 #include "core/EntityMgr.h"
 
 #include "engine/Log.h"
-#include "entity/Login.h"
-#include "entity/RoomFrame.h"
-#include "msgDispatch/MsgDispatch.h"
+
+namespace {
+
+// The pointer is forgotten only once its object is gone: destroying the dispatcher joins its
+// session worker, whose last job may still reach the entities through this manager.
+template <class Owned>
+void destroy(Owned& owner)
+{
+    if (owner) owner.get_deleter()(owner.get());
+    owner.release();
+}
+
+}  // namespace
 
 EntityMgr::EntityMgr() = default;
 
@@ -12,18 +22,21 @@ EntityMgr::~EntityMgr() { clear(); }
 bool EntityMgr::init()
 {
     if (m_pLogin || m_pRoomFrame || m_pMsgDispatch) return false;
-    m_pLogin = std::make_unique<Login>();
-    m_pRoomFrame = std::make_unique<RoomFrame>();
-    m_pMsgDispatch = std::make_unique<MsgDispatch>();
-    m_pMsgDispatch->init();
+    if (!m_pFactory) {
+        engine::log("EntityMgr init: no entity factory set file(%s) line(%d)", __FILE__, __LINE__);
+        return false;
+    }
+    m_pLogin = m_pFactory->createLogin();
+    m_pRoomFrame = m_pFactory->createRoomFrame();
+    m_pMsgDispatch = m_pFactory->createMsgDispatch();
     return true;
 }
 
 void EntityMgr::clear()
 {
     engine::log("EntityMgr clear");
-    m_pMsgDispatch.reset();
-    m_pLogin.reset();
-    m_pRoomFrame.reset();
+    destroy(m_pMsgDispatch);
+    destroy(m_pLogin);
+    destroy(m_pRoomFrame);
     engine::log("EntityMgr  clear1");
 }

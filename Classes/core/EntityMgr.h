@@ -14,14 +14,34 @@ class Login;
 class MsgDispatch;
 class RoomFrame;
 
+// Makes the three entities. They are built on the dispatcher and the network, which lie
+// above this layer, so the layer that links them all (app) supplies the factory before the
+// first init(). Each entity comes with the deleter that runs its destructor.
+class IEntityFactory {
+public:
+    template <class T>
+    using Owned = std::unique_ptr<T, void (*)(T*)>;
+
+    virtual ~IEntityFactory() = default;
+    virtual Owned<Login> createLogin() const = 0;
+    virtual Owned<RoomFrame> createRoomFrame() const = 0;
+    // The dispatcher comes initialised: its per-frame pump is scheduled.
+    virtual Owned<MsgDispatch> createMsgDispatch() const = 0;
+};
+
 class EntityMgr : public ans::Singleton<EntityMgr, BaseObject> {
 public:
     ~EntityMgr() override;
 
+    // The factory stays in use until it is replaced; it must outlive every init().
+    void setEntityFactory(const IEntityFactory* factory) { m_pFactory = factory; }
+
     // Creates Login, RoomFrame and MsgDispatch, in that order; called once at launch. A second
-    // call while the entities exist changes nothing and returns false.
+    // call while the entities exist changes nothing and returns false, and so does a call
+    // before a factory is set.
     bool init();
-    // Deletes MsgDispatch, Login and RoomFrame, in that order; nothing may use them afterwards.
+    // Deletes MsgDispatch (which stops and joins its session worker first), Login and
+    // RoomFrame, in that order; nothing may use them afterwards.
     void clear();
 
     Login* getLogin() const { return m_pLogin.get(); }
@@ -42,7 +62,8 @@ private:
     friend class ans::Singleton<EntityMgr, BaseObject>;
     EntityMgr();
 
-    std::unique_ptr<Login> m_pLogin;
-    std::unique_ptr<RoomFrame> m_pRoomFrame;
-    std::unique_ptr<MsgDispatch> m_pMsgDispatch;
+    const IEntityFactory* m_pFactory = nullptr;
+    IEntityFactory::Owned<Login> m_pLogin{nullptr, nullptr};
+    IEntityFactory::Owned<RoomFrame> m_pRoomFrame{nullptr, nullptr};
+    IEntityFactory::Owned<MsgDispatch> m_pMsgDispatch{nullptr, nullptr};
 };

@@ -7,9 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "protocol/LoginProtocol.h"
+
 struct tagGlobalUserData {
-    static constexpr std::size_t kDebrisKinds = 11;
-    static constexpr std::size_t kExchangeHistoryBytes = 1600;
+    // As the fragment and exchange-history replies carry them.
+    static constexpr std::size_t kDebrisKinds = protocol::DEBRIS_KINDS;
+    static constexpr std::size_t kExchangeHistoryBytes =
+        protocol::EXCHANGE_HISTORY_MAX * protocol::tagExchangeRecord::kSize;
 
     uint16_t wFaceID = 0;
     uint8_t cbReserved2[2] = {};

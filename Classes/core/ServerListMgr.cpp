@@ -12,9 +12,9 @@ std::size_t CServerListMgr::insertBytes(const uint8_t* data, std::size_t size)
 {
     if (!data) return 0;
     std::size_t appended = 0;
-    for (std::size_t offset = 0; size - offset >= tagGameServer::kWireSize; offset += tagGameServer::kWireSize) {
+    for (std::size_t offset = 0; size - offset >= tagGameServer::kSize; offset += tagGameServer::kSize) {
         tagGameServer entry;
-        entry.readFrom(data + offset, size - offset);
+        tagGameServer::decode(data + offset, tagGameServer::kSize, entry);
         m_servers.push_back(entry);
         ++appended;
     }

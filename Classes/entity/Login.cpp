@@ -15,10 +15,10 @@
 #include "entity/ReplyRecord.h"
 #include "entity/RoomFrame.h"
 #include "entity/UserItem.h"
+#include "foundation/FixedText.h"
 #include "foundation/TextConvert.h"
 #include "msgDispatch/MsgDispatch.h"
 #include "msgDispatch/ServerText.h"
-#include "net/RecvPacketHelper.h"
 #include "protocol/DescribedFields.h"
 #include "protocol/LoginProtocol.h"
 
@@ -36,9 +36,10 @@ void post(const char* name, engine::Ref* object = nullptr)
 }
 
 template <std::size_t N>
-void storeDescribed(char (&field)[N], const std::uint8_t* data, std::size_t size)
+void storeDescribed(char (&target)[N], const protocol::DescribedField& field)
 {
-    setFixedText(field, server_text::toUtf8(data, size, kDescribedTextReach, kDescribedTextReach).c_str());
+    const std::string& gb = field.data;
+    setFixedText(target, server_text::toUtf8(gb.data(), gb.size(), kDescribedTextReach, kDescribedTextReach).c_str());
 }
 
 // The largest described field of each type the login reply accepts; 0 for types it skips.
@@ -140,25 +141,19 @@ int Login::onLogonSuccess(const std::uint8_t* payload, std::size_t size)
     for (std::size_t i = 0; i < reply.dwLogonValue.size(); ++i) *values[i] = reply.dwLogonValue[i];
     server_text::storeConverted(record->szTableText, reply.szFixedTableText.data(), reply.szFixedTableText.size());
 
-    const std::size_t fixed = protocol::CMD_GP_LogonSuccess::kFixedSize;
-    CRecvPacketHelper fields(payload + fixed, size - fixed);
-    for (;;) {
-        tagDataDescribe describe;
-        const std::uint8_t* data = fields.GetData(describe);
-        if (describe.wDescType == protocol::DTP_END) break;
-        if (describe.wDescSize > describedLimit(describe.wDescType)) continue;
-        switch (describe.wDescType) {
+    for (const protocol::DescribedField& field : reply.described) {
+        if (field.size > describedLimit(field.type)) continue;
+        switch (field.type) {
             case protocol::DTP_USER_NAME:
-                engine::log("玩家名字：%s",
-                            std::string(reinterpret_cast<const char*>(data), describe.wDescSize).c_str());
-                storeDescribed(record->szName, data, describe.wDescSize);
+                engine::log("玩家名字：%s", field.data.c_str());
+                storeDescribed(record->szName, field);
                 m_strAccount = record->szName;
                 engine::log("玩家名字：%s", record->szName);
                 break;
-            case protocol::DTP_USER_PASSWORD: storeDescribed(record->szPassword, data, describe.wDescSize); break;
-            case protocol::DTP_USER_TEXT2: storeDescribed(record->szUserText2, data, describe.wDescSize); break;
-            case protocol::DTP_UNDER_WRITE: storeDescribed(record->szUnderWrite, data, describe.wDescSize); break;
-            case protocol::DTP_TABLE_TEXT: storeDescribed(record->szTableText, data, describe.wDescSize); break;
+            case protocol::DTP_USER_PASSWORD: storeDescribed(record->szPassword, field); break;
+            case protocol::DTP_USER_TEXT2: storeDescribed(record->szUserText2, field); break;
+            case protocol::DTP_UNDER_WRITE: storeDescribed(record->szUnderWrite, field); break;
+            case protocol::DTP_TABLE_TEXT: storeDescribed(record->szTableText, field); break;
             default: break;
         }
     }

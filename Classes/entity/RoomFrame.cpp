@@ -12,28 +12,11 @@
 #include "entity/ReplyRecord.h"
 #include "msgDispatch/MsgDispatch.h"
 #include "msgDispatch/ServerText.h"
-#include "net/RecvPacketHelper.h"
 #include "protocol/ByteStream.h"
 #include "protocol/DescribedFields.h"
 #include "protocol/GameProtocol.h"
 
 namespace {
-
-// Game sub command the server sends with a fixed 129-byte record the client has no use for.
-constexpr std::uint16_t kSubFixedRecord = 451;
-constexpr std::size_t kFixedRecordSize = 129;
-constexpr std::size_t kMinCellScoreSize = 17;
-constexpr std::uint16_t kLevelNoticeReached = 6;
-constexpr std::uint16_t kLevelNoticeGameEnd = 7;
-// Room configuration and table information: checked, logged, never kept.
-constexpr std::uint16_t kSubRoomConfig = 100;
-constexpr std::uint16_t kSubRoomColumns = 103;
-constexpr std::uint16_t kSubRoomConfigDone = 104;
-constexpr std::uint16_t kSubTableInfo = 100;
-constexpr std::uint16_t kSubTableStatus = 101;
-constexpr std::size_t kMinInfoSize = 16;
-constexpr std::size_t kMinStartSignalSize = 35;
-constexpr std::uint16_t kSystemTypeGlobalOnly = 4;
 
 MsgDispatch* dispatch() { return EntityMgr::instance()->getMsgDispatch(); }
 
@@ -65,15 +48,16 @@ std::size_t describedLimit(std::uint16_t type)
     }
 }
 
-void storeDescribedText(tagUserData& user, const tagDataDescribe& describe, const std::uint8_t* data)
+void storeDescribedText(tagUserData& user, const protocol::DescribedField& field)
 {
-    switch (describe.wDescType) {
-        case protocol::DTP_USER_NAME: server_text::storeConverted(user.szName, data, describe.wDescSize); break;
-        case protocol::DTP_USER_TEXT3: server_text::storeConverted(user.szUserText3, data, describe.wDescSize); break;
-        case protocol::DTP_USER_TEXT1: server_text::storeConverted(user.szUserText1, data, describe.wDescSize); break;
-        case protocol::DTP_USER_TEXT2: server_text::storeConverted(user.szUserText2, data, describe.wDescSize); break;
-        case protocol::DTP_USER_TEXT4: server_text::storeConverted(user.szUserText4, data, describe.wDescSize); break;
-        case protocol::DTP_TABLE_TEXT: server_text::storeConverted(user.szTableText, data, describe.wDescSize); break;
+    const std::string& gb = field.data;
+    switch (field.type) {
+        case protocol::DTP_USER_NAME: server_text::storeConverted(user.szName, gb.data(), gb.size()); break;
+        case protocol::DTP_USER_TEXT3: server_text::storeConverted(user.szUserText3, gb.data(), gb.size()); break;
+        case protocol::DTP_USER_TEXT1: server_text::storeConverted(user.szUserText1, gb.data(), gb.size()); break;
+        case protocol::DTP_USER_TEXT2: server_text::storeConverted(user.szUserText2, gb.data(), gb.size()); break;
+        case protocol::DTP_USER_TEXT4: server_text::storeConverted(user.szUserText4, gb.data(), gb.size()); break;
+        case protocol::DTP_TABLE_TEXT: server_text::storeConverted(user.szTableText, gb.data(), gb.size()); break;
         default: break;
     }
 }
@@ -195,14 +179,8 @@ bool RoomFrame::OnSocketSubUserCome(const std::uint8_t* payload, std::size_t siz
     user.dwUserValue5 = come.dwUserValue5;
     user.dwUserValue6 = come.dwUserValue6;
 
-    const std::size_t header = protocol::CMD_GR_UserCome::kHeaderSize;
-    CRecvPacketHelper fields(payload + header, size - header);
-    for (;;) {
-        tagDataDescribe describe;
-        const std::uint8_t* data = fields.GetData(describe);
-        if (describe.wDescType == protocol::DTP_END) break;
-        if (describe.wDescSize > describedLimit(describe.wDescType)) continue;
-        storeDescribedText(user, describe, data);
+    for (const protocol::DescribedField& field : come.described) {
+        if (field.size <= describedLimit(field.type)) storeDescribedText(user, field);
     }
     engine::log("玩家名字：%s", user.szName);
 
@@ -283,7 +261,8 @@ bool RoomFrame::OnSocketSubScore(const std::uint8_t* payload, std::size_t size)
     IUserItem* user = getUserItem(reply.dwUserID);
     if (!user) return true;
     tagUserScore score{};
-    constexpr std::size_t kScoreAt = protocol::CMD_GR_UserScore::kSize - tagUserScore::kByteSize;
+    constexpr std::size_t kScoreAt = protocol::CMD_GR_UserScore::kScoreOffset;
+    static_assert(kScoreAt + tagUserScore::kByteSize == protocol::CMD_GR_UserScore::kSize);
     tagUserScore::fromBytes(payload + kScoreAt, size - kScoreAt, score);
     if (isMe(reply.dwUserID)) {
         m_pMeUserItem->setUserScore(score);
@@ -376,9 +355,9 @@ bool RoomFrame::OnSocketSubDayGold(const std::uint8_t* payload, std::size_t size
 bool RoomFrame::OnSocketGameInfo(const CMD_Command& command, const std::uint8_t*, std::size_t size)
 {
     switch (command.wSubCmdID) {
-        case kSubRoomConfig: return size >= kMinInfoSize;
-        case kSubRoomColumns: engine::log("列表解释！ \r\n"); return true;
-        case kSubRoomConfigDone: engine::log("配置完成！ \r\n"); return true;
+        case protocol::SUB_GR_ROOM_CONFIG: return size >= protocol::ROOM_CONFIG_MIN_SIZE;
+        case protocol::SUB_GR_ROOM_COLUMNS: engine::log("列表解释！ \r\n"); return true;
+        case protocol::SUB_GR_ROOM_CONFIG_DONE: engine::log("配置完成！ \r\n"); return true;
         default: return true;
     }
 }
@@ -386,14 +365,16 @@ bool RoomFrame::OnSocketGameInfo(const CMD_Command& command, const std::uint8_t*
 bool RoomFrame::OnSocketGameStatus(const CMD_Command& command, const std::uint8_t* payload, std::size_t size)
 {
     switch (command.wSubCmdID) {
-        case kSubTableInfo: {
+        case protocol::SUB_GR_TABLE_INFO: {
             // A count of 16-bit words, then the words.
             if (size < 2) return false;
             protocol::ByteReader reader(payload, size);
             const std::size_t count = reader.u16();
             return size == (count + 1) * 2;
         }
-        case kSubTableStatus: engine::log("table status! file(%s) line(%d)", __FILE__, __LINE__); return true;
+        case protocol::SUB_GR_TABLE_STATUS:
+            engine::log("table status! file(%s) line(%d)", __FILE__, __LINE__);
+            return true;
         default: return true;
     }
 }
@@ -433,17 +414,15 @@ bool RoomFrame::OnGameMessage(std::uint16_t subCmdId, const std::uint8_t* payloa
             sendFrame(protocol::SUB_GF_USER_READY);
             OnClientStartGame();
             return true;
-        case kSubFixedRecord: return size == kFixedRecordSize;
+        case protocol::SUB_S_UNUSED_RECORD: return size == protocol::UNUSED_RECORD_SIZE;
         case protocol::SUB_S_CELL_SCORE: {
-            if (size < kMinCellScoreSize) return false;
-            protocol::ByteReader reader(payload, size);
-            const std::uint16_t kind = reader.u16();
-            reader.seek(8);
-            const std::int32_t value = reader.i32();
-            if (kind == kLevelNoticeReached) g_GlobalUnits.m_nLevelNoticeKind = kLevelNoticeReached;
-            if (kind == kLevelNoticeGameEnd) {
+            protocol::CMD_S_CellScore cell;
+            if (!protocol::CMD_S_CellScore::decode(payload, size, cell)) return false;
+            if (cell.wKind == protocol::CELL_KIND_LEVEL_UP)
+                g_GlobalUnits.m_nLevelNoticeKind = protocol::CELL_KIND_LEVEL_UP;
+            if (cell.wKind == protocol::CELL_KIND_LEVEL_DOWN) {
                 engine::log("gameend setParking2");
-                if (value > 0) g_GlobalUnits.m_nLevelNoticeKind = kLevelNoticeGameEnd;
+                if (cell.lValueB > 0) g_GlobalUnits.m_nLevelNoticeKind = protocol::CELL_KIND_LEVEL_DOWN;
             }
             return postGameMessage(subCmdId, payload, size);
         }
@@ -479,7 +458,7 @@ bool RoomFrame::OnFrameMessage(std::uint16_t subCmdId, const std::uint8_t* paylo
         case protocol::SUB_GF_SYSTEM_MESSAGE: {
             protocol::CMD_GR_SystemMessage message;
             if (!protocol::CMD_GR_SystemMessage::decode(payload, size, message)) return false;
-            if (message.wType == kSystemTypeGlobalOnly) engine::log("SMT_GLOBAL1");
+            if (message.wType == protocol::SMT_GLOBAL) engine::log("SMT_GLOBAL1");
             if (size > tagGameBuffer::kDataBytes) return false;
             tagGameBuffer buffer;
             buffer.wSubCmdID = subCmdId;
@@ -490,7 +469,7 @@ bool RoomFrame::OnFrameMessage(std::uint16_t subCmdId, const std::uint8_t* paylo
             return true;
         }
         case protocol::SUB_GF_START_SIGNAL: {
-            if (size < kMinStartSignalSize) return false;
+            if (size < protocol::CMD_GF_StartSignal::kMinSize) return false;
             if (!protocol::CMD_GF_StartSignal::isRaiseHand(payload, size)) return true;
             engine::log("debug --------------start game1--------------------");
             sendFrame(protocol::SUB_GF_USER_READY);

@@ -25,29 +25,31 @@ void rememberAccountOnMainThread(const std::string& account)
     engine::MainThreadQueue::instance().post([account] { EntityMgr::instance()->m_vecUserInfo.push_back(account); });
 }
 
-// Connects to the login server and, when that worked, sends the request; then tells the
-// screens the attempt is over, and of a failed connect.
-bool withLoginConnection(bool fromDialog, const std::string& account, const std::function<int(Login&)>& request)
+// Queues the job: connect to the login server and, when that worked, send the request; then
+// tell the screens the attempt is over, and of a failed connect. The entities are taken here,
+// on the queuing thread: the worker is joined before any of them goes.
+bool withLoginConnection(bool fromDialog, const std::string& account, std::function<int(Login&)> request)
 {
     EntityMgr& manager = *EntityMgr::instance();
-    MsgDispatch& dispatch = *manager.getMsgDispatch();
-    Login& login = *manager.getLogin();
-    login.setDialogFlag(fromDialog);
+    MsgDispatch* dispatch = manager.getMsgDispatch();
+    Login* login = manager.getLogin();
+    if (!dispatch || !login) return false;
+    return dispatch->runOnSessionWorker([dispatch, login, fromDialog, account, request = std::move(request)] {
+        login->setDialogFlag(fromDialog);
+        MsgDispatch::ConnectionLock lock = dispatch->connectionLock();
+        const bool connected = dispatch->connectLoginServer() == 1;
+        if (connected) request(*login);
+        lock.unlock();
 
-    MsgDispatch::ConnectionLock lock = dispatch.connectionLock();
-    const bool connected = dispatch.connectLoginServer() == 1;
-    const bool sent = connected && request(login) == 1;
-    lock.unlock();
-
-    postOnMainThread(notice::MSG_UI_DISMASS_WAITTING);
-    if (!connected) {
-        engine::log("network faild...");
-        postOnMainThread(notice::MSG_UI_ANS_NETWORKSHUT);
-        return false;
-    }
-    rememberAccountOnMainThread(account);
-    engine::log("network success...");
-    return sent;
+        postOnMainThread(notice::MSG_UI_DISMASS_WAITTING);
+        if (!connected) {
+            engine::log("network faild...");
+            postOnMainThread(notice::MSG_UI_ANS_NETWORKSHUT);
+            return;
+        }
+        rememberAccountOnMainThread(account);
+        engine::log("network success...");
+    });
 }
 
 }  // namespace
@@ -55,29 +57,35 @@ bool withLoginConnection(bool fromDialog, const std::string& account, const std:
 bool logInAccount(const std::string& account, const std::string& password, bool fromDialog)
 {
     return withLoginConnection(fromDialog, account,
-                               [&](Login& login) { return login.setUserLogin(account, password); });
+                               [account, password](Login& login) { return login.setUserLogin(account, password); });
 }
 
 bool registerAccount(const std::string& account, const std::string& password, std::uint16_t face, std::uint8_t gender,
                      bool fromDialog)
 {
-    return withLoginConnection(fromDialog, account,
-                               [&](Login& login) { return login.setUserRegister(account, password, face, gender); });
+    return withLoginConnection(fromDialog, account, [account, password, face, gender](Login& login) {
+        return login.setUserRegister(account, password, face, gender);
+    });
 }
 
 bool enterGameServer()
 {
     EntityMgr& manager = *EntityMgr::instance();
-    MsgDispatch& dispatch = *manager.getMsgDispatch();
-    MsgDispatch::ConnectionLock lock = dispatch.connectionLock();
-    if (dispatch.connectGameServer() != 1) {
-        engine::log("network faild...");
-        return false;
-    }
-    const bool sent = dispatch.sendLoginPacket() == 1;
-    if (RoomFrame* room = manager.getRoomFrame()) room->setQueueFlag(true);
-    engine::log("network success...");
-    return sent;
+    MsgDispatch* dispatch = manager.getMsgDispatch();
+    RoomFrame* room = manager.getRoomFrame();
+    if (!dispatch) return false;
+    return dispatch->runOnSessionWorker([dispatch, room] {
+        MsgDispatch::ConnectionLock lock = dispatch->connectionLock();
+        if (dispatch->connectGameServer() != 1) {
+            engine::log("network faild...");
+            return;
+        }
+        dispatch->sendLoginPacket();
+        // Read when the game-server login is answered, which the pump can handle only once
+        // this job has let the connection go.
+        if (room) room->setQueueFlag(true);
+        engine::log("network success...");
+    });
 }
 
 }  // namespace session_connect

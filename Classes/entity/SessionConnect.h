@@ -1,21 +1,24 @@
 #pragma once
-// Bodies of the short-lived connect threads of the start screen, the login dialog and the
-// lobby. Each connects, sends the first request of the fresh connection and ends. What the
-// screens must hear of it (the waiting layer's end, a failed connect) and what the main thread
-// owns (the list of accounts used) is handed to the main thread through the engine's
-// MainThreadQueue and happens there at the start of the next frame, never on the worker.
+// The connects of the start screen, the login dialog and the lobby. Each queues one job on
+// the dispatcher's session worker and returns at once: the job connects, sends the first
+// request of the fresh connection and ends. What the screens must hear of it (the waiting
+// layer's end, a failed connect) and what the main thread owns (the list of accounts used) is
+// handed to the main thread through the engine's MainThreadQueue and happens there at the
+// start of a later frame, never on the worker.
 //
-// Each body holds the dispatcher's connection lock from its connect to the end of its work,
-// so the main thread's pump neither reads a connection being replaced nor handles a reply
-// before the worker finished what follows its request.
+// A job owns the dispatcher's connection from its connect to the end of its work, so the
+// main thread's pump neither reads a connection being replaced nor handles a reply before
+// the job finished what follows its request.
+//
+// Each returns false when the job could not be queued (no dispatcher, or it is being
+// destroyed); nothing happens then.
 
 #include <cstdint>
 #include <string>
 
 namespace session_connect {
 
-// Account login (quick start with a saved account, or the login dialog). True when the
-// request went out.
+// Account login (quick start with a saved account, or the login dialog).
 bool logInAccount(const std::string& account, const std::string& password, bool fromDialog);
 
 // Registration (guest quick start, or the registration dialog).

@@ -25,8 +25,6 @@ void writeUint16(uint8_t* bytes, uint16_t value)
     bytes[1] = static_cast<uint8_t>(value >> 8);
 }
 
-bool isUtf8Continuation(char byte) { return (static_cast<uint8_t>(byte) & 0xC0) == 0x80; }
-
 }  // namespace
 
 bool tagUserScore::fromBytes(const uint8_t* data, size_t size, tagUserScore& out)
@@ -57,17 +55,4 @@ bool tagUserScore::toBytes(uint8_t* out, size_t capacity) const
     writeInt32(out + 32, lUserValue8);
     writeInt32(out + 36, lUnused2);
     return true;
-}
-
-void setFixedText(char* field, size_t size, const char* text)
-{
-    if (field == nullptr || size == 0) return;
-    std::memset(field, 0, size);
-    if (text == nullptr) return;
-    size_t length = strnlen(text, size);
-    if (length >= size) {
-        length = size - 1;
-        while (length > 0 && isUtf8Continuation(text[length])) --length;
-    }
-    std::memcpy(field, text, length);
 }

@@ -112,13 +112,3 @@ struct tagUserGold {
     int32_t lCoupon;
     int32_t lUserValue7;
 };
-
-// Writes `text` into a fixed text field: at most size - 1 bytes, never cutting a UTF-8
-// sequence in two, zero-padded.
-void setFixedText(char* field, size_t size, const char* text);
-
-template <size_t N>
-void setFixedText(char (&field)[N], const char* text)
-{
-    setFixedText(field, N, text);
-}

@@ -12,16 +12,17 @@
 #include "core/Payloads.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
+#include "engine/MainThreadQueue.h"
 #include "engine/NotificationCenter.h"
 #include "foundation/MD5.h"
 #include "msgDispatch/ServerText.h"
+#include "net/DataArchive.h"
 #include "protocol/RoomProtocol.h"
 
 namespace {
 
-constexpr std::size_t kAccountField = 32;
-constexpr char kRecoveryMachineText[] = "123";
-constexpr std::uint32_t kConfigRequestValue = 2;
+// The digest text the MD5 code writes is the field the requests carry.
+static_assert(CMD5Encrypt::DIGEST_TEXT_SIZE == protocol::DIGEST_FIELD);
 
 std::string digestOf(const std::string& text)
 {
@@ -41,6 +42,52 @@ void post(const char* name, engine::Ref* object = nullptr)
     engine::NotificationCenter::instance().postNotification(name, object);
 }
 
+void postOnMainThread(const char* name)
+{
+    engine::MainThreadQueue::instance().post([name] { post(name); });
+}
+
+// What a granted reply changes in the player's record, and what its notice carries.
+void applyGranted(const protocol::CMD_GP_GoldResult& reply, tagGlobalUserData& record) { record.lGold = reply.lGold; }
+void applyGranted(const protocol::CMD_GP_ChargeResult& reply, tagGlobalUserData& record)
+{
+    record.lGold = reply.lGold;
+    record.lCoupon = reply.lCoupon;
+}
+void fillNotice(const protocol::CMD_GP_GoldResult& reply, tagBindCellphone& notice)
+{
+    notice.dwResult = reply.dwResult;
+}
+void fillNotice(const protocol::CMD_GP_GoldResult& reply, tagScoreGifObj& notice)
+{
+    notice.dwResult = reply.dwResult;
+    notice.lGold = reply.lGold;
+}
+void fillNotice(const protocol::CMD_GP_ChargeResult& reply, tagChargeObj& notice)
+{
+    notice.dwResult = reply.dwResult;
+    notice.lGold = reply.lGold;
+    notice.lCoupon = reply.lCoupon;
+}
+
+// The replies to phone binding, presents and charges: the login connection is closed before
+// the length is checked, a granted result updates the player's gold, and the server's text
+// reaches the screens converted.
+template <class Reply, class Notice>
+int onGoldReply(MsgDispatch& dispatch, const std::uint8_t* payload, std::size_t size, const char* name)
+{
+    dispatch.closeLoginSocket();
+    Reply reply;
+    if (!Reply::decode(payload, size, reply)) return 0;
+    tagGlobalUserData* record = g_GlobalUnits.getGolbalUserData();
+    if (reply.dwResult == 0 && record) applyGranted(reply, *record);
+    Notice notice;
+    fillNotice(reply, notice);
+    server_text::storeConverted(notice.szMessage, reply.szMessage.data(), reply.szMessage.size());
+    post(name, &notice);
+    return 1;
+}
+
 }  // namespace
 
 MsgDispatch::MsgDispatch(ClientSock::Clock clock)
@@ -48,13 +95,24 @@ MsgDispatch::MsgDispatch(ClientSock::Clock clock)
       m_pGameSock(std::make_unique<ClientSock>(ClientSock::Server::Game, clock)),
       m_receiver(RECEIVE_BUFFER_SIZE, packet::MAX_PACKET)
 {
+    for (ClientSock* sock : {m_pLoginSock.get(), m_pGameSock.get()})
+        sock->setConnectInterrupt(&m_worker.connectInterrupt());
     m_pGameSock->setCurrentCheck([this] { return m_enLoginState == LOGIN_STATE_GAME; });
-    m_pGameSock->setReconnect([this] { return reconnectGame(); });
+    // The reconnect is the worker's: the framer reads the new stream from a later frame on.
+    m_pGameSock->setReconnect([this](const char* logPrefix) {
+        requestGameReconnect(logPrefix);
+        return false;
+    });
+    // The framers only report a lost connection; telling the screens is the dispatcher's job.
+    for (ClientSock* sock : {m_pLoginSock.get(), m_pGameSock.get()})
+        sock->setConnectionLost([] { post(notice::MSG_UI_ANS_NETWORKSHUT); });
     GBEvent::instance()->regist(GBEVENT_SOCKET_RECV, this, &MsgDispatch::onEventSocketRecv);
 }
 
 MsgDispatch::~MsgDispatch()
 {
+    // First of all: a job still running uses the framers and the tables.
+    m_worker.stop();
     GBEvent::instance()->unregist(GBEVENT_SOCKET_RECV, this, &MsgDispatch::onEventSocketRecv);
     engine::Director::instance().getScheduler().unscheduleUpdate(this);
 }
@@ -78,13 +136,45 @@ void MsgDispatch::pump()
 
 void MsgDispatch::setLoginState(enLoginState state) { m_enLoginState = state; }
 
+bool MsgDispatch::isLoginServerConnected()
+{
+    ConnectionLock lock(m_connectionMutex, std::try_to_lock);
+    return lock.owns_lock() && m_enLoginState == LOGIN_STATE_LOGIN && m_pLoginSock->isConectServer();
+}
+
 void MsgDispatch::setCommandHandler(CommandHandler handler) { m_commandHandler = std::move(handler); }
 
 // --- connections -----------------------------------------------------------------------
 
+MsgDispatch::ConnectionLock MsgDispatch::takeConnection()
+{
+    ConnectionLock lock(m_connectionMutex, std::try_to_lock);
+    if (lock.owns_lock()) return lock;
+    if (!engine::isMainThread()) {
+        lock.lock();
+        return lock;
+    }
+    // A job may be connecting: what the main thread does now replaces that connection, so the
+    // job's connect gives up at once and the wait is only for the job's last steps.
+    ConnectInterrupt::Raised giveUp(m_worker.connectInterrupt());
+    lock.lock();
+    return lock;
+}
+
+MsgDispatch::ConnectionLock MsgDispatch::connectionForSend()
+{
+    ConnectionLock lock(m_connectionMutex, std::try_to_lock);
+    if (lock.owns_lock()) return lock;
+    // The main thread does not wait for a job, which may be connecting. Only the main thread
+    // queues jobs, so none can start between this look and the wait, which is then only for
+    // the background keep-alive's moment.
+    if (!engine::isMainThread() || !m_worker.isBusy()) lock.lock();
+    return lock;
+}
+
 int MsgDispatch::connectLoginServer()
 {
-    ConnectionLock lock = connectionLock();
+    ConnectionLock lock = takeConnection();
     ClearNetLink();
     const std::string host = build_settings::loginServerHost();
     if (!m_pLoginSock->connectGameServer(host.c_str(), build_settings::loginServerPort())) {
@@ -97,7 +187,7 @@ int MsgDispatch::connectLoginServer()
 
 int MsgDispatch::connectGameServer()
 {
-    ConnectionLock lock = connectionLock();
+    ConnectionLock lock = takeConnection();
     ClearNetLink();
     const tagGameServer server = m_ServerList.getGameServer(build_settings::GAME_KIND_ID);
     if (m_pGameSock->isConectServer()) m_pGameSock->closeSocket();
@@ -114,11 +204,9 @@ int MsgDispatch::connectGameServer()
     return 1;
 }
 
-bool MsgDispatch::reconnectGame() { return connectGameServer() == 1 && sendLoginPacket() == 1; }
-
 void MsgDispatch::closeLoginSocket()
 {
-    ConnectionLock lock = connectionLock();
+    ConnectionLock lock = takeConnection();
     m_pLoginSock->closeSocket();
     m_enLoginState = LOGIN_STATE_NONE;
     clearReceiveState();
@@ -126,7 +214,7 @@ void MsgDispatch::closeLoginSocket()
 
 void MsgDispatch::closeGameSocket()
 {
-    ConnectionLock lock = connectionLock();
+    ConnectionLock lock = takeConnection();
     engine::log(" MsgDispatch::closeGameSocket ....");
     m_pGameSock->closeSocket();
     m_enLoginState = LOGIN_STATE_NONE;
@@ -135,7 +223,7 @@ void MsgDispatch::closeGameSocket()
 
 void MsgDispatch::ClearNetLink()
 {
-    ConnectionLock lock = connectionLock();
+    ConnectionLock lock = takeConnection();
     switch (m_enLoginState.load()) {
         case LOGIN_STATE_LOGIN: closeLoginSocket(); break;
         case LOGIN_STATE_GAME: closeGameSocket(); break;
@@ -150,6 +238,83 @@ void MsgDispatch::clearReceiveState()
 }
 
 ClientSock& MsgDispatch::currentSock() { return m_enLoginState == LOGIN_STATE_LOGIN ? *m_pLoginSock : *m_pGameSock; }
+
+// --- the session worker --------------------------------------------------------------
+
+bool MsgDispatch::runOnSessionWorker(SessionWorker::Job job) { return m_worker.post(std::move(job)); }
+
+void MsgDispatch::deliver(Outcome outcome, bool result)
+{
+    if (outcome) engine::MainThreadQueue::instance().post([outcome = std::move(outcome), result] { outcome(result); });
+}
+
+void MsgDispatch::askForConfiguration(std::uint32_t query, Outcome outcome)
+{
+    runOnSessionWorker([this, query, outcome = std::move(outcome)]() mutable {
+        ConnectionLock lock = connectionLock();
+        const bool connected = connectLoginServer() == 1;
+        if (connected) sendGetConfigPacket(query);
+        lock.unlock();
+        deliver(std::move(outcome), connected);
+    });
+}
+
+void MsgDispatch::recoverPassword(const std::string& account, const std::string& machineId, Outcome outcome)
+{
+    runOnSessionWorker([this, account, machineId, outcome = std::move(outcome)]() mutable {
+        ConnectionLock lock = connectionLock();
+        closeLoginSocket();
+        const bool sent = connectLoginServer() == 1 && findPassword(account, machineId) == 1;
+        lock.unlock();
+        deliver(std::move(outcome), sent);
+    });
+}
+
+void MsgDispatch::ensureGameConnection()
+{
+    runOnSessionWorker([this] {
+        ConnectionLock lock = connectionLock();
+        if (!m_pGameSock->isConectServer()) connectAndLogInToGame();
+    });
+}
+
+bool MsgDispatch::connectAndLogInToGame() { return connectGameServer() == 1 && sendLoginPacket() == 1; }
+
+void MsgDispatch::requestGameReconnect(const char* logPrefix)
+{
+    // Asked again every frame until the job has run.
+    if (m_reconnectQueued.exchange(true)) return;
+    runOnSessionWorker([this, prefix = std::string(logPrefix)] { reconnectGame(prefix); });
+}
+
+void MsgDispatch::reconnectGame(const std::string& logPrefix)
+{
+    ConnectionLock lock = connectionLock();
+    m_reconnectQueued = false;
+    // Since the request the game connection may have been closed on purpose, or made again.
+    if (m_enLoginState != LOGIN_STATE_GAME || m_pGameSock->isConectServer()) return;
+    const bool connected = connectAndLogInToGame();
+    engine::log("%snetwork reconnect %s...", logPrefix.c_str(), connected ? "success" : "faild");
+}
+
+void MsgDispatch::setInBackground(bool background)
+{
+    m_bInBackground = background;
+    if (background)
+        m_worker.setTick([this] { keepAliveInBackground(); }, BACKGROUND_TICK);
+    else
+        m_worker.clearTick();
+}
+
+void MsgDispatch::keepAliveInBackground()
+{
+    // The main thread holds the connection only for moments; this tick can wait for the next.
+    ConnectionLock lock(m_connectionMutex, std::try_to_lock);
+    if (!lock.owns_lock() || m_enLoginState == LOGIN_STATE_NONE) return;
+    ClientSock& sock = currentSock();
+    if (!sock.isConectServer() || sock.keepAliveIfSilent()) return;
+    postOnMainThread(notice::MSG_UI_ANS_NETWORKSHUT);
+}
 
 // --- tables ----------------------------------------------------------------------------
 
@@ -181,7 +346,8 @@ int MsgDispatch::sendSocketDate(std::uint16_t mainCmdId, std::uint16_t subCmdId)
 
 int MsgDispatch::sendSocketDate(std::uint16_t mainCmdId, std::uint16_t subCmdId, const void* data, std::size_t length)
 {
-    ConnectionLock lock = connectionLock();
+    ConnectionLock lock = connectionForSend();
+    if (!lock.owns_lock()) return -1;
     return m_pGameSock->sendData(mainCmdId, subCmdId, data, length);
 }
 
@@ -192,23 +358,32 @@ int MsgDispatch::sendSocketDate(std::uint16_t subCmdId, const void* data, std::s
     return sendSocketDate(GAME_MESSAGE_MAIN, subCmdId, data, length);
 }
 
-int MsgDispatch::sendToLogin(std::uint16_t mainCmdId, std::uint16_t subCmdId, const std::vector<std::uint8_t>& record)
+// Requests are written through the packet archive into a zeroed buffer, and the bytes
+// written are sent.
+template <class Record>
+int MsgDispatch::sendRecord(ClientSock& sock, std::uint16_t mainCmdId, std::uint16_t subCmdId, const Record& record)
 {
-    ConnectionLock lock = connectionLock();
-    return m_pLoginSock->sendData(mainCmdId, subCmdId, record.data(), record.size());
+    std::uint8_t buffer[REQUEST_ARCHIVE_CAPACITY] = {};
+    CDataArchive archive(buffer, sizeof buffer);
+    ArchiveSink sink(archive);
+    if (!protocol::writeRecord(record, sink)) return -1;
+    ConnectionLock lock = connectionForSend();
+    if (!lock.owns_lock()) return -1;
+    return sock.sendData(mainCmdId, subCmdId, buffer, sink.size());
 }
 
 std::string MsgDispatch::passwordDigest() const { return digestOf(m_strPassword); }
 
 int MsgDispatch::setUserLogin(const std::string& account, const std::string& password, bool anonymous)
 {
-    ConnectionLock lock = connectionLock();
+    ConnectionLock lock = connectionForSend();
+    if (!lock.owns_lock()) return -1;
     if (!anonymous) m_strPassword = password;
     m_bAnonymous = anonymous;
     protocol::CMD_GP_LogonByAccounts record;
-    record.szAccounts = server_text::accountToGb(account, kAccountField);
+    record.szAccounts = server_text::accountToGb(account, protocol::ACCOUNT_FIELD);
     record.szPassword = digestOf(password);
-    return sendToLogin(protocol::MDM_GP_LOGON, protocol::SUB_GP_LOGON_ACCOUNTS, record.encode());
+    return sendRecord(*m_pLoginSock, protocol::MDM_GP_LOGON, protocol::SUB_GP_LOGON_ACCOUNTS, record);
 }
 
 int MsgDispatch::setAnonymous()
@@ -219,7 +394,8 @@ int MsgDispatch::setAnonymous()
 int MsgDispatch::setUserRegister(const std::string& account, const std::string& password, std::uint16_t face,
                                  std::uint8_t gender)
 {
-    ConnectionLock lock = connectionLock();
+    ConnectionLock lock = connectionForSend();
+    if (!lock.owns_lock()) return -1;
     m_strPassword = password;
     m_bAnonymous = false;
     m_bRegistering = true;
@@ -228,69 +404,72 @@ int MsgDispatch::setUserRegister(const std::string& account, const std::string& 
     record.wFaceID = face;
     record.cbGender = gender;
     record.szSpreader = manager.m_strSpreader;
-    record.szAccounts = server_text::accountToGb(account, kAccountField);
+    record.szAccounts = server_text::accountToGb(account, protocol::ACCOUNT_FIELD);
     record.szPassword = digestOf(password);
     record.szMachineID = manager.m_strDeviceId;
-    return sendToLogin(protocol::MDM_GP_LOGON, protocol::SUB_GP_REGISTER_ACCOUNTS, record.encode());
+    return sendRecord(*m_pLoginSock, protocol::MDM_GP_LOGON, protocol::SUB_GP_REGISTER_ACCOUNTS, record);
 }
 
-int MsgDispatch::findPassword(const std::string& account)
+int MsgDispatch::findPassword(const std::string& account, const std::string& machineId)
 {
     protocol::CMD_GP_FindPassword record;
-    record.szAccounts = server_text::accountToGb(account, kAccountField);
-    record.szMachineID = kRecoveryMachineText;
-    return sendToLogin(protocol::MDM_GP_LOGON, protocol::SUB_GP_FIND_PASSWORD, record.encode());
+    record.szAccounts = server_text::accountToGb(account, protocol::ACCOUNT_FIELD);
+    record.szMachineID = machineId;
+    return sendRecord(*m_pLoginSock, protocol::MDM_GP_LOGON, protocol::SUB_GP_FIND_PASSWORD, record);
 }
 
-int MsgDispatch::sendGetConfigPacket()
+int MsgDispatch::sendGetConfigPacket(std::uint32_t value)
 {
     protocol::CMD_GP_GetConfig record;
-    record.dwValue = kConfigRequestValue;
-    return sendToLogin(protocol::MDM_GP_LOGON, protocol::SUB_GP_CONFIG, record.encode());
+    record.dwValue = value;
+    return sendRecord(*m_pLoginSock, protocol::MDM_GP_LOGON, protocol::SUB_GP_CONFIG, record);
 }
 
 int MsgDispatch::BindingPhone(std::uint32_t userId, const std::string& phone)
 {
-    ConnectionLock lock = connectionLock();
+    ConnectionLock lock = connectionForSend();
+    if (!lock.owns_lock()) return -1;
     m_strPhone = phone;
     m_dwBindUserID = userId;
     protocol::CMD_GP_BindPhone record;
     record.dwUserID = userId;
     record.szPhone = phone;
     record.szPhoneAgain = phone;
-    return sendToLogin(protocol::MDM_GP_USER, protocol::SUB_GP_BIND_PHONE, record.encode());
+    return sendRecord(*m_pLoginSock, protocol::MDM_GP_USER, protocol::SUB_GP_BIND_PHONE, record);
 }
 
 int MsgDispatch::sendScoreGiftPacket(const std::string& text, std::uint32_t value)
 {
-    ConnectionLock lock = connectionLock();
+    ConnectionLock lock = connectionForSend();
+    if (!lock.owns_lock()) return -1;
     protocol::CMD_GP_ScoreGift record;
     record.dwUserID = currentUserId();
     record.dwValue = value;
     record.szText = text;
     record.szPassword = passwordDigest();
-    return sendToLogin(protocol::MDM_GP_USER, protocol::SUB_GP_SCORE_GIFT, record.encode());
+    return sendRecord(*m_pLoginSock, protocol::MDM_GP_USER, protocol::SUB_GP_SCORE_GIFT, record);
 }
 
 int MsgDispatch::sendChargePacket(std::uint32_t value, const std::string& text)
 {
-    ConnectionLock lock = connectionLock();
+    ConnectionLock lock = connectionForSend();
+    if (!lock.owns_lock()) return -1;
     protocol::CMD_GP_Charge record;
     record.dwUserID = currentUserId();
     record.dwKind = value;
     record.szNumber = text;
     record.szPassword = passwordDigest();
-    return sendToLogin(protocol::MDM_GP_USER, protocol::SUB_GP_CHARGE, record.encode());
+    return sendRecord(*m_pLoginSock, protocol::MDM_GP_USER, protocol::SUB_GP_CHARGE, record);
 }
 
 int MsgDispatch::sendLoginPacket()
 {
-    ConnectionLock lock = connectionLock();
+    ConnectionLock lock = connectionForSend();
+    if (!lock.owns_lock()) return -1;
     protocol::CMD_GR_LogonUserID record;
     record.dwUserID = currentUserId();
     record.szPassword = passwordDigest();
-    const std::vector<std::uint8_t> bytes = record.encode();
-    return sendSocketDate(protocol::MDM_GR_LOGON, protocol::SUB_GR_LOGON_USERID, bytes.data(), bytes.size());
+    return sendRecord(*m_pGameSock, protocol::MDM_GR_LOGON, protocol::SUB_GR_LOGON_USERID, record);
 }
 
 int MsgDispatch::sendQueuePacket(std::uint32_t value)
@@ -298,8 +477,7 @@ int MsgDispatch::sendQueuePacket(std::uint32_t value)
     engine::log("排队请求! file(%s) line(%d)", __FILE__, __LINE__);
     protocol::CMD_GR_UserQueue record;
     record.dwAnswer = value;
-    const std::vector<std::uint8_t> bytes = record.encode();
-    return sendSocketDate(protocol::MDM_GR_USER, protocol::SUB_GR_USER_QUEUE, bytes.data(), bytes.size());
+    return sendRecord(*m_pGameSock, protocol::MDM_GR_USER, protocol::SUB_GR_USER_QUEUE, record);
 }
 
 // --- receiving -------------------------------------------------------------------------
@@ -403,29 +581,21 @@ int MsgDispatch::onSocketMainServerList(const CMD_Command& command, const std::u
 int MsgDispatch::onSocketMainUser(const CMD_Command& command, const std::uint8_t* payload, std::size_t size)
 {
     switch (command.wSubCmdID) {
-        case protocol::SUB_GP_BIND_PHONE_RESULT: return onBindPhoneResult(payload, size);
+        case protocol::SUB_GP_BIND_PHONE_RESULT:
+            return onGoldReply<protocol::CMD_GP_GoldResult, tagBindCellphone>(*this, payload, size,
+                                                                              notice::MSG_UI_BIND_CELLPHONE);
         case protocol::SUB_GP_DEBRIS_INFO: return onDebrisInfo(payload, size);
         case protocol::SUB_GP_EXCHANGE_DEBRIS_RESULT: return onExchangeDebrisResult(payload, size);
         case protocol::SUB_GP_EXCHANGE_HISTORY: return onExchangeHistory(payload, size);
-        case protocol::SUB_GP_PRESENT_RESULT: return onPresentResult(payload, size);
-        case protocol::SUB_GP_CHARGE_RESULT: return onChargeResult(payload, size);
+        case protocol::SUB_GP_PRESENT_RESULT:
+            return onGoldReply<protocol::CMD_GP_GoldResult, tagScoreGifObj>(*this, payload, size,
+                                                                            notice::MSG_UI_ANS_PRESENT);
+        case protocol::SUB_GP_CHARGE_RESULT:
+            return onGoldReply<protocol::CMD_GP_ChargeResult, tagChargeObj>(*this, payload, size,
+                                                                            notice::MSG_UI_ANS_CHARGE);
         case protocol::SUB_GP_USER_LEVEL: return onUserLevel(payload, size);
         default: return 1;
     }
-}
-
-int MsgDispatch::onBindPhoneResult(const std::uint8_t* payload, std::size_t size)
-{
-    closeLoginSocket();
-    protocol::CMD_GP_GoldResult reply;
-    if (!protocol::CMD_GP_GoldResult::decode(payload, size, reply)) return 0;
-    tagGlobalUserData* record = g_GlobalUnits.getGolbalUserData();
-    if (reply.dwResult == 0 && record) record->lGold = reply.lGold;
-    tagBindCellphone notice;
-    notice.dwResult = reply.dwResult;
-    server_text::storeConverted(notice.szMessage, reply.szMessage.data(), reply.szMessage.size());
-    post(notice::MSG_UI_BIND_CELLPHONE, &notice);
-    return 1;
 }
 
 int MsgDispatch::onDebrisInfo(const std::uint8_t* payload, std::size_t size)
@@ -465,40 +635,6 @@ int MsgDispatch::onExchangeHistory(const std::uint8_t* payload, std::size_t size
         std::memcpy(record->cbExchangeHistory, payload + kRecordsAt, tagGlobalUserData::kExchangeHistoryBytes);
     }
     post(notice::MSG_UI_ANS_EXCHAGEHISTORY);
-    return 1;
-}
-
-int MsgDispatch::onPresentResult(const std::uint8_t* payload, std::size_t size)
-{
-    closeLoginSocket();
-    protocol::CMD_GP_GoldResult reply;
-    if (!protocol::CMD_GP_GoldResult::decode(payload, size, reply)) return 0;
-    tagGlobalUserData* record = g_GlobalUnits.getGolbalUserData();
-    if (reply.dwResult == 0 && record) record->lGold = reply.lGold;
-    tagScoreGifObj notice;
-    notice.dwResult = reply.dwResult;
-    notice.lGold = reply.lGold;
-    server_text::storeConverted(notice.szMessage, reply.szMessage.data(), reply.szMessage.size());
-    post(notice::MSG_UI_ANS_PRESENT, &notice);
-    return 1;
-}
-
-int MsgDispatch::onChargeResult(const std::uint8_t* payload, std::size_t size)
-{
-    closeLoginSocket();
-    protocol::CMD_GP_ChargeResult reply;
-    if (!protocol::CMD_GP_ChargeResult::decode(payload, size, reply)) return 0;
-    tagGlobalUserData* record = g_GlobalUnits.getGolbalUserData();
-    if (reply.dwResult == 0 && record) {
-        record->lGold = reply.lGold;
-        record->lCoupon = reply.lCoupon;
-    }
-    tagChargeObj notice;
-    notice.dwResult = reply.dwResult;
-    notice.lGold = reply.lGold;
-    notice.lCoupon = reply.lCoupon;
-    server_text::storeConverted(notice.szMessage, reply.szMessage.data(), reply.szMessage.size());
-    post(notice::MSG_UI_ANS_CHARGE, &notice);
     return 1;
 }
 

@@ -4,13 +4,20 @@
 // requests and the game-server login, routes every received command, and keeps the tables
 // the login server sends at login (level thresholds, per-kind base values, server list).
 //
-// Threads: the pump and the handlers run on the main thread. Connect workers (start screen,
-// login dialog, lobby) connect and send the first request of a fresh connection; they hold
-// connectionLock() for that whole sequence, and the pump skips a frame rather than wait for
-// them, so a worker never closes or replaces a stream the main thread is reading, and no
-// reply is handled before the worker has finished what follows its request.
+// Threads: the pump and the handlers run on the main thread, which never waits on the
+// network. Everything that blocks (connecting, the first request of a fresh connection, the
+// game's reconnect, the keep-alive while the game is in the background) is a job of the
+// dispatcher's one session worker, joined when the dispatcher is destroyed.
+//
+// The connection (both framers, the state and the receive buffer) has one owner at a time. A
+// job owns it from its connect to the end of what follows its request, so the pump never
+// reads a stream a job is replacing and no reply is handled before the job is done; the pump
+// skips a frame rather than wait. Main-thread sends in that time fail as sends without a
+// stream do, and a main-thread close or connect makes the job's connect give up at once
+// instead of waiting it out.
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -24,6 +31,7 @@
 #include "core/GBEventArg.h"
 #include "core/ServerListMgr.h"
 #include "engine/Ref.h"
+#include "msgDispatch/SessionWorker.h"
 #include "net/PacketAssembler.h"
 #include "net/TcpNetwork.h"
 #include "protocol/LoginProtocol.h"
@@ -42,12 +50,21 @@ public:
     static constexpr std::int32_t DEFAULT_BASE_CELL = 500;
     // Main command of the game's own messages on the game connection.
     static constexpr std::uint16_t GAME_MESSAGE_MAIN = 100;
+    // The value of the configuration request the interface itself defines.
+    static constexpr std::uint32_t CONFIG_REQUEST_VALUE = 2;
+    // The machine text of the interface's own password-recovery request.
+    static constexpr const char* RECOVERY_MACHINE_TEXT = "123";
+    // How often the worker looks at the keep-alive while the game is in the background.
+    static constexpr std::chrono::milliseconds BACKGROUND_TICK{1000};
 
     // Replaces the routing of decoded commands (the transport's tests and fuzzers watch the
     // raw commands with it); the payload is valid during the call only.
     using CommandHandler = std::function<void(enLoginState connection, const CMD_Command& command,
                                               const std::uint8_t* payload, std::size_t size)>;
     using ConnectionLock = std::unique_lock<std::recursive_mutex>;
+    // Runs on the main thread once a worker connect is over: whether it connected (and, for a
+    // request, whether the request went out).
+    using Outcome = std::function<void(bool)>;
 
     // `clock` drives both framers' keep-alive timing; the wall clock when empty.
     explicit MsgDispatch(ClientSock::Clock clock = {});
@@ -57,15 +74,38 @@ public:
 
     // Schedules the per-frame pump on the director's scheduler; 1.
     int init();
-    // One frame of network: reads the current connection. Skipped while a worker holds the
-    // connection lock.
+    // One frame of network: reads the current connection. Skipped while a job owns it.
     void pump();
 
-    // Held by a connect worker from its connect to the end of what it does after its request.
+    // The connection for a job, from its connect to the end of what follows its request;
+    // waits while another party owns it.
     ConnectionLock connectionLock() { return ConnectionLock(m_connectionMutex); }
+
+    // --- the session worker --------------------------------------------------------------
+    // Queues `job` on the session worker. False once the dispatcher is being destroyed.
+    bool runOnSessionWorker(SessionWorker::Job job);
+    bool isSessionWorkerBusy() const { return m_worker.isBusy(); }
+    // The loading screen's first connection: connects to the login server and, when that
+    // worked, asks for the configuration with `query`. `outcome` (may be empty) hears whether
+    // it connected.
+    void askForConfiguration(std::uint32_t query, Outcome outcome);
+    // The login dialog's password recovery: closes the login connection, connects again and
+    // asks for the password of `account` from the device `machineId`; `outcome` hears whether
+    // the request went out.
+    void recoverPassword(const std::string& account, const std::string& machineId, Outcome outcome);
+    // The charge box's game connection: when the game framer holds no stream, connects to the
+    // listed game server and sends the game-server login.
+    void ensureGameConnection();
+    // In the background no frames run: the worker then keeps the current connection alive by
+    // the clock (a keep-alive after KEEP_ALIVE_SECONDS of silence). Main thread.
+    void setInBackground(bool background);
+    bool isInBackground() const { return m_bInBackground; }
 
     void setLoginState(enLoginState state);
     enLoginState loginState() const { return m_enLoginState; }
+    // The login server is the current connection and its stream is up (a lost stream leaves
+    // the state as it was). False while a job is making a connection.
+    bool isLoginServerConnected();
     void setGameStatus(bool tableExists) { m_bGameStatus = tableExists; }
     bool gameStatus() const { return m_bGameStatus; }
 
@@ -107,8 +147,8 @@ public:
     int setAnonymous();
     int setUserRegister(const std::string& account, const std::string& password, std::uint16_t face,
                         std::uint8_t gender);
-    int findPassword(const std::string& account);
-    int sendGetConfigPacket();
+    int findPassword(const std::string& account, const std::string& machineId = RECOVERY_MACHINE_TEXT);
+    int sendGetConfigPacket(std::uint32_t value = CONFIG_REQUEST_VALUE);
     int BindingPhone(std::uint32_t userId, const std::string& phone);
     int sendScoreGiftPacket(const std::string& text, std::uint32_t value);
     int sendChargePacket(std::uint32_t value, const std::string& text);
@@ -145,17 +185,24 @@ private:
     ClientSock& currentSock();
     void handlePacket(ClientSock& sock, PacketBuffer& packet, std::size_t size);
     void clearReceiveState();
-    bool reconnectGame();
-    int sendToLogin(std::uint16_t mainCmdId, std::uint16_t subCmdId, const std::vector<std::uint8_t>& record);
+    // The connection for a connect or a close: see the header's note on ownership.
+    ConnectionLock takeConnection();
+    // The connection for a send; not owned when the main thread would have to wait for a job.
+    ConnectionLock connectionForSend();
+    // Jobs of the session worker.
+    void requestGameReconnect(const char* logPrefix);
+    void reconnectGame(const std::string& logPrefix);
+    bool connectAndLogInToGame();
+    void keepAliveInBackground();
+    static void deliver(Outcome outcome, bool result);
+    template <class Record>
+    int sendRecord(ClientSock& sock, std::uint16_t mainCmdId, std::uint16_t subCmdId, const Record& record);
     std::string passwordDigest() const;
 
     // User commands of the login server.
-    int onBindPhoneResult(const std::uint8_t* payload, std::size_t size);
     int onDebrisInfo(const std::uint8_t* payload, std::size_t size);
     int onExchangeDebrisResult(const std::uint8_t* payload, std::size_t size);
     int onExchangeHistory(const std::uint8_t* payload, std::size_t size);
-    int onPresentResult(const std::uint8_t* payload, std::size_t size);
-    int onChargeResult(const std::uint8_t* payload, std::size_t size);
     int onUserLevel(const std::uint8_t* payload, std::size_t size);
 
     std::int32_t m_lLevelScore[LEVEL_COUNT] = {};
@@ -174,5 +221,9 @@ private:
     std::uint32_t m_dwBindUserID = 0;
 
     std::recursive_mutex m_connectionMutex;
+    std::atomic<bool> m_reconnectQueued{false};
+    bool m_bInBackground = false;
     CommandHandler m_commandHandler;
+    // Last: its thread is joined before anything it uses goes.
+    SessionWorker m_worker;
 };

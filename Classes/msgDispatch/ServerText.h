@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "entity/UserData.h"
+#include "foundation/FixedText.h"
 
 namespace server_text {
 

@@ -1,7 +1,5 @@
 #include "net/RecvPacketHelper.h"
 
-#include "net/PacketLayout.h"
-
 CRecvPacketHelper::CRecvPacketHelper(const void* data, std::size_t size)
     : m_wDataSize(data ? static_cast<std::uint16_t>(size > 0xFFFF ? 0xFFFF : size) : 0),
       m_pData(static_cast<const std::uint8_t*>(data))
@@ -10,14 +8,8 @@ CRecvPacketHelper::CRecvPacketHelper(const void* data, std::size_t size)
 
 const std::uint8_t* CRecvPacketHelper::GetData(tagDataDescribe& describe)
 {
-    describe = tagDataDescribe{};
-    // The header itself must lie inside the area before its size can be trusted.
-    if (std::size_t{m_wPosition} + DESCRIBE_SIZE > m_wDataSize) return nullptr;
-    const std::uint8_t* header = m_pData + m_wPosition;
-    const std::uint16_t size = packet::load16(header);
-    if (std::size_t{m_wPosition} + DESCRIBE_SIZE + size > m_wDataSize) return nullptr;
-    describe.wDescSize = size;
-    describe.wDescType = packet::load16(header + 2);
-    m_wPosition = static_cast<std::uint16_t>(m_wPosition + DESCRIBE_SIZE + size);
-    return size > 0 ? header + DESCRIBE_SIZE : nullptr;
+    std::size_t position = m_wPosition;
+    const std::uint8_t* data = protocol::nextDescribedField(m_pData, m_wDataSize, position, describe);
+    m_wPosition = static_cast<std::uint16_t>(position);
+    return data;
 }

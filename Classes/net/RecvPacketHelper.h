@@ -1,19 +1,17 @@
 #pragma once
 // Walks the described fields at the tail of a received record: each field is a 4-byte
 // header (little-endian data size, then type; type 0 ends the walk) followed by its data.
+// The walk itself is the one the record decoders use (protocol/DescribedFields.h).
 
 #include <cstddef>
 #include <cstdint>
 
-struct tagDataDescribe {
-    std::uint16_t wDescSize = 0;
-    std::uint16_t wDescType = 0;
-};
+#include "protocol/DescribedFields.h"
+
+using protocol::tagDataDescribe;
 
 class CRecvPacketHelper {
 public:
-    static constexpr std::size_t DESCRIBE_SIZE = 4;
-
     // The described area: not owned; sizes above 65535 are cut to 65535.
     CRecvPacketHelper(const void* data, std::size_t size);
     virtual ~CRecvPacketHelper() = default;

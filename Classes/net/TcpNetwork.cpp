@@ -2,17 +2,9 @@
 
 #include "core/BuildSettings.h"
 #include "core/GBEvent.h"
-#include "core/Notifications.h"
 #include "engine/Log.h"
-#include "engine/NotificationCenter.h"
 #include "net/PacketCipher.h"
 #include "net/SocketConnector.h"
-
-namespace {
-
-void postNetworkShut() { engine::NotificationCenter::instance().postNotification(notice::MSG_UI_ANS_NETWORKSHUT); }
-
-}  // namespace
 
 ClientSock::ClientSock(Server server, Clock clock) : m_server(server), m_clock(std::move(clock))
 {
@@ -24,7 +16,17 @@ ClientSock::~ClientSock() = default;
 
 void ClientSock::setCurrentCheck(std::function<bool()> isCurrent) { m_isCurrent = std::move(isCurrent); }
 
-void ClientSock::setReconnect(std::function<bool()> reconnect) { m_reconnect = std::move(reconnect); }
+void ClientSock::setReconnect(Reconnect reconnect) { m_reconnect = std::move(reconnect); }
+
+void ClientSock::setConnectionLost(std::function<void()> connectionLost)
+{
+    m_connectionLost = std::move(connectionLost);
+}
+
+void ClientSock::reportConnectionLost() const
+{
+    if (m_connectionLost) m_connectionLost();
+}
 
 std::time_t ClientSock::now() const { return m_clock ? m_clock() : std::time(nullptr); }
 
@@ -32,7 +34,7 @@ bool ClientSock::isCurrent() const { return !m_isCurrent || m_isCurrent(); }
 
 int ClientSock::connectGameServer(const char* host, int port)
 {
-    m_pISocketStrem = GC_SocketConnector().Connect(host, port);
+    m_pISocketStrem = GC_SocketConnector().Connect(host, port, m_connectInterrupt);
     if (!m_pISocketStrem) return 0;
     reset();
     // A fresh connection starts over with the first-packet key, whatever came before.
@@ -113,19 +115,31 @@ void ClientSock::closeSocket()
     engine::log("close socket");
 }
 
+bool ClientSock::keepAliveIfSilent()
+{
+    const std::time_t current = now();
+    if (current - m_tLastActive <= KEEP_ALIVE_SECONDS) return true;
+    if (sendData(packet::MDM_KN_COMMAND, packet::SUB_KN_DETECT_SOCKET) == -1) {
+        closeSocket();
+        return false;
+    }
+    m_tLastActive = current;
+    return true;
+}
+
 void ClientSock::markActive() { m_tLastActive = now(); }
 
 bool ClientSock::reconnect(const char* logPrefix)
 {
-    const bool connected = m_reconnect && m_reconnect();
-    engine::log("%snetwork reconnect %s...", logPrefix, connected ? "success" : "faild");
-    return connected;
+    if (m_reconnect) return m_reconnect(logPrefix);
+    engine::log("%snetwork reconnect faild...", logPrefix);
+    return false;
 }
 
 bool ClientSock::recoverLostConnection()
 {
     if (m_server == Server::Login) {
-        postNetworkShut();
+        reportConnectionLost();
         return false;
     }
     return reconnect("");
@@ -145,16 +159,9 @@ void ClientSock::update()
             return;
         }
 
-        if (m_server == Server::Game) {
-            const std::time_t current = now();
-            if (current - m_tLastActive > KEEP_ALIVE_SECONDS) {
-                if (sendData(packet::MDM_KN_COMMAND, packet::SUB_KN_DETECT_SOCKET) == -1) {
-                    closeSocket();
-                    postNetworkShut();
-                    return;
-                }
-                m_tLastActive = current;
-            }
+        if (m_server == Server::Game && !keepAliveIfSilent()) {
+            reportConnectionLost();
+            return;
         }
 
         const timeval noWait{0, 0};

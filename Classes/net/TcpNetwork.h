@@ -13,9 +13,11 @@
 #include "net/PacketLayout.h"
 #include "net/SocketStream.h"
 
+class ConnectInterrupt;
+
 class ClientSock : public BaseObject {
 public:
-    // The login connection reports a lost connection to the screens; the game connection
+    // The login connection reports a lost connection to its owner; the game connection
     // reconnects and keeps itself alive.
     enum class Server { Login, Game };
     using Clock = std::function<std::time_t()>;
@@ -32,9 +34,17 @@ public:
     // Whether this framer's connection is the one the client is using (always, when unset):
     // a game connection closed on purpose must not reconnect by itself.
     void setCurrentCheck(std::function<bool()> isCurrent);
-    // Opens the game connection again and sends its login; true when connected. Without it a
-    // lost game connection stays lost.
-    void setReconnect(std::function<bool()> reconnect);
+    // Asks the owner to open the game connection again, send its login, and log how that went
+    // after `logPrefix`. True when the new connection is there to be read at once; an owner
+    // that reconnects on another thread returns false, and the framer reads the new stream
+    // from a later frame on. Without it a lost game connection stays lost.
+    using Reconnect = std::function<bool(const char* logPrefix)>;
+    void setReconnect(Reconnect reconnect);
+    // Told when a connection is lost and not reconnected: the login connection's failed read or
+    // broken stream, the game connection's failed keep-alive. The owner decides who hears of it.
+    void setConnectionLost(std::function<void()> connectionLost);
+    // Connects give up at once while `interrupt` is raised (null: they run their course).
+    void setConnectInterrupt(const ConnectInterrupt* interrupt) { m_connectInterrupt = interrupt; }
 
     // Connects to a login or game server. 1 connected (cipher state fresh), 0 failed (no
     // stream held). An earlier stream is released either way; callers close first.
@@ -65,6 +75,10 @@ public:
     // it the way a failed read is reported.
     void dropBrokenConnection();
 
+    // Sends the keep-alive when the connection has been silent for more than
+    // KEEP_ALIVE_SECONDS. False when that send failed; the connection is then closed and the
+    // caller reports the loss.
+    bool keepAliveIfSilent();
     // Game data arrived, so the keep-alive can wait.
     void markActive();
     std::time_t lastActive() const { return m_tLastActive; }
@@ -72,9 +86,10 @@ public:
 
 private:
     bool isCurrent() const;
+    void reportConnectionLost() const;
     std::time_t now() const;
-    // After a lost connection: the login connection tells the screens, the game connection
-    // tries to reconnect. True when a new connection can be read.
+    // After a lost connection: the login connection reports it, the game connection tries to
+    // reconnect. True when a new connection can be read.
     bool recoverLostConnection();
     bool reconnect(const char* logPrefix);
 
@@ -89,5 +104,7 @@ private:
     Server m_server;
     Clock m_clock;
     std::function<bool()> m_isCurrent;
-    std::function<bool()> m_reconnect;
+    Reconnect m_reconnect;
+    std::function<void()> m_connectionLost;
+    const ConnectInterrupt* m_connectInterrupt = nullptr;
 };

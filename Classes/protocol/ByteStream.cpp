@@ -1,22 +1,16 @@
 #include "protocol/ByteStream.h"
 
-#include <algorithm>
 #include <cstring>
+
+#include "protocol/WireRecord.h"
 
 namespace protocol {
 
+// The number and text forms are the record writer's, so that hand-laid payloads and records
+// agree byte for byte.
 void ByteWriter::u8(uint8_t value) { m_bytes.push_back(value); }
-
-void ByteWriter::u16(uint16_t value)
-{
-    m_bytes.push_back(static_cast<uint8_t>(value));
-    m_bytes.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void ByteWriter::u32(uint32_t value)
-{
-    for (int shift = 0; shift < 32; shift += 8) m_bytes.push_back(static_cast<uint8_t>(value >> shift));
-}
+void ByteWriter::u16(uint16_t value) { WireWriter<ByteWriter>(*this).u16(value); }
+void ByteWriter::u32(uint32_t value) { WireWriter<ByteWriter>(*this).u32(value); }
 
 void ByteWriter::bytes(const void* data, size_t length)
 {
@@ -28,24 +22,19 @@ void ByteWriter::zeros(size_t count) { m_bytes.insert(m_bytes.end(), count, 0); 
 
 bool ByteWriter::padTo(size_t offset)
 {
-    if (m_bytes.size() > offset) return false;
-    m_bytes.resize(offset, 0);
-    return true;
+    WireWriter<ByteWriter> writer(*this);
+    writer.padTo(offset);
+    return writer.ok();
 }
 
 void ByteWriter::terminatedText(const std::string& text, size_t fieldSize)
 {
-    if (fieldSize == 0) return;
-    size_t length = std::min(text.size(), fieldSize - 1);
-    bytes(text.data(), length);
-    zeros(fieldSize - length);
+    WireWriter<ByteWriter>(*this).text(text, fieldSize);
 }
 
 void ByteWriter::fixedText(const std::string& text, size_t fieldSize)
 {
-    size_t length = std::min(text.size(), fieldSize);
-    bytes(text.data(), length);
-    zeros(fieldSize - length);
+    WireWriter<ByteWriter>(*this).fixedText(text, fieldSize);
 }
 
 bool ByteReader::take(size_t count)

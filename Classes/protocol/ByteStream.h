@@ -1,7 +1,8 @@
 #pragma once
 // Little-endian, bounds-checked cursors over wire payloads. A reader that runs past its end
 // stops yielding data and remembers the failure, so a decoder can read a whole record and
-// check `ok()` once; nothing is ever read from outside the buffer.
+// check `ok()` once; nothing is ever read from outside the buffer. Records are not written
+// with these by hand: their field lists run over them (WireRecord.h).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,6 +30,7 @@ public:
     void fixedText(const std::string& text, size_t fieldSize);
 
     size_t size() const { return m_bytes.size(); }
+    bool ok() const { return true; }  // grows as needed, so it never refuses a field
     const std::vector<uint8_t>& data() const { return m_bytes; }
     std::vector<uint8_t> take() { return std::move(m_bytes); }
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/ByteStream.h"
+#include "protocol/WireRecord.h"
 #include "rules/WeaveItem.h"
 
 namespace protocol {
@@ -24,6 +24,7 @@ namespace protocol {
 // Server → client.
 constexpr uint16_t SUB_S_CLIENT_STARTED = 407;
 constexpr uint16_t SUB_S_TASK = 411;
+constexpr uint16_t SUB_S_UNUSED_RECORD = 451;  // a fixed record the client has no use for
 constexpr uint16_t SUB_S_CELL_SCORE = 600;
 constexpr uint16_t SUB_GF_EXPRESSION = 601;  // both directions
 constexpr uint16_t SUB_S_GAME_START = 5002;
@@ -81,15 +82,25 @@ constexpr size_t GAME_PLAYERS = 3;
 constexpr size_t CARD_KINDS = 20;
 constexpr size_t MAX_TABLE_WEAVES = 7;
 constexpr size_t DISCARD_ROW = 20;
+constexpr size_t UNUSED_RECORD_SIZE = 129;
 
-// 600, 20 bytes. 0: kind; 4: value A; 8: value B.
+// 600, 20 bytes (17 or more accepted). 0: kind; 4: value A; 8: value B.
 struct CMD_S_CellScore {
     static constexpr size_t kSize = 20;
+    static constexpr size_t kMinSize = 17;
     uint16_t wKind = CELL_KIND_SCORE;
     int32_t lValueA = 0;
     int32_t lValueB = 0;
-    std::vector<uint8_t> encode() const;
-    static bool decode(const uint8_t* data, size_t size, CMD_S_CellScore& out);
+    template <class S>
+    void fields(S& s)
+    {
+        s.u16(wKind);
+        s.padTo(4);
+        s.i32(lValueA);
+        s.i32(lValueB);
+        s.padTo(kSize);
+    }
+    WIRE_RECORD(CMD_S_CellScore)
 };
 
 // 5002, 28 bytes. 0: banker; 2: acting chair; 4: the receiver's 20 cards; 24: first card;
@@ -102,8 +113,18 @@ struct CMD_S_GameStart {
     uint8_t cbFirstCard = 0;
     uint8_t cbDelayA = 0;
     uint8_t cbDelayB = 0;
-    std::vector<uint8_t> encode() const;
-    static bool decode(const uint8_t* data, size_t size, CMD_S_GameStart& out);
+    template <class S>
+    void fields(S& s)
+    {
+        s.u16(wBankerUser);
+        s.u16(wCurrentUser);
+        s.bytes(cbCardData);
+        s.u8(cbFirstCard);
+        s.u8(cbDelayA);
+        s.padTo(27);
+        s.u8(cbDelayB);
+    }
+    WIRE_RECORD(CMD_S_GameStart)
 };
 
 // 5003 ti, 5008 pao, 5009 wei; 6 bytes. 0: chair; 2: card; 3: cards from the hand (ti, pao)
@@ -113,8 +134,15 @@ struct CMD_S_UserActionCard {
     uint16_t wActionUser = 0;
     uint8_t cbActionCard = 0;
     uint8_t cbActionValue = 0;
-    std::vector<uint8_t> encode() const;
-    static bool decode(const uint8_t* data, size_t size, CMD_S_UserActionCard& out);
+    template <class S>
+    void fields(S& s)
+    {
+        s.u16(wActionUser);
+        s.u8(cbActionCard);
+        s.u8(cbActionValue);
+        s.padTo(kSize);
+    }
+    WIRE_RECORD(CMD_S_UserActionCard)
 };
 using CMD_S_UserTiCard = CMD_S_UserActionCard;
 using CMD_S_UserPaoCard = CMD_S_UserActionCard;
@@ -125,8 +153,14 @@ struct CMD_S_UserPengCard {
     static constexpr size_t kSize = 4;
     uint16_t wActionUser = 0;
     uint8_t cbActionCard = 0;
-    std::vector<uint8_t> encode() const;
-    static bool decode(const uint8_t* data, size_t size, CMD_S_UserPengCard& out);
+    template <class S>
+    void fields(S& s)
+    {
+        s.u16(wActionUser);
+        s.u8(cbActionCard);
+        s.padTo(kSize);
+    }
+    WIRE_RECORD(CMD_S_UserPengCard)
 };
 
 // 5011, 14 bytes. 0: chair; 2: card taken; 3: groups (1..3); 4: three groups of three.
@@ -136,36 +170,67 @@ struct CMD_S_UserChiCard {
     uint8_t cbActionCard = 0;
     uint8_t cbResultCount = 0;
     std::array<std::array<uint8_t, 3>, 3> cbCardData{};
-    std::vector<uint8_t> encode() const;
-    static bool decode(const uint8_t* data, size_t size, CMD_S_UserChiCard& out);
+    template <class S>
+    void fields(S& s)
+    {
+        s.u16(wActionUser);
+        s.u8(cbActionCard);
+        s.u8(cbResultCount);
+        s.array(cbCardData);
+        s.padTo(kSize);
+    }
+    WIRE_RECORD(CMD_S_UserChiCard)
 };
 
-// 5005, 4 bytes. 0: chair; 2: card.
+// 5005, 4 bytes (3 or more accepted). 0: chair; 2: card.
 struct CMD_S_OutCard {
     static constexpr size_t kSize = 4;
+    static constexpr size_t kMinSize = 3;
     uint16_t wOutCardUser = 0;
     uint8_t cbOutCardData = 0;
-    std::vector<uint8_t> encode() const;
-    static bool decode(const uint8_t* data, size_t size, CMD_S_OutCard& out);
+    template <class S>
+    void fields(S& s)
+    {
+        s.u16(wOutCardUser);
+        s.u8(cbOutCardData);
+        s.padTo(kSize);
+    }
+    WIRE_RECORD(CMD_S_OutCard)
 };
 
-// 5006, 6 bytes. 0: card; 2: chair it is turned for; 4: shown face up.
+// 5006, 6 bytes (5 or more accepted). 0: card; 2: chair it is turned for; 4: shown face up.
 struct CMD_S_SendCard {
     static constexpr size_t kSize = 6;
+    static constexpr size_t kMinSize = 5;
     uint8_t cbCardData = 0;
     uint16_t wAttachUser = 0;
     uint8_t cbShowCard = 0;
-    std::vector<uint8_t> encode() const;
-    static bool decode(const uint8_t* data, size_t size, CMD_S_SendCard& out);
+    template <class S>
+    void fields(S& s)
+    {
+        s.u8(cbCardData);
+        s.padTo(2);
+        s.u16(wAttachUser);
+        s.u8(cbShowCard);
+        s.padTo(kSize);
+    }
+    WIRE_RECORD(CMD_S_SendCard)
 };
 
-// 5007, 4 bytes. 0: 1 = the chair must play, 0 = nothing to play; 2: chair.
+// 5007, 4 bytes or more. 0: 1 = the chair must play, 0 = nothing to play; 2: chair.
 struct CMD_S_OutCardNotify {
     static constexpr size_t kSize = 4;
+    static constexpr size_t kMinSize = kSize;
     uint8_t bOutCard = 0;
     uint16_t wCurrentUser = 0;
-    std::vector<uint8_t> encode() const;
-    static bool decode(const uint8_t* data, size_t size, CMD_S_OutCardNotify& out);
+    template <class S>
+    void fields(S& s)
+    {
+        s.u8(bOutCard);
+        s.padTo(2);
+        s.u16(wCurrentUser);
+    }
+    WIRE_RECORD(CMD_S_OutCardNotify)
 };
 
 // 5012, 4 bytes. 0: chair that resumes (0xFFFF none); 2: card; 3: operate codes.
@@ -174,8 +239,14 @@ struct CMD_S_OperateNotify {
     uint16_t wResumeUser = INVALID_CHAIR_ID;
     uint8_t cbActionCard = 0;
     uint8_t cbOperateCode = 0;
-    std::vector<uint8_t> encode() const;
-    static bool decode(const uint8_t* data, size_t size, CMD_S_OperateNotify& out);
+    template <class S>
+    void fields(S& s)
+    {
+        s.u16(wResumeUser);
+        s.u8(cbActionCard);
+        s.u8(cbOperateCode);
+    }
+    WIRE_RECORD(CMD_S_OperateNotify)
 };
 
 // 5016, 6 bytes. 0: chair; 2: card.
@@ -183,19 +254,31 @@ struct CMD_S_SuppleCard {
     static constexpr size_t kSize = 6;
     uint16_t wSuppleUser = 0;
     uint8_t cbSuppleCard = 0;
-    std::vector<uint8_t> encode() const;
-    static bool decode(const uint8_t* data, size_t size, CMD_S_SuppleCard& out);
+    template <class S>
+    void fields(S& s)
+    {
+        s.u16(wSuppleUser);
+        s.u8(cbSuppleCard);
+        s.padTo(kSize);
+    }
+    WIRE_RECORD(CMD_S_SuppleCard)
 };
 
 // 5017, 2 bytes. 0: 1 = the banker takes the first card.
 struct CMD_S_DealFirstCard {
     static constexpr size_t kSize = 2;
     uint8_t cbTakeFirstCard = 1;
-    std::vector<uint8_t> encode() const;
-    static bool decode(const uint8_t* data, size_t size, CMD_S_DealFirstCard& out);
+    template <class S>
+    void fields(S& s)
+    {
+        s.u8(cbTakeFirstCard);
+        s.padTo(kSize);
+    }
+    WIRE_RECORD(CMD_S_DealFirstCard)
 };
 
-// 5004, 124 bytes; offsets in the encoder.
+// 5004, 124 bytes. 1: hu card; 2: winner; 12: expense; 16: scores; 28: card counts;
+// 31: 63 cards; 94: hu flags; 96: fan; 98: tun; 100: cards left; 120, 121: shown counts.
 struct CMD_S_GameEnd {
     static constexpr size_t kSize = 124;
     uint8_t cbHuCard = 0;
@@ -210,8 +293,26 @@ struct CMD_S_GameEnd {
     std::array<uint8_t, 20> cbLeftCardData{};
     uint8_t cbShowFours = 0;
     uint8_t cbShowThrees = 0;
-    std::vector<uint8_t> encode() const;
-    static bool decode(const uint8_t* data, size_t size, CMD_S_GameEnd& out);
+    template <class S>
+    void fields(S& s)
+    {
+        s.padTo(1);
+        s.u8(cbHuCard);
+        s.u16(wWinUser);
+        s.padTo(12);
+        s.i32(lExpense);
+        s.array(lGameScore);
+        s.bytes(cbCardCount);
+        s.bytes(cbCardData);
+        s.u16(wHuFlags);
+        s.u16(wFanCount);
+        s.u16(wTunCount);
+        s.bytes(cbLeftCardData);
+        s.u8(cbShowFours);
+        s.u8(cbShowThrees);
+        s.padTo(kSize);
+    }
+    WIRE_RECORD(CMD_S_GameEnd)
 };
 
 // 4004, 4 bytes: chi kind, operate code, chi kinds of the two follow-up groups.
@@ -221,16 +322,27 @@ struct CMD_C_OperateCard {
     uint8_t cbOperateCode = OPERATE_NULL;
     uint8_t cbSecondChiKind = 0;
     uint8_t cbThirdChiKind = 0;
-    std::vector<uint8_t> encode() const;
-    static bool decode(const uint8_t* data, size_t size, CMD_C_OperateCard& out);
+    template <class S>
+    void fields(S& s)
+    {
+        s.u8(cbChiKind);
+        s.u8(cbOperateCode);
+        s.u8(cbSecondChiKind);
+        s.u8(cbThirdChiKind);
+    }
+    WIRE_RECORD(CMD_C_OperateCard)
 };
 
 // 4003, 1 byte: the card.
 struct CMD_C_OutCard {
     static constexpr size_t kSize = 1;
     uint8_t cbCardData = 0;
-    std::vector<uint8_t> encode() const;
-    static bool decode(const uint8_t* data, size_t size, CMD_C_OutCard& out);
+    template <class S>
+    void fields(S& s)
+    {
+        s.u8(cbCardData);
+    }
+    WIRE_RECORD(CMD_C_OutCard)
 };
 
 // Scene of status GS_FREE, 12 bytes. 0: cell score; 8: banker.
@@ -238,13 +350,23 @@ struct CMD_S_StatusFree {
     static constexpr size_t kSize = 12;
     int32_t lCellScore = 0;
     uint16_t wBankerUser = INVALID_CHAIR_ID;
-    std::vector<uint8_t> encode() const;
-    static bool decode(const uint8_t* data, size_t size, CMD_S_StatusFree& out);
+    template <class S>
+    void fields(S& s)
+    {
+        s.i32(lCellScore);
+        s.padTo(8);
+        s.u16(wBankerUser);
+        s.padTo(kSize);
+    }
+    WIRE_RECORD(CMD_S_StatusFree)
 };
 
-// Scene of status GS_PLAYING, 264 bytes; offsets in the encoder.
+// Scene of status GS_PLAYING, 264 bytes. 0: cell score; 4: banker; 6: acting chair;
+// 13: cards left; 14: card index; 34: card counts; 37: weave counts; 40: 3 x 7 weaves;
+// 189: three discard rows of 21 bytes (20 cards used); 252: discard counts.
 struct CMD_S_StatusPlay {
     static constexpr size_t kSize = 264;
+    static constexpr size_t kDiscardStride = 21;
     int32_t lCellScore = 0;
     uint16_t wBankerUser = 0;
     uint16_t wCurrentUser = 0;
@@ -255,8 +377,29 @@ struct CMD_S_StatusPlay {
     std::array<std::array<tagWeaveItem, MAX_TABLE_WEAVES>, 3> WeaveItemArray{};
     std::array<std::array<uint8_t, DISCARD_ROW>, 3> cbDiscardCard{};
     std::array<uint8_t, 3> cbDiscardCount{};
-    std::vector<uint8_t> encode() const;
-    static bool decode(const uint8_t* data, size_t size, CMD_S_StatusPlay& out);
+    template <class S>
+    void fields(S& s)
+    {
+        s.i32(lCellScore);
+        s.u16(wBankerUser);
+        s.u16(wCurrentUser);
+        s.padTo(13);
+        s.u8(cbLeftCardCount);
+        s.bytes(cbCardIndex);
+        s.bytes(cbUserCardCount);
+        s.bytes(cbWeaveCount);
+        for (auto& chair : WeaveItemArray)
+            for (tagWeaveItem& weave : chair) s.packed(weave);
+        s.padTo(189);
+        for (size_t row = 0; row < cbDiscardCard.size(); ++row) {
+            s.padTo(189 + row * kDiscardStride);
+            s.bytes(cbDiscardCard[row]);
+        }
+        s.padTo(189 + 3 * kDiscardStride);
+        s.bytes(cbDiscardCount);
+        s.padTo(kSize);
+    }
+    WIRE_RECORD(CMD_S_StatusPlay)
 };
 
 // 601, 6 bytes. 0: kind (1 = face, other = phrase); 2: sender's chair; 4: index.
@@ -265,8 +408,14 @@ struct CMD_GF_EXPRESSION {
     uint16_t wKind = 0;
     uint16_t wChairID = 0;
     uint16_t wIndex = 0;
-    std::vector<uint8_t> encode() const;
-    static bool decode(const uint8_t* data, size_t size, CMD_GF_EXPRESSION& out);
+    template <class S>
+    void fields(S& s)
+    {
+        s.u16(wKind);
+        s.u16(wChairID);
+        s.u16(wIndex);
+    }
+    WIRE_RECORD(CMD_GF_EXPRESSION)
 };
 
 // 411, 412 bytes. 8: value A; 12: value B; 16: kind (0 progress, 1 reward); 28: text (256).
@@ -278,8 +427,18 @@ struct CMD_S_Task {
     uint32_t dwValueB = 0;
     uint32_t dwKind = kProgress;
     std::string szText;  // GB2312
-    std::vector<uint8_t> encode() const;
-    static bool decode(const uint8_t* data, size_t size, CMD_S_Task& out);
+    template <class S>
+    void fields(S& s)
+    {
+        s.padTo(8);
+        s.u32(dwValueA);
+        s.u32(dwValueB);
+        s.u32(dwKind);
+        s.padTo(28);
+        s.text(szText, 256);
+        s.padTo(kSize);
+    }
+    WIRE_RECORD(CMD_S_Task)
 };
 
 }  // namespace protocol

@@ -16,8 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "protocol/ByteStream.h"
+#include "protocol/DescribedFields.h"
 #include "protocol/LoginProtocol.h"
+#include "protocol/WireRecord.h"
 
 namespace protocol {
 
@@ -53,6 +54,16 @@ constexpr uint16_t SUB_GR_OPEN_GIFT_BOX_FAIL = 904;
 constexpr uint16_t SUB_GR_DAY_GOLD_GET = 906;
 constexpr uint16_t SUB_GR_OPEN_GIFT_BOX = 910;  // request, no payload
 constexpr uint16_t SUB_GR_DAY_GOLD_REQ = 912;  // request, no payload
+
+// MDM_GR_INFO: the room's configuration, checked and not kept.
+constexpr uint16_t SUB_GR_ROOM_CONFIG = 100;  // at least ROOM_CONFIG_MIN_SIZE bytes
+constexpr uint16_t SUB_GR_ROOM_COLUMNS = 103;
+constexpr uint16_t SUB_GR_ROOM_CONFIG_DONE = 104;
+constexpr size_t ROOM_CONFIG_MIN_SIZE = 16;
+
+// MDM_GR_STATUS: the tables of the room, checked and not kept.
+constexpr uint16_t SUB_GR_TABLE_INFO = 100;  // a 16-bit count n, then n 16-bit words
+constexpr uint16_t SUB_GR_TABLE_STATUS = 101;
 
 // MDM_GF_FRAME.
 constexpr uint16_t SUB_GF_SCENE_REQUEST = 1;
@@ -97,8 +108,15 @@ struct CMD_GR_LogonUserID {
     static constexpr size_t kSize = 48;
     uint32_t dwUserID = 0;
     std::string szPassword;
-    std::vector<uint8_t> encode() const;
-    static bool decode(const uint8_t* data, size_t size, CMD_GR_LogonUserID& out);
+    template <class S>
+    void fields(S& s)
+    {
+        s.padTo(8);
+        s.u32(dwUserID);
+        s.text(szPassword, DIGEST_FIELD);
+        s.padTo(kSize);
+    }
+    WIRE_RECORD(CMD_GR_LogonUserID)
 };
 
 // 1/101: the game server refuses a login with the login server's error record.
@@ -108,24 +126,39 @@ using CMD_GR_LogonError = CMD_GP_LogonError;
 struct CMD_GR_UserQueue {
     static constexpr size_t kSize = 40;
     uint32_t dwAnswer = QUEUE_JOIN;
-    std::vector<uint8_t> encode() const;
-    static bool decode(const uint8_t* data, size_t size, CMD_GR_UserQueue& out);
+    template <class S>
+    void fields(S& s)
+    {
+        s.padTo(36);
+        s.u32(dwAnswer);
+    }
+    WIRE_RECORD(CMD_GR_UserQueue)
 };
 
-// 2/101, 12 bytes. 0: user id; 4: table; 6: chair; 8: status.
+// 2/101, 12 bytes or more. 0: user id; 4: table; 6: chair; 8: status.
 struct CMD_GR_UserStatus {
     static constexpr size_t kSize = 12;
+    static constexpr size_t kMinSize = kSize;
     uint32_t dwUserID = 0;
     uint16_t wTableID = INVALID_TABLE;
     uint16_t wChairID = INVALID_CHAIR;
     uint8_t cbUserStatus = US_NULL;
-    std::vector<uint8_t> encode() const;
-    static bool decode(const uint8_t* data, size_t size, CMD_GR_UserStatus& out);
+    template <class S>
+    void fields(S& s)
+    {
+        s.u32(dwUserID);
+        s.u16(wTableID);
+        s.u16(wChairID);
+        s.u8(cbUserStatus);
+        s.padTo(kSize);
+    }
+    WIRE_RECORD(CMD_GR_UserStatus)
 };
 
 // 2/100: the 152-byte user header, then described fields (3 name, 306 table text).
 struct CMD_GR_UserCome {
-    static constexpr size_t kHeaderSize = 152;
+    static constexpr size_t kFixedSize = 152;
+    static constexpr size_t kMinSize = kFixedSize;
     uint16_t wFaceID = 0;
     uint32_t dwUserID = 0;
     // Values kept as received, not interpreted: 8, 12, 16, 24; 29, 30; 52; 72; 76; 80, 84.
@@ -150,60 +183,131 @@ struct CMD_GR_UserCome {
     std::array<int32_t, 4> lGameCount{};
     std::string szName;  // GBK
     std::string szTableText;  // GBK
-    std::vector<uint8_t> encode() const;
-    static bool decode(const uint8_t* data, size_t size, CMD_GR_UserCome& out);
+    std::vector<DescribedField> described;  // decoded: the whole tail as received
+    template <class S>
+    void fields(S& s)
+    {
+        s.u16(wFaceID);
+        s.padTo(4);
+        s.u32(dwUserID);
+        s.u32(dwUserValue1);
+        s.u32(dwUserValue2);
+        s.u32(dwUserValue3);
+        s.padTo(24);
+        s.u32(dwUserValue4);
+        s.u8(cbGender);
+        s.u8(cbUserValue1);
+        s.u8(cbUserValue2);
+        s.padTo(32);
+        s.u16(wTableID);
+        s.u16(wChairID);
+        s.u8(cbUserStatus);
+        s.padTo(40);
+        s.u16(wSortID);
+        s.padTo(44);
+        s.i32(lGold);
+        s.i32(lCoupon);
+        s.u32(dwUserValue7);
+        s.array(lGameCount);
+        s.i32(lUserValue8);
+        s.i32(lMatchScore);
+        s.u32(dwUserValue5);
+        s.u32(dwUserValue6);
+        s.padTo(kFixedSize);
+        s.describedTail(described, {{DTP_USER_NAME, szName}, {DTP_TABLE_TEXT, szTableText, DescribedText::WhenSet}});
+    }
+    WIRE_RECORD(CMD_GR_UserCome)
 };
 
-// 2/102, 52 bytes. 8: user id; 12: tagUserScore (40): sort 0, gold 4, coupons 8,
+// 2/102, 52 bytes or more. 8: user id; 12: tagUserScore (40): sort 0, gold 4, coupons 8,
 // four game counters 16, value 32.
 struct CMD_GR_UserScore {
     static constexpr size_t kSize = 52;
+    static constexpr size_t kMinSize = kSize;
+    static constexpr size_t kScoreOffset = 12;
     uint32_t dwUserID = 0;
     uint16_t wSortID = 0;
     int32_t lGold = 0;
     int32_t lCoupon = 0;
     std::array<int32_t, 4> lGameCount{};
     int32_t lUserValue8 = 0;
-    std::vector<uint8_t> encode() const;
-    static bool decode(const uint8_t* data, size_t size, CMD_GR_UserScore& out);
+    template <class S>
+    void fields(S& s)
+    {
+        s.padTo(8);
+        s.u32(dwUserID);
+        s.u16(wSortID);
+        s.padTo(kScoreOffset + 4);
+        s.i32(lGold);
+        s.i32(lCoupon);
+        s.padTo(kScoreOffset + 16);
+        s.array(lGameCount);
+        s.i32(lUserValue8);
+        s.padTo(kSize);
+    }
+    WIRE_RECORD(CMD_GR_UserScore)
 };
 
-// 2/901, 52 bytes. 0: eleven fragment counts; 44: games left before the next gift box;
-// 48: games per gift box.
+// 2/901, 52 bytes or more. 0: eleven fragment counts; 44: games left before the next gift
+// box; 48: games per gift box.
 struct CMD_GR_FragmentInfo {
     static constexpr size_t kSize = 52;
+    static constexpr size_t kMinSize = kSize;
     std::array<int32_t, 11> lDebris{};
     uint32_t dwGamesLeft = 0;
     uint32_t dwGamesPerBox = 0;
-    std::vector<uint8_t> encode() const;
-    static bool decode(const uint8_t* data, size_t size, CMD_GR_FragmentInfo& out);
+    template <class S>
+    void fields(S& s)
+    {
+        s.array(lDebris);
+        s.u32(dwGamesLeft);
+        s.u32(dwGamesPerBox);
+    }
+    WIRE_RECORD(CMD_GR_FragmentInfo)
 };
 
 // 2/902, 4 bytes: gift boxes waiting to be opened.
 struct CMD_GR_GiftBoxWon {
     static constexpr size_t kSize = 4;
     uint32_t dwBoxCount = 0;
-    std::vector<uint8_t> encode() const;
-    static bool decode(const uint8_t* data, size_t size, CMD_GR_GiftBoxWon& out);
+    template <class S>
+    void fields(S& s)
+    {
+        s.u32(dwBoxCount);
+    }
+    WIRE_RECORD(CMD_GR_GiftBoxWon)
 };
 
-// 2/903, 16 bytes. 0: reward type; 4: fragment index; 8: amount; 12: multiplier.
+// 2/903, 16 bytes or more. 0: reward type; 4: fragment index; 8: amount; 12: multiplier.
 struct CMD_GR_OpenGiftBoxOk {
     static constexpr size_t kSize = 16;
+    static constexpr size_t kMinSize = kSize;
     uint32_t dwRewardType = 0;
     uint32_t dwDebrisIdx = 0;
     uint32_t dwMoneyNum = 0;
     uint8_t cbPow = 0;
-    std::vector<uint8_t> encode() const;
-    static bool decode(const uint8_t* data, size_t size, CMD_GR_OpenGiftBoxOk& out);
+    template <class S>
+    void fields(S& s)
+    {
+        s.u32(dwRewardType);
+        s.u32(dwDebrisIdx);
+        s.u32(dwMoneyNum);
+        s.u8(cbPow);
+        s.padTo(kSize);
+    }
+    WIRE_RECORD(CMD_GR_OpenGiftBoxOk)
 };
 
 // 2/904, 128 bytes: a GBK text.
 struct CMD_GR_OpenGiftBoxFail {
     static constexpr size_t kSize = 128;
     std::string szMessage;
-    std::vector<uint8_t> encode() const;
-    static bool decode(const uint8_t* data, size_t size, CMD_GR_OpenGiftBoxFail& out);
+    template <class S>
+    void fields(S& s)
+    {
+        s.text(szMessage, kSize);
+    }
+    WIRE_RECORD(CMD_GR_OpenGiftBoxFail)
 };
 
 // 2/906, 8 bytes. 0: result (0 = granted); 1: grants left today; 4: gold granted.
@@ -212,33 +316,68 @@ struct CMD_GR_DayGoldGet {
     uint8_t cbResult = 0;
     uint8_t cbCount = 0;
     int32_t lGold = 0;
-    std::vector<uint8_t> encode() const;
-    static bool decode(const uint8_t* data, size_t size, CMD_GR_DayGoldGet& out);
+    template <class S>
+    void fields(S& s)
+    {
+        s.u8(cbResult);
+        s.u8(cbCount);
+        s.padTo(4);
+        s.i32(lGold);
+    }
+    WIRE_RECORD(CMD_GR_DayGoldGet)
 };
 
 // MDM_GR_SYSTEM (any sub) and 101/300: type, text length n, n bytes of GBK text. The
-// encoder terminates the text and counts the terminator in n.
+// encoder terminates the text and counts the terminator in n; a decoder takes exactly n.
 struct CMD_GR_SystemMessage {
+    static constexpr size_t kFixedSize = 4;
+    static constexpr size_t kMinSize = kFixedSize + 1;
     uint16_t wType = SMT_INFO;
     std::string szText;
-    std::vector<uint8_t> encode() const;
-    static bool decode(const uint8_t* data, size_t size, CMD_GR_SystemMessage& out);
+    template <class S>
+    void fields(S& s)
+    {
+        s.u16(wType);
+        s.lengthText(szText);
+    }
+    WIRE_RECORD(CMD_GR_SystemMessage)
 };
 
 // 101/100, 2 bytes: game status, then a zero byte.
 struct CMD_GF_GameStatus {
     static constexpr size_t kSize = 2;
     uint8_t cbGameStatus = 0;
-    std::vector<uint8_t> encode() const;
-    static bool decode(const uint8_t* data, size_t size, CMD_GF_GameStatus& out);
+    template <class S>
+    void fields(S& s)
+    {
+        s.u8(cbGameStatus);
+        s.padTo(kSize);
+    }
+    WIRE_RECORD(CMD_GF_GameStatus)
 };
 
-// 101/555, 36 bytes; bytes 0 and 2 hold 100 when the client is to raise its hand.
+// 101/555, 36 bytes; bytes 0 and 2 hold 100 when the client is to raise its hand. A signal
+// may arrive one byte short.
 struct CMD_GF_StartSignal {
     static constexpr size_t kSize = 36;
+    static constexpr size_t kMinSize = kSize - 1;
     static constexpr uint8_t kRaiseHand = 100;
-    std::vector<uint8_t> encode() const;
-    static bool isRaiseHand(const uint8_t* data, size_t size);
+    uint8_t cbRaiseHand = kRaiseHand;
+    uint8_t cbRaiseHandAgain = kRaiseHand;
+    template <class S>
+    void fields(S& s)
+    {
+        s.u8(cbRaiseHand);
+        s.padTo(2);
+        s.u8(cbRaiseHandAgain);
+        s.padTo(kSize);
+    }
+    WIRE_RECORD(CMD_GF_StartSignal)
+    static bool isRaiseHand(const uint8_t* data, size_t size)
+    {
+        CMD_GF_StartSignal signal;
+        return decode(data, size, signal) && signal.cbRaiseHand == kRaiseHand && signal.cbRaiseHandAgain == kRaiseHand;
+    }
 };
 
 }  // namespace protocol

@@ -1,9 +1,9 @@
 #include "ui/KFDialogBox.h"
 
+#include "core/ScreenHelpers.h"
 #include "engine/Director.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
-#include "foundation/ScreenHelpers.h"
 #include "ui/Widgets.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "ui/MatchError.h"
 
 #include "core/EntityMgr.h"
+#include "core/ScreenHelpers.h"
 #include "engine/Director.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
-#include "foundation/ScreenHelpers.h"
 #include "msgDispatch/MsgDispatch.h"
 #include "ui/Widgets.h"
 

@@ -2,7 +2,6 @@
 
 #include <climits>
 #include <cstring>
-#include <thread>
 
 #include "core/EntityMgr.h"
 #include "core/GlobalUnits.h"
@@ -27,6 +26,8 @@
 namespace {
 
 const engine::Color3B kLabelColour(255, 201, 14);
+// A long notice is drawn smaller to stay inside its panel, but no smaller than this.
+constexpr float kSmallestNoticeSize = 11;
 constexpr int kTopmost = INT_MAX;
 // Guests are always registered as women.
 constexpr std::uint8_t kGuestGender = 2;
@@ -105,6 +106,7 @@ bool StartLayer::buildLabels()
         ui::boxedLabel(std::string(noticeText, strnlen(noticeText, sizeof g_GlobalUnits.m_szNoticeText)), 18,
                        engine::Size(170, 60), engine::TextHAlignment::Left, engine::TextVAlignment::Center);
     if (!version || !noticeLabel) return false;
+    ui::fitInBox(noticeLabel, kSmallestNoticeSize);
     version->setAnchorPoint(engine::Vec2(0, 0));
     version->setPosition(window.width * 0.02f, window.height * 0.02f);
     addChild(version, 1);
@@ -140,7 +142,7 @@ void StartLayer::quickStart()
 
 void StartLayer::connectServerLogin(std::vector<std::string> args)
 {
-    std::thread([args = std::move(args)] { session_connect::logInAccount(args[0], args[1], false); }).detach();
+    session_connect::logInAccount(args[0], args[1], false);
 }
 
 void StartLayer::connectServer()
@@ -148,9 +150,7 @@ void StartLayer::connectServer()
     std::mt19937& random = accountRandom();
     const GuestAccount guest = makeGuestAccount(random);
     const std::uint16_t face = randomFace(random, false);
-    std::thread([guest, face] {
-        session_connect::registerAccount(guest.account, guest.password, face, kGuestGender, false);
-    }).detach();
+    session_connect::registerAccount(guest.account, guest.password, face, kGuestGender, false);
 }
 
 void StartLayer::openServiceDialog()

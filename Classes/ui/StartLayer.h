@@ -1,9 +1,9 @@
 #pragma once
 // The screen after loading: quick start (the saved account, or a new guest account when
 // none is saved), account login (the login dialog) and customer service. Connecting runs on
-// worker threads behind the waiting layer; the results arrive as notifications: success
-// opens the lobby, failures open prompt boxes. The back key closes the topmost dialog, or
-// ends the program on the bare screen.
+// the dispatcher's session worker behind the waiting layer; the results arrive as
+// notifications: success opens the lobby, failures open prompt boxes. The back key closes
+// the topmost dialog, or ends the program on the bare screen.
 
 #include <string>
 #include <vector>
@@ -43,7 +43,7 @@ public:
     void setDialogState(int state) { m_nDialogState = state; }
     int netState() const { return m_nNetState; }
 
-    // Worker threads of quick start.
+    // Quick start's connects, queued on the session worker.
     static void connectServerLogin(std::vector<std::string> args);
     static void connectServer();
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 #include "core/EntityMgr.h"
 #include "core/Notifications.h"
@@ -18,7 +17,6 @@
 #include "entity/Login.h"
 #include "entity/SessionConnect.h"
 #include "msgDispatch/MsgDispatch.h"
-#include "msgDispatch/ServerText.h"
 #include "protocol/LoginProtocol.h"
 #include "ui/GuestAccount.h"
 #include "ui/QMEditBox.h"
@@ -32,8 +30,6 @@ const engine::Color3B kNoticeColour(254, 214, 34);
 const engine::Size kFieldBox(270, 32);
 constexpr float kFieldFontSize = 24;
 constexpr char kMaleMarker[] = "man";
-// The account and the device id each fill a 32-byte field of the recovery request.
-constexpr std::size_t kRecoveryFieldBytes = 32;
 
 void post(const char* name) { engine::NotificationCenter::instance().postNotification(name); }
 
@@ -278,7 +274,7 @@ void UserLoginDialog::loginMenuSelect(engine::Ref* sender)
 
 void UserLoginDialog::connectServerLogin(std::vector<std::string> args)
 {
-    std::thread([args = std::move(args)] { session_connect::logInAccount(args[0], args[1], true); }).detach();
+    session_connect::logInAccount(args[0], args[1], true);
 }
 
 void UserLoginDialog::connectServerRegister(std::vector<std::string> args)
@@ -286,9 +282,7 @@ void UserLoginDialog::connectServerRegister(std::vector<std::string> args)
     const bool male = args.size() == 3;
     const std::uint16_t face = randomFace(accountRandom(), male);
     const std::uint8_t gender = male ? 1 : 2;
-    std::thread([args = std::move(args), face, gender] {
-        session_connect::registerAccount(args[0], args[1], face, gender, true);
-    }).detach();
+    session_connect::registerAccount(args[0], args[1], face, gender, true);
 }
 
 bool UserLoginDialog::connectServerFindPwd()
@@ -297,23 +291,22 @@ bool UserLoginDialog::connectServerFindPwd()
     if (account.size() <= kMaxIgnoredRecoveryBytes) return false;
     EntityMgr* entities = EntityMgr::instance();
     MsgDispatch* dispatch = entities->getMsgDispatch();
-    MsgDispatch::ConnectionLock lock = dispatch->connectionLock();
+    if (!dispatch) return false;
     entities->getLogin()->setDialogFlag(true);
-    dispatch->closeLoginSocket();
-    if (dispatch->connectLoginServer() != 1) {
-        engine::log("network faild...");
-        post(notice::MSG_UI_ANS_NETWORKSHUT);
-        return false;
-    }
-    protocol::CMD_GP_FindPassword request;
-    request.szAccounts = server_text::accountToGb(account, kRecoveryFieldBytes);
-    // The server answers only the device the account was registered from.
-    request.szMachineID = entities->m_strDeviceId.substr(0, kRecoveryFieldBytes);
-    const std::vector<std::uint8_t> record = request.encode();
-    dispatch->loginSock().sendData(protocol::MDM_GP_LOGON, protocol::SUB_GP_FIND_PASSWORD, record.data(),
-                                   record.size());
+    // The connect no longer holds the screen still, so the waiting layer keeps taps away
+    // while it runs.
     post(notice::MSG_UI_SHOW_WAITTING);
-    stored_settings::setAccount(account);
+    // The server answers only the device the account was registered from.
+    dispatch->recoverPassword(account, entities->m_strDeviceId.substr(0, protocol::MACHINE_ID_FIELD),
+                              [account](bool sent) {
+                                  if (sent) {
+                                      stored_settings::setAccount(account);
+                                      return;
+                                  }
+                                  engine::log("network faild...");
+                                  post(notice::MSG_UI_DISMASS_WAITTING);
+                                  post(notice::MSG_UI_ANS_NETWORKSHUT);
+                              });
     return true;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The modal account dialog of the start screen, in three types: account login, registration
-// and the password-recovery result. Login and registration connect on worker threads behind
-// the waiting layer; password recovery asks from the main thread. The start screen owns the
-// dialog state its back key follows; this dialog keeps it in step.
+// and the password-recovery result. Login, registration and password recovery connect on the
+// dispatcher's session worker behind the waiting layer. The start screen owns the dialog
+// state its back key follows; this dialog keeps it in step.
 
 #include <cstdint>
 #include <string>
@@ -51,10 +51,10 @@ public:
     void closeDialogBox(engine::Ref* sender);
     void onFindPwdRet(engine::Ref* payload);
 
-    // Worker threads of the two connecting buttons.
+    // The connecting buttons: each queues its connect on the session worker.
     static void connectServerLogin(std::vector<std::string> args);
     static void connectServerRegister(std::vector<std::string> args);
-    // Main thread; false when nothing was sent.
+    // False when nothing is asked (too short an account).
     bool connectServerFindPwd();
 
     // Registration input: spaces are dropped, then 6 to 16 ASCII letters or digits.

@@ -1,12 +1,14 @@
 #include "ui/Widgets.h"
 
+#include <vector>
+
+#include "core/ScreenHelpers.h"
 #include "engine/ActionComposite.h"
 #include "engine/ActionEase.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
 #include "engine/Sprite.h"
 #include "foundation/ConfigMgr.h"
-#include "foundation/ScreenHelpers.h"
 
 namespace ui {
 
@@ -32,6 +34,22 @@ engine::LabelTTF* boxedLabel(const std::string& text, float fontSize, const engi
                              engine::TextHAlignment horizontal, engine::TextVAlignment vertical)
 {
     return engine::LabelTTF::create(text, kFontName, fontSize, box, horizontal, vertical);
+}
+
+void fitInBox(engine::LabelTTF* label, float smallestFontSize)
+{
+    const float boxHeight = label->getDimensions().height;
+    auto fits = [&] { return label->textHeight() <= boxHeight; };
+    for (float size = label->getFontSize() - 1; !fits() && size >= smallestFontSize; --size) label->setFontSize(size);
+    if (fits()) return;
+    static const std::string kEllipsis = "…";
+    std::vector<std::string> characters = engine::utf8Characters(label->getString());
+    while (!fits() && !characters.empty()) {
+        characters.pop_back();
+        std::string cut;
+        for (const std::string& character : characters) cut += character;
+        label->setString(cut + kEllipsis);
+    }
 }
 
 std::string text(const char* key)

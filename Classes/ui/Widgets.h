@@ -17,8 +17,8 @@ class Sprite;
 namespace ui {
 
 inline constexpr char kFontName[] = "HelveticaNeue-Bold";
-// Text laid on the light dialog panel, where white or yellow would not read.
-inline constexpr engine::Color3B kPanelTextColour(110, 58, 24);
+// Text laid on the dark dialog frame: a warm white that reads on it without glaring.
+inline constexpr engine::Color3B kPanelTextColour(255, 244, 214);
 // Popups grow from nothing to full size, and shrink away, over this long.
 inline constexpr float kPopupSeconds = 0.6f;
 
@@ -33,6 +33,9 @@ engine::MenuItemSprite* buttonNamed(const std::string& normal, const std::string
 engine::LabelTTF* labelWithText(const std::string& text, float fontSize, const engine::Color3B& color);
 engine::LabelTTF* boxedLabel(const std::string& text, float fontSize, const engine::Size& box,
                              engine::TextHAlignment horizontal, engine::TextVAlignment vertical);
+// Makes a boxed label's text fit its box: a smaller font, down to `smallestFontSize`, and
+// when even that is too big the text is cut and ends with an ellipsis.
+void fitInBox(engine::LabelTTF* label, float smallestFontSize);
 
 // The fixed text of `key`, or an empty text when the table lacks it.
 std::string text(const char* key);

@@ -162,6 +162,12 @@ Shape subtract(const Shape& a, const Shape& b)
     return {a.bounds, [da, db](float x, float y) { return std::max(da(x, y), -db(x, y)); }};
 }
 
+Shape intersect(const Shape& a, const Shape& b)
+{
+    auto da = a.distance, db = b.distance;
+    return {a.bounds, [da, db](float x, float y) { return std::max(da(x, y), db(x, y)); }};
+}
+
 Canvas::Canvas(int width, int height)
     : width_(std::max(width, 1)),
       height_(std::max(height, 1)),

@@ -58,6 +58,7 @@ Shape ring(Point centre, float radius, float width);
 Shape star(Point centre, float outer, float inner, int points, float rotation = 0);
 Shape unite(const Shape& a, const Shape& b);
 Shape subtract(const Shape& a, const Shape& b);
+Shape intersect(const Shape& a, const Shape& b);
 
 class Canvas {
 public:

@@ -126,14 +126,23 @@ void paintFace(const RecipeInput& in, Canvas& c)
 }
 
 // The gilded frame behind a face picture.
+// A gilded frame round a face picture, open in the middle: the seat panels draw it behind the
+// face (5 points lower), the settlement over it, so the window matches the face and the face's
+// own edge hides under the frame's inner lip.
 void paintAvatarFrame(const RecipeInput&, Canvas& c)
 {
     float w = float(c.width()), h = float(c.height());
-    Rect r{1, 1, w - 2, h - 2};
-    c.glow(roundedRect(r, w * 0.2f), Color::rgb(0, 120), 3);
-    c.fill(roundedRect(r, w * 0.2f), verticalGradient(0, h, Color::rgb(0xFFE58A), Color::rgb(0xB0701A)));
-    c.fill(roundedRect(r.inset(4), w * 0.16f), Color::rgb(0x3A1A08));
-    c.fill(outline(roundedRect(r.inset(1), w * 0.2f), 1), Color::rgb(0xFFF6C8));
+    Rect outer{1, 1, w - 2, h - 2};
+    Rect window{w / 2 - 31, h / 2 - 31, 62, 62};
+    Shape frame = subtract(roundedRect(outer, 14), roundedRect(window, 9));
+    c.glow(subtract(roundedRect({outer.x + 1, outer.y + 2, outer.w, outer.h}, 14), roundedRect(window, 9)),
+           Color::rgb(0, 120), 3);
+    c.fill(frame, verticalGradient(0, h, Color::rgb(0xFFE89A), Color::rgb(0xB0701A)));
+    c.fill(outline(roundedRect(outer.inset(1), 13), 1), Color::rgb(0xFFF6C8));
+    c.fill(outline(roundedRect(window.inset(-1.5f), 10), 1.6f), Color::rgb(0x6A3A0A));
+    // A jewel at the foot, where the level badge leaves the frame visible.
+    c.fill(ellipse({w / 2, h - 4}, 6, 3.5f),
+           radialGradient({w / 2 - 1.5f, h - 5}, 6, Color::rgb(0xFF8A6A), Color::rgb(0xA8140E)));
 }
 
 const char* const kLevelNames[8] = {"贫民", "平民", "秀才", "举人", "进士", "探花", "榜眼", "状元"};
@@ -203,7 +212,7 @@ void paintCouponIcon(const RecipeInput& in, Canvas& c)
     Color tint = in.color("color", "pink");
     if (!in.error().empty()) return;
     float w = float(c.width()), h = float(c.height());
-    drawCoupon(c, {2, 2, w - 5, h - 5}, tint);
+    drawCoupon(c, in.text(), {2, 2, w - 5, h - 5}, tint);
 }
 
 void paintChest(const RecipeInput& in, Canvas& c)
@@ -239,45 +248,87 @@ void paintStockPile(const RecipeInput& in, Canvas& c)
     for (int i = 4; i >= 0; --i) c.draw(back, int(w * 0.1f) + i, int(h * 0.02f) + i * 2);
 }
 
-// The coupon picture given to exchange offers and rewards: a top-up card or coin bag with its value.
-void paintPrize(const RecipeInput& in, Canvas& c)
+// A prize card: a phone top-up card (red, with its chip) or a card of QQ coins (blue, with a coin).
+// Its words are centred on `middle` (a fraction of the width) and kept within `span` of it.
+Canvas prizeCard(TextRenderer& text, int width, int height, bool qq, const std::string& value, float middle = 0.5f,
+                 float span = 0.86f)
 {
-    std::string kind = in.choice("kind", {"phonecard", "qq", "fragment", "gold"});
-    std::string label = in.text("text");
-    if (!in.error().empty()) return;
-    float w = float(c.width()), h = float(c.height());
-    Rect card{3, 4, w - 8, h - 10};
-    if (kind == "gold") {
-        for (int i = 0; i < 6; ++i) drawCoin(c, {w * (0.25f + 0.1f * i), h * (0.62f - 0.05f * (i % 2))}, h * 0.16f);
+    Canvas c(width, height);
+    float w = float(width), h = float(height);
+    Rect card{3, 3, w - 7, h - 8};
+    float radius = std::min(card.w, card.h) * 0.12f;
+    Color base = Color::rgb(qq ? 0x2F7FD0 : 0xD8342C);
+    c.glow(roundedRect({card.x + 1, card.y + 3, card.w, card.h}, radius), Color::rgb(0, 110), 3);
+    c.fill(roundedRect(card, radius),
+           verticalGradient(card.y, card.y + card.h, base.scaled(1.35f), base.scaled(0.65f)));
+    // A sheen across the upper left, as on a glossy plastic card.
+    c.fill(polygon({{card.x, card.y},
+                    {card.x + card.w * 0.55f, card.y},
+                    {card.x + card.w * 0.3f, card.y + card.h * 0.5f},
+                    {card.x, card.y + card.h * 0.5f}}),
+           Color::rgb(0xFFFFFF, 40));
+    c.fill(outline(roundedRect(card.inset(3), radius * 0.7f), 1.2f), Color::rgb(0xFFFFFF, 150));
+    Rect corner{card.x + card.w * 0.09f, card.y + card.h * 0.14f, card.w * 0.2f, card.h * 0.28f};
+    if (qq) {
+        drawCoin(c, {corner.cx(), corner.cy()}, corner.h * 0.6f);
     } else {
-        Color base = Color::rgb(kind == "qq" ? 0x2F7FD0 : 0xE0402A);
-        c.glow(roundedRect({card.x + 1, card.y + 3, card.w, card.h}, 8), Color::rgb(0, 110), 3);
-        c.fill(roundedRect(card, 8), verticalGradient(card.y, card.y + card.h, base.scaled(1.3f), base.scaled(0.7f)));
-        c.fill(outline(roundedRect(card.inset(3), 6), 1.2f), Color::rgb(0xFFFFFF, 150));
-        c.fill(roundedRect({card.x + card.w * 0.1f, card.y + card.h * 0.62f, card.w * 0.8f, card.h * 0.1f}, 2),
-               Color::rgb(0xFFFFFF, 90));
-        if (kind == "qq") {
-            drawCoin(c, {card.x + card.w * 0.2f, card.y + card.h * 0.35f}, card.h * 0.2f);
-        } else {
-            c.fill(roundedRect({card.x + card.w * 0.08f, card.y + card.h * 0.18f, card.w * 0.2f, card.h * 0.3f}, 2),
-                   Color::rgb(0xF2C14E));
-        }
-        if (kind == "fragment") {
-            // Torn into pieces: the cracks run across the card.
-            std::vector<Point> crack = {{card.x + card.w * 0.45f, card.y},
-                                        {card.x + card.w * 0.55f, card.y + card.h * 0.3f},
-                                        {card.x + card.w * 0.42f, card.y + card.h * 0.55f},
-                                        {card.x + card.w * 0.6f, card.y + card.h}};
-            for (size_t i = 0; i + 1 < crack.size(); ++i)
-                c.fill(capsule(crack[i], crack[i + 1], 1.6f), Color::rgb(0xFFFFFF, 220));
-        }
+        c.fill(roundedRect(corner, 2),
+               verticalGradient(corner.y, corner.y + corner.h, Color::rgb(0xFFE58A), Color::rgb(0xC8901E)));
+        for (float k : {0.33f, 0.66f})
+            c.fill(capsule({corner.x + 1, corner.y + corner.h * k}, {corner.x + corner.w - 1, corner.y + corner.h * k},
+                           0.5f),
+                   Color::rgb(0x8A5A0A));
+        float captionMiddle = std::max(middle, 0.34f + span / 4);
+        text.drawCentered(c, "充值卡", card.x + card.w * captionMiddle, corner.cy(),
+                          captionStyle(int(card.h * 0.16f), Color::rgb(0xFFF1D0), base.scaled(0.4f)), card.w * 0.5f);
     }
+    c.fill(roundedRect({card.x + card.w * 0.08f, card.y + card.h * 0.8f, card.w * 0.84f, card.h * 0.07f}, 1),
+           Color::rgb(0xFFFFFF, 80));
     TextStyle s;
-    s.size = int(h * 0.26f);
+    s.size = int(card.h * 0.34f);
     s.outlineColor = Color::rgb(0x3A1A08);
     s.outlineWidth = 2;
-    s.fill = verticalGradient(h * 0.2f, h * 0.5f, Color::rgb(0xFFFFFF), Color::rgb(0xFFE58A));
-    in.text().drawCentered(c, label, w * 0.6f, h * 0.36f, s, w * 0.7f);
+    s.fill =
+        verticalGradient(card.y + card.h * 0.4f, card.y + card.h * 0.75f, Color::rgb(0xFFFFFF), Color::rgb(0xFFE58A));
+    text.drawCentered(c, value, card.x + card.w * middle, card.y + card.h * 0.58f, s, card.w * span);
+    return c;
+}
+
+// The pixels of `source` on one side of a cut: left of the polyline when `left`, else right.
+Canvas pieceOf(const Canvas& source, const std::vector<Point>& cut, bool left)
+{
+    std::vector<Point> outlinePoints = cut;
+    float edge = left ? -1.0f : float(source.width()) + 1;
+    outlinePoints.push_back({edge, cut.back().y});
+    outlinePoints.push_back({edge, cut.front().y});
+    Shape side = polygon(outlinePoints);
+    Canvas out(source.width(), source.height());
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x)
+            if (side.distance(x + 0.5f, y + 0.5f) < 0) out.setPixel(x, y, source.pixel(x, y));
+    return out;
+}
+
+// A prize picture; a fragment is a top-up card with its right end broken off and knocked
+// askew, the value left whole on the larger piece.
+void paintPrize(const RecipeInput& in, Canvas& c)
+{
+    std::string kind = in.choice("kind", {"phonecard", "qq", "fragment"});
+    std::string label = in.text("text");
+    if (!in.error().empty()) return;
+    if (kind != "fragment") {
+        c = prizeCard(in.text(), c.width(), c.height(), kind == "qq", label);
+        return;
+    }
+    float w = float(c.width()), h = float(c.height());
+    Canvas card = prizeCard(in.text(), int(w * 0.86f), int(h * 0.88f), false, label, 0.4f, 0.6f);
+    float cw = float(card.width()), ch = float(card.height());
+    std::vector<Point> tear = {{cw * 0.8f, -1},          {cw * 0.72f, ch * 0.22f}, {cw * 0.81f, ch * 0.42f},
+                               {cw * 0.73f, ch * 0.62f}, {cw * 0.82f, ch * 0.82f}, {cw * 0.76f, ch + 1}};
+    int top = int(h * 0.08f);
+    c.draw(pieceOf(card, tear, true), 1, top);
+    Canvas broken = pieceOf(card, tear, false).cropped(int(cw * 0.7f), 0, int(cw * 0.3f) + 1, int(ch));
+    c.drawRotated(broken, {1 + cw * 0.85f + w * 0.06f, top + ch / 2 - h * 0.05f}, 12);
 }
 
 struct IconGeometry {

@@ -11,7 +11,6 @@ const Color cardBlack = Color::rgb(0x1C1A17);
 const Color cream = Color::rgb(0xFBF4DE);
 const Color creamShade = Color::rgb(0xE9D7AE);
 const Color ink = Color::rgb(0x3B2412);
-const Color wood = Color::rgb(0x7A4A24);
 
 Color named(const std::string& name, bool& ok)
 {
@@ -86,6 +85,7 @@ const std::map<std::string, Recipe>& recipes()
         std::map<std::string, Recipe> m;
         addCardRecipes(m);
         addWidgetRecipes(m);
+        addPanelRecipes(m);
         addSceneRecipes(m);
         addFigureRecipes(m);
         addEffectRecipes(m);
@@ -130,6 +130,16 @@ void drawButtonBody(Canvas& c, Rect r, float radius, Color base, const std::stri
                             Color::rgb(0xFFFFFF, 10)));
 }
 
+TextStyle captionStyle(int size, Color fill, Color edge)
+{
+    TextStyle s;
+    s.size = size;
+    s.fill = solid(fill);
+    s.outlineColor = edge;
+    s.outlineWidth = std::max(1, size / 10);
+    return s;
+}
+
 TextStyle titleStyle(int size, float top, float bottom)
 {
     TextStyle s;
@@ -155,24 +165,52 @@ void drawCoin(Canvas& c, Point p, float radius)
     c.fill(roundedRect({p.x - hole * 0.6f, p.y - hole * 0.6f, 1.2f * hole, 1.2f * hole}, 1), Color::rgb(0xF5C542));
 }
 
-void drawCoupon(Canvas& c, Rect r, Color tint)
+void drawCoupon(Canvas& c, TextRenderer& text, Rect r, Color tint)
 {
-    c.glow(roundedRect({r.x + 1, r.y + 2, r.w, r.h}, 4), Color::rgb(0, 90), 2);
-    Shape body = roundedRect(r, std::min(r.w, r.h) * 0.12f);
-    float notch = r.h * 0.16f;
-    Shape ticket = subtract(subtract(body, circle({r.x, r.cy()}, notch)), circle({r.x + r.w, r.cy()}, notch));
+    // An upright ticket has its stub on top and the word written downwards; a lying one has
+    // the stub on the left.
+    bool upright = r.h > r.w * 1.1f;
+    float across = upright ? r.w : r.h;
+    float notch = across * 0.16f, stub = upright ? 0.3f : 0.36f;
+    // An upright ticket is notched where its stub tears off, a lying one in the middle of its ends.
+    auto ticketAt = [&](Rect t) {
+        Point a = upright ? Point{t.x, t.y + t.h * stub} : Point{t.x, t.cy()};
+        Point b = upright ? Point{t.x + t.w, t.y + t.h * stub} : Point{t.x + t.w, t.cy()};
+        return subtract(subtract(roundedRect(t, across * 0.12f), circle(a, notch)), circle(b, notch));
+    };
+    Shape ticket = ticketAt(r);
+    c.glow(ticketAt({r.x + 1, r.y + 2, r.w, r.h}), Color::rgb(0, 90), 2);
     c.fill(ticket, verticalGradient(r.y, r.y + r.h, tint.scaled(1.4f), tint.scaled(0.85f)));
     c.fill(outline(ticket, 1.2f), tint.scaled(0.5f));
-    float dash = r.x + r.w * 0.3f;
-    for (float y = r.y + 3; y < r.y + r.h - 3; y += 4)
-        c.fill(capsule({dash, y}, {dash, y + 1.5f}, 0.6f), tint.scaled(0.55f));
-    c.fill(star({r.x + r.w * 0.15f, r.cy()}, r.h * 0.22f, r.h * 0.09f, 5), Color::rgb(0xFFFFFF, 230));
-    float lx = r.x + r.w * 0.4f;
-    for (int i = 0; i < 3; ++i) {
-        float y = r.y + r.h * (0.3f + 0.2f * i);
-        c.fill(capsule({lx, y}, {r.x + r.w * (i == 1 ? 0.85f : 0.75f), y}, std::max(0.8f, r.h * 0.04f)),
-               Color::rgb(0xFFFFFF, 200));
+    if (across >= 40) {
+        // The printed border keeps clear of the notches.
+        Shape clear{r, [d = ticket.distance, margin = across * 0.05f](float x, float y) { return d(x, y) + margin; }};
+        c.fill(intersect(outline(roundedRect(r.inset(across * 0.07f), across * 0.08f), 1), clear),
+               Color::rgb(0xFFFFFF, 150));
     }
+    for (float t = 3; t < across - 3; t += 4) {
+        Point a = upright ? Point{r.x + t, r.y + r.h * stub} : Point{r.x + r.w * stub, r.y + t};
+        Point b = upright ? Point{a.x + 1.5f, a.y} : Point{a.x, a.y + 1.5f};
+        c.fill(capsule(a, b, 0.6f), tint.scaled(0.55f));
+    }
+    // The star sits in the stub, clear of the notch beside it.
+    float room = upright ? r.h * stub : r.w * stub - notch;
+    Point starAt = upright ? Point{r.cx(), r.y + room / 2} : Point{r.x + notch + room / 2, r.cy()};
+    float starSize = std::min(across * 0.22f, room / 2 - 1);
+    c.fill(star(starAt, starSize, starSize * 0.4f, 5), Color::rgb(0xFFF6C8, 240));
+    Rect field = upright ? Rect{r.x, r.y + r.h * stub, r.w, r.h * (1 - stub)}
+                         : Rect{r.x + r.w * stub, r.y, r.w * (1 - stub), r.h};
+    TextStyle word = captionStyle(0, Color::rgb(0xFFFFFF), tint.scaled(0.4f));
+    if (!upright) {
+        // A small ticket says only the one character that names it.
+        bool small = across < 40;
+        word.size = int(small ? across * 0.5f : std::min(across * 0.42f, field.w * 0.4f));
+        text.drawCentered(c, small ? "券" : "奖券", field.cx() - notch / 2, field.cy(), word, field.w - 2 * notch);
+        return;
+    }
+    word.size = int(std::min(field.w * 0.5f, field.h * 0.36f));
+    text.drawCentered(c, "奖", field.cx(), field.y + field.h * 0.3f, word);
+    text.drawCentered(c, "券", field.cx(), field.y + field.h * 0.7f, word);
 }
 
 void drawChest(Canvas& c, Rect r, float lift, bool open, float glow)

@@ -52,6 +52,7 @@ bool paintPicture(const PictureEntry& entry, TextRenderer& text, Canvas& out, st
 // Registration of the recipe families (one per source file).
 void addCardRecipes(std::map<std::string, Recipe>& into);
 void addWidgetRecipes(std::map<std::string, Recipe>& into);
+void addPanelRecipes(std::map<std::string, Recipe>& into);
 void addSceneRecipes(std::map<std::string, Recipe>& into);
 void addFigureRecipes(std::map<std::string, Recipe>& into);
 void addEffectRecipes(std::map<std::string, Recipe>& into);
@@ -59,7 +60,7 @@ void addEffectRecipes(std::map<std::string, Recipe>& into);
 // Shared palette and drawing steps used by several families.
 namespace palette {
 Color named(const std::string& name, bool& ok);
-extern const Color cardRed, cardBlack, cream, creamShade, ink, wood;
+extern const Color cardRed, cardBlack, cream, creamShade, ink;
 }  // namespace palette
 
 // Card pictures for illustrations; style is hand, table or out as in the card recipe.
@@ -67,12 +68,14 @@ Canvas cardFace(TextRenderer& text, int value, bool big, int width, int height, 
 Canvas cardBack(TextRenderer& text, int width, int height);
 // A glossy button body: base colour, darker when pressed, grey when disabled.
 void drawButtonBody(Canvas& c, Rect r, float radius, Color base, const std::string& state);
+// Text of one colour with an outline of another, for captions and the words on buttons.
+TextStyle captionStyle(int size, Color fill, Color edge);
 // Gold text with a dark outline, the look of every title and caption.
 TextStyle titleStyle(int size, float top, float bottom);
 // A gold coin with an embossed square hole.
 void drawCoin(Canvas& c, Point centre, float radius);
-// A paper coupon ticket.
-void drawCoupon(Canvas& c, Rect r, Color tint);
+// A paper coupon ticket that says what it is.
+void drawCoupon(Canvas& c, TextRenderer& text, Rect r, Color tint);
 // A chest, closed or opened, with the lid raised by `lift` pixels.
 void drawChest(Canvas& c, Rect r, float lift, bool open, float glow);
 

@@ -161,7 +161,7 @@ void paintLobby(const RecipeInput& in, Canvas& c)
     infoSlot(c, {w * 0.35f - 62, 6, 134, 26});
     infoSlot(c, {w * 0.68f - 62, 6, 134, 26});
     drawCoin(c, {w * 0.35f - 58, 19}, 11);
-    drawCoupon(c, {w * 0.68f - 76, 10, 28, 18}, Color::rgb(0xE0559A));
+    drawCoupon(c, in.text(), {w * 0.68f - 76, 10, 28, 18}, Color::rgb(0xE0559A));
     // The bottom stage on which the shop and exchange buttons stand.
     c.fill(roundedRect({0, h - 36, w, 36}, 0),
            verticalGradient(h - 36, h, Color::rgb(0x4A1A0A, 200), Color::rgb(0x1A0604, 240)));

@@ -309,6 +309,28 @@ bool renderEffect(const std::string& kind, const Params& params, uint32_t seed, 
     return true;
 }
 
+// The synthesiser pads every word with silence; a word said at the table must start at once
+// and leave no gap behind it. Keeps a breath on either side and fades the cut end.
+void trimSilence(Pcm& pcm)
+{
+    const int threshold = 900;
+    auto loud = [&](int16_t s) { return std::abs(int(s)) > threshold; };
+    auto first = std::find_if(pcm.samples.begin(), pcm.samples.end(), loud);
+    if (first == pcm.samples.end()) return;
+    auto last = std::find_if(pcm.samples.rbegin(), pcm.samples.rend(), loud).base();
+    size_t lead = size_t(pcm.sampleRate) * 20 / 1000, tail = size_t(pcm.sampleRate) * 80 / 1000;
+    size_t from = size_t(first - pcm.samples.begin());
+    size_t to = std::min(pcm.samples.size(), size_t(last - pcm.samples.begin()) + tail);
+    from = from > lead ? from - lead : 0;
+    std::vector<int16_t> kept(pcm.samples.begin() + long(from), pcm.samples.begin() + long(to));
+    size_t fade = std::min(kept.size(), tail);
+    for (size_t i = 0; i < fade; ++i) {
+        int16_t& s = kept[kept.size() - 1 - i];
+        s = int16_t(s * float(i) / float(fade));
+    }
+    pcm.samples = std::move(kept);
+}
+
 }  // namespace
 
 std::vector<uint8_t> encodeWav(const Pcm& pcm)
@@ -378,14 +400,15 @@ bool decodeWav(const std::vector<uint8_t>& bytes, Pcm& out)
 Speaker::Speaker(const std::string& scratchFolder) : scratch_(scratchFolder)
 {
     std::vector<uint8_t> first, second;
-    available_ = run("碰", false, scratch_ + "/probe-a.wav", first) &&
-        run("碰", false, scratch_ + "/probe-b.wav", second) && first == second && !first.empty();
+    available_ = run("碰", false, kDefaultRate, scratch_ + "/probe-a.wav", first) &&
+        run("碰", false, kDefaultRate, scratch_ + "/probe-b.wav", second) && first == second && !first.empty();
 }
 
-bool Speaker::run(const std::string& text, bool female, const std::string& file, std::vector<uint8_t>& bytes) const
+bool Speaker::run(const std::string& text, bool female, int rate, const std::string& file,
+                  std::vector<uint8_t>& bytes) const
 {
     std::string voice = female ? "cmn+f3" : "cmn";
-    std::vector<std::string> args = {"espeak-ng", "-v", voice, "-s", "140", "-w", file, "--", text};
+    std::vector<std::string> args = {"espeak-ng", "-v", voice, "-s", std::to_string(rate), "-w", file, "--", text};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -406,17 +429,18 @@ bool Speaker::run(const std::string& text, bool female, const std::string& file,
     return !bytes.empty();
 }
 
-bool Speaker::speak(const std::string& text, bool female, Pcm& out) const
+bool Speaker::speak(const std::string& text, bool female, int rate, Pcm& out) const
 {
     if (!available_) return false;
     static std::atomic<int> counter{0};
     std::string file = scratch_ + "/voice-" + std::to_string(counter++) + ".wav";
     std::vector<uint8_t> bytes;
-    if (!run(text, female, file, bytes) || !decodeWav(bytes, out) || out.samples.empty()) return false;
+    if (!run(text, female, rate, file, bytes) || !decodeWav(bytes, out) || out.samples.empty()) return false;
     // Speech comes out quiet; bring every word to the same loudness.
     int loudest = 1;
     for (int16_t s : out.samples) loudest = std::max(loudest, std::abs(int(s)));
     for (int16_t& s : out.samples) s = int16_t(std::clamp(int(s) * 28000 / loudest, -32767, 32767));
+    trimSilence(out);
     return true;
 }
 
@@ -441,9 +465,15 @@ bool renderSound(const SoundEntry& entry, const Speaker& speaker, Pcm& out, std:
             return false;
         }
         bool female = speakerName == "female";
+        bool rateOk = true;
+        int rate = entry.params.number("rate", kDefaultRate, rateOk);
+        if (!rateOk || rate < 80 || rate > 300) {
+            error = at + "rate= must be a speaking speed from 80 to 300 words a minute";
+            return false;
+        }
         // A second try covers a synthesiser run that failed by chance (the machine out of
         // processes, say); only a voice that cannot be spoken at all gets the stand-in.
-        if (!speaker.speak(text, female, out) && !speaker.speak(text, female, out))
+        if (!speaker.speak(text, female, rate, out) && !speaker.speak(text, female, rate, out))
             out = renderVoiceStandIn(text, female, seed);
         return true;
     }

@@ -10,6 +10,8 @@
 namespace assetgen {
 
 constexpr int kSampleRate = 22050;
+// Words a minute at which a voice is spoken unless its line asks for another speed.
+constexpr int kDefaultRate = 140;
 
 struct Pcm {
     int sampleRate = kSampleRate;
@@ -27,10 +29,12 @@ public:
     // Probes the synthesiser once: it must exist and say the same words with the same bytes twice.
     explicit Speaker(const std::string& scratchFolder);
     bool available() const { return available_; }
-    bool speak(const std::string& text, bool female, Pcm& out) const;
+    // `rate` is the speaking speed in words a minute.
+    bool speak(const std::string& text, bool female, int rate, Pcm& out) const;
 
 private:
-    bool run(const std::string& text, bool female, const std::string& file, std::vector<uint8_t>& bytes) const;
+    bool run(const std::string& text, bool female, int rate, const std::string& file,
+             std::vector<uint8_t>& bytes) const;
 
     std::string scratch_;
     bool available_ = false;

@@ -1,35 +1,15 @@
-// Buttons, dialog frames, title texts, input frames and the other pieces of the screens' chrome.
+// Buttons, title texts, input frames and the other small pieces of the screens' chrome.
 #include "Recipes.h"
 
 #include <cmath>
-#include <sstream>
 
 namespace assetgen {
 
 namespace {
 
-std::vector<std::string> splitList(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::stringstream list(text);
-    std::string item;
-    while (std::getline(list, item, ',')) out.push_back(item);
-    return out;
-}
-
 Rect fullRect(const Canvas& c, float margin)
 {
     return {margin, margin, c.width() - 2 * margin, c.height() - 2 * margin};
-}
-
-TextStyle captionStyle(int size, Color fill, Color edge)
-{
-    TextStyle s;
-    s.size = size;
-    s.fill = solid(fill);
-    s.outlineColor = edge;
-    s.outlineWidth = std::max(1, size / 10);
-    return s;
 }
 
 void paintButton(const RecipeInput& in, Canvas& c)
@@ -141,97 +121,12 @@ void paintRadio(const RecipeInput& in, Canvas& c)
     Point dot{h / 2, h / 2};
     float r = h * 0.32f;
     c.fill(circle(dot, r), Color::rgb(0xFFF8E6));
-    c.fill(ring(dot, r, 2), palette::wood);
+    c.fill(ring(dot, r, 2), Color::rgb(0xE0A94A));
     if (selected) c.fill(circle(dot, r * 0.55f), Color::rgb(0x2E9E3E));
-    // The choice sits on the cream dialog, so the word is dark; the chosen one is red.
+    // The choice sits on the dark dialog, so the word is pale; the chosen one is gold.
     TextStyle s =
-        captionStyle(int(h * 0.55f), selected ? Color::rgb(0xB3261E) : Color::rgb(0x6B4A2A), Color::rgb(0xFFF4DA));
+        captionStyle(int(h * 0.55f), selected ? Color::rgb(0xFFE45C) : Color::rgb(0xD8C8A8), Color::rgb(0x2A1206));
     in.text().drawCentered(c, caption, h + (c.width() - h) / 2, h / 2, s, c.width() - h);
-}
-
-void drawTitleBand(const RecipeInput& in, Canvas& c, Rect frame, const std::string& title, float bandH)
-{
-    Rect band{frame.x + frame.w * 0.22f, frame.y - bandH * 0.35f, frame.w * 0.56f, bandH};
-    c.glow(roundedRect({band.x, band.y + 2, band.w, band.h}, bandH / 2), Color::rgb(0, 110), 3);
-    c.fill(roundedRect(band, bandH / 2),
-           verticalGradient(band.y, band.y + band.h, Color::rgb(0xE2543A), Color::rgb(0x8E1B12)));
-    c.fill(outline(roundedRect(band, bandH / 2), 2), Color::rgb(0xF6CF6A));
-    if (!title.empty())
-        in.text().drawCentered(c, title, band.cx(), band.cy(), titleStyle(int(bandH * 0.58f), band.y, band.y + band.h),
-                               band.w - bandH);
-}
-
-void paintPanel(const RecipeInput& in, Canvas& c)
-{
-    std::string style = in.choice("style", {"dialog", "parchment", "dark", "glass", "option", "wood", "settlement"});
-    std::string title = in.text("title", "");
-    std::string columns = in.text("columns", "");
-    if (!in.error().empty()) return;
-    float w = float(c.width()), h = float(c.height());
-    float bandH = title.empty() ? 0 : std::min(44.0f, h * 0.16f);
-    Rect frame{3, 3 + bandH * 0.65f, w - 6, h - 6 - bandH * 0.65f};
-    float radius = std::min(18.0f, std::min(w, h) * 0.08f);
-    if (style == "dialog" || style == "parchment" || style == "settlement") {
-        c.glow(roundedRect({frame.x + 2, frame.y + 4, frame.w - 2, frame.h - 2}, radius), Color::rgb(0, 130), 4);
-        c.fill(roundedRect(frame, radius),
-               verticalGradient(frame.y, frame.y + frame.h, Color::rgb(0x9C5A2A), Color::rgb(0x5E3114)));
-        Rect paper = frame.inset(std::max(4.0f, std::min(w, h) * 0.025f));
-        Color top = style == "dialog" ? Color::rgb(0xFFF4DA) : Color::rgb(0xF6E2B4);
-        Color bottom = style == "dialog" ? Color::rgb(0xF0D9A8) : Color::rgb(0xE2C286);
-        c.fill(roundedRect(paper, radius * 0.7f), verticalGradient(paper.y, paper.y + paper.h, top, bottom));
-        c.grain(roundedRect(paper, radius * 0.7f), uint32_t(w * 7 + h), 0.04f);
-        c.fill(outline(roundedRect(paper.inset(5), radius * 0.5f), 1.2f), Color::rgb(0xB98A4E, 150));
-        if (style == "settlement") {
-            // Sunken wells where the settlement places its parts: the stock at the top left, the
-            // other players at the top right, the winner and the fan list on the left, the weaves in
-            // the middle and the tun column on the right.
-            const Rect wells[] = {{0.01f, 0.055f, 0.38f, 0.2f},
-                                  {0.43f, 0.01f, 0.56f, 0.19f},
-                                  {0.01f, 0.28f, 0.41f, 0.6f},
-                                  {0.43f, 0.3f, 0.35f, 0.4f},
-                                  {0.79f, 0.33f, 0.2f, 0.5f}};
-            for (const Rect& f : wells) {
-                Rect well{paper.x + paper.w * f.x, paper.y + paper.h * f.y, paper.w * f.w, paper.h * f.h};
-                c.fill(roundedRect(well, 10), Color::rgb(0x8A5A2A, 38));
-                c.fill(outline(roundedRect(well, 10), 1.2f), Color::rgb(0xB98A4E, 150));
-            }
-        }
-        c.fill(outline(roundedRect(frame, radius), 1.5f), Color::rgb(0xF2C46A));
-        // Gilded corner studs.
-        for (Point p : {Point{frame.x + 8, frame.y + 8}, Point{frame.x + frame.w - 8, frame.y + 8},
-                        Point{frame.x + 8, frame.y + frame.h - 8}, Point{frame.x + frame.w - 8, frame.y + frame.h - 8}})
-            c.fill(circle(p, 3.2f), radialGradient({p.x - 1, p.y - 1}, 4, Color::rgb(0xFFF3B0), Color::rgb(0xC88A1E)));
-    } else if (style == "dark" || style == "glass") {
-        Color fill = style == "dark" ? Color::rgb(0x1A0F08, 200) : Color::rgb(0x0B2B3A, 170);
-        c.fill(roundedRect(frame, radius), fill);
-        c.fill(outline(roundedRect(frame.inset(1), radius), 1.5f),
-               style == "dark" ? Color::rgb(0xD9A441, 220) : Color::rgb(0x7FD6F0, 200));
-    } else if (style == "option") {
-        // Stretched as nine slices: plain edges, the top band reserved for the title.
-        c.fill(roundedRect(frame, 4), Color::rgb(0x3A2414, 235));
-        c.fill(outline(roundedRect(frame.inset(1), 4), 2), Color::rgb(0xE8B649));
-        c.fill(roundedRect({frame.x + 2, frame.y + 2, frame.w - 4, 20}, 3), Color::rgb(0x6B3A1A, 235));
-    } else {
-        c.glow(roundedRect({frame.x + 1, frame.y + 3, frame.w - 2, frame.h - 2}, radius), Color::rgb(0, 120), 3);
-        c.fill(roundedRect(frame, radius),
-               verticalGradient(frame.y, frame.y + frame.h, Color::rgb(0x8A5530), Color::rgb(0x4E2A12)));
-        c.grain(roundedRect(frame, radius), uint32_t(w + h * 3), 0.08f);
-        c.fill(outline(roundedRect(frame.inset(3), radius * 0.8f), 1.2f), Color::rgb(0xE0A94A, 200));
-    }
-    if (!columns.empty()) {
-        std::vector<std::string> names = splitList(columns);
-        for (size_t i = 0; i < names.size(); ++i) {
-            float cx = frame.x + frame.w * (i + 0.5f) / names.size();
-            in.text().drawCentered(c, names[i], cx, frame.cy(),
-                                   captionStyle(int(frame.h * 0.45f), Color::rgb(0xFFE7B0), palette::ink),
-                                   frame.w / names.size() - 6);
-            if (i > 0)
-                c.fill(capsule({frame.x + frame.w * i / names.size(), frame.y + 6},
-                               {frame.x + frame.w * i / names.size(), frame.y + frame.h - 6}, 0.6f),
-                       Color::rgb(0xE0A94A, 160));
-        }
-    }
-    if (!title.empty()) drawTitleBand(in, c, frame, title, bandH);
 }
 
 void paintTitle(const RecipeInput& in, Canvas& c)
@@ -288,7 +183,8 @@ void paintField(const RecipeInput& in, Canvas& c)
     std::string label = in.text("text", "");
     Rect r = fullRect(c, 1.5f);
     float radius = r.h * 0.3f;
-    c.fill(roundedRect(r, radius), Color::rgb(0x6B4222));
+    // A gilt rim, so that the field stands out on the dark dialogs.
+    c.fill(roundedRect(r, radius), verticalGradient(r.y, r.y + r.h, Color::rgb(0xE8B860), Color::rgb(0x9A6424)));
     c.fill(roundedRect(r.inset(2), radius - 1),
            verticalGradient(r.y, r.y + r.h, Color::rgb(0x2B1A0E), Color::rgb(0x4A2E18)));
     c.fill(roundedRect({r.x + 3, r.y + 3, r.w - 6, 3}, 1.5f), Color::rgb(0, 90));
@@ -342,30 +238,33 @@ void paintHint(const RecipeInput& in, Canvas& c)
     in.text().drawCentered(c, caption, r.cx(), r.cy(), s, r.w - r.h);
 }
 
+// A speech bubble whose tail points at the speaker: down or up, its tip at tip= percent of the width.
 void paintBubble(const RecipeInput& in, Canvas& c)
 {
-    int seat = in.number("seat", 0, 2);
+    bool up = in.choice("tail", {"down", "up"}) == "up";
+    int tipPercent = in.number("tip", 5, 95);
     if (!in.error().empty()) return;
     float w = float(c.width()), h = float(c.height());
-    float tail = h * 0.22f;
-    Rect body{2, 2, w - 4, h - 4 - tail};
+    float tail = h * 0.22f, tipX = w * tipPercent / 100.0f;
+    Rect body{2, up ? 2 + tail : 2, w - 4, h - 4 - tail};
     Shape bubble = roundedRect(body, body.h * 0.35f);
-    // Right-hand players speak leftwards into the table, the others rightwards; the local player from below.
-    float tx = seat == 0 ? w * 0.78f : (seat == 2 ? w * 0.22f : w * 0.3f);
-    float tipX = seat == 0 ? w * 0.9f : (seat == 2 ? w * 0.1f : w * 0.2f);
-    Shape tip =
-        polygon({{tx - tail * 0.6f, body.y + body.h - 2}, {tx + tail * 0.6f, body.y + body.h - 2}, {tipX, h - 2}});
+    // The tail leaves the body a little inside the tip, so that it leans towards the speaker.
+    float root =
+        std::clamp(tipX + (tipX < w / 2 ? tail : -tail), body.x + body.h * 0.4f, body.x + body.w - body.h * 0.4f);
+    float edge = up ? body.y + 2 : body.y + body.h - 2;
+    Shape tip = polygon({{root - tail * 0.6f, edge}, {root + tail * 0.6f, edge}, {tipX, up ? 2.0f : h - 2}});
     Shape all = unite(bubble, tip);
     c.glow(all, Color::rgb(0, 80), 3);
     c.fill(all, verticalGradient(0, h, Color::rgb(0xFFFFFF), Color::rgb(0xF2E6C8)));
     c.fill(outline(all, 2), Color::rgb(0xB07A3A));
 }
 
+// The glowing frame round the chosen chi option; the cards must still read through it.
 void paintMarker(const RecipeInput&, Canvas& c)
 {
-    Rect r = fullRect(c, 2);
-    c.glow(roundedRect(r, 6), Color::rgb(0xFFE45C), 3, 0.6f);
-    c.fill(roundedRect(r, 6), verticalGradient(r.y, r.y + r.h, Color::rgb(0xFFF3A0, 40), Color::rgb(0xFFC020, 120)));
+    Rect r = fullRect(c, 3);
+    c.glow(outline(roundedRect(r, 6), 2), Color::rgb(0xFFE45C), 3, 0.8f);
+    c.fill(roundedRect(r, 6), verticalGradient(r.y, r.y + r.h, Color::rgb(0xFFF3A0, 20), Color::rgb(0xFFC020, 50)));
     c.fill(outline(roundedRect(r, 6), 2), Color::rgb(0xFFE45C));
 }
 
@@ -395,7 +294,6 @@ void addWidgetRecipes(std::map<std::string, Recipe>& into)
     into["button"] = paintButton;
     into["iconbutton"] = paintIconButton;
     into["radio"] = paintRadio;
-    into["panel"] = paintPanel;
     into["title"] = paintTitle;
     into["caption"] = paintCaption;
     into["field"] = paintField;

@@ -15,12 +15,14 @@
 #include "engine/MainThreadQueue.h"
 #include "engine/MixerAudioBackend.h"
 #include "engine/Scene.h"
+#include "engine/TextureCache.h"
 #include "engine/UserSettings.h"
 #include "host/desktop/BusyScene.h"
 #include "host/desktop/DeviceIdentity.h"
 #include "host/desktop/DrawingSurface.h"
 #include "host/desktop/MemoryUsage.h"
 #include "host/desktop/QuitSignal.h"
+#include "host/desktop/RunFigures.h"
 #include "host/desktop/TextureCensus.h"
 
 namespace desktop {
@@ -53,9 +55,11 @@ int DesktopHost::run()
         shutDown();
         return 1;
     }
+    if (m_options.measure) m_figures = std::make_unique<RunFigures>(m_out);
     launch();
     loop();
     if (m_options.benchScene) reportBenchMemory();
+    if (m_figures) m_figures->reportEnd(engine::TextureCache::instance().decodedBytes());
     shutDown();
     return 0;
 }
@@ -181,11 +185,14 @@ void DesktopHost::loop()
         const double realSeconds = m_pacer.beginFrame();
         // Offscreen frames are the game's own clock: screenshots of a run are repeatable.
         const double delta = m_options.offscreen ? director.getAnimationInterval() : realSeconds;
+        if (m_figures) m_figures->frameStarts();
         if (director.step(static_cast<float>(delta))) {
             m_pay.advance(delta);
             ++m_framesDrawn;
+            const unsigned paintedBefore = m_framesPainted;
             const bool last = m_frameLimit && m_framesDrawn >= *m_frameLimit;
             drawFrame(m_screenshotFolder && (last || m_framesDrawn % m_options.screenshotEvery == 0));
+            if (m_figures) m_figures->frameEnded(director.getRunningScene(), m_framesPainted != paintedBefore);
             if (last) break;
         }
         m_pacer.waitForNextFrame();
@@ -214,7 +221,9 @@ void DesktopHost::onHostEvent(HostEvent event)
             else
                 director.startAnimation();
             break;
+        case HostEvent::Exposed: m_frames.invalidate(); break;
         case HostEvent::Resized: {
+            m_frames.invalidate();
             m_surface->refreshSize();
             const engine::Size size = m_surface->windowSize();
             director.setFrameSize(size.width, size.height);
@@ -227,6 +236,7 @@ void DesktopHost::onHostEvent(HostEvent event)
 
 void DesktopHost::recoverSurface()
 {
+    m_frames.invalidate();
     std::string error;
     if (!m_surface->recreateRenderer(error)) {
         engine::log("host: the drawing surface is lost for good (%s); quitting", error.c_str());
@@ -244,12 +254,19 @@ void DesktopHost::recoverSurface()
 void DesktopHost::drawFrame(bool withScreenshot)
 {
     engine::Renderer& renderer = m_census ? static_cast<engine::Renderer&>(*m_census) : m_surface->renderer();
-    renderer.beginFrame(engine::Color4B(0, 0, 0, 255));
-    if (engine::Scene* scene = engine::Director::instance().getRunningScene()) scene->visit(renderer);
-    m_pay.draw(renderer);
+    // After a window's present its back buffer is undefined: its screenshot needs the frame
+    // drawn anew. Offscreen, an unchanged frame is still there to be saved.
+    if (withScreenshot && !m_options.offscreen) m_frames.invalidate();
+    const bool drawn = m_frames.draw(renderer, [this](engine::Renderer& frame) {
+        frame.beginFrame(engine::Color4B(0, 0, 0, 255));
+        if (engine::Scene* scene = engine::Director::instance().getRunningScene()) scene->visit(frame);
+        m_pay.draw(frame);
+    });
+    if (drawn) ++m_framesPainted;
     // Read before the frame is shown: after a window's present its back buffer is undefined.
     if (withScreenshot) takeScreenshot();
-    renderer.endFrame();
+    // An unchanged frame is not presented again: the window still shows it.
+    if (drawn) renderer.endFrame();
 }
 
 std::string DesktopHost::screenshotPath(unsigned frame) const

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/DrawList.h"
 #include "host/desktop/EmbeddedServers.h"
 #include "host/desktop/EventPump.h"
 #include "host/desktop/FramePacer.h"
@@ -20,6 +21,7 @@
 namespace desktop {
 
 class DrawingSurface;
+class RunFigures;
 class TextureCensus;
 
 class DesktopHost {
@@ -37,7 +39,10 @@ public:
     int run();
 
     const std::vector<std::string>& screenshotsWritten() const { return m_screenshots; }
+    // Frames run (stepped), and of those the ones that had to be painted because the screen
+    // changed.
     unsigned framesDrawn() const { return m_framesDrawn; }
+    unsigned framesPainted() const { return m_framesPainted; }
     const std::string& dataFolder() const { return m_dataFolder; }
     const std::string& deviceId() const { return m_deviceId; }
     PayDisplay& payDisplay() { return m_pay; }
@@ -70,10 +75,13 @@ private:
     std::unique_ptr<DrawingSurface> m_surface;
     std::unique_ptr<EventPump> m_pump;
     std::unique_ptr<TextureCensus> m_census;
+    std::unique_ptr<RunFigures> m_figures;
     FramePacer m_pacer;
+    engine::FrameDrawer m_frames;
     std::optional<std::size_t> m_memoryBeforeScene;
     std::vector<std::string> m_screenshots;
     unsigned m_framesDrawn = 0;
+    unsigned m_framesPainted = 0;
     bool m_quit = false;
 };
 

@@ -5,8 +5,10 @@
 #include <random>
 #include <sstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
 
 namespace desktop {
@@ -27,7 +29,7 @@ bool writeAtomically(const std::string& path, const std::string& text)
     const std::string temporary = path + ".tmp-" + std::to_string(::getpid());
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
+        if (!out || ::chmod(temporary.c_str(), S_IRUSR | S_IWUSR) != 0) return false;
         out << text << '\n';
         out.flush();
         if (!out) {
@@ -52,6 +54,17 @@ bool DeviceIdentity::isWellFormed(const std::string& id)
     return true;
 }
 
+std::string DeviceIdentity::normalised(const std::string& text)
+{
+    static const char kBlanks[] = " \t\r\n\v\f";
+    const std::size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string::npos) return {};
+    std::string id = text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+    for (char& c : id)
+        if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
+    return id;
+}
+
 std::string DeviceIdentity::generate()
 {
     std::random_device source;
@@ -70,9 +83,20 @@ std::string DeviceIdentity::loadOrCreate(const std::string& dataFolder)
     const std::string path = joinPath(dataFolder, kFileName);
     {
         std::ifstream in(path, std::ios::binary);
-        std::string stored;
-        if (in && std::getline(in, stored) && isWellFormed(stored)) return stored;
-        if (in.is_open()) engine::log("device id: %s holds no valid id, making a new one", path.c_str());
+        if (in.is_open()) {
+            std::string firstLine;
+            std::getline(in, firstLine);
+            const std::string id = normalised(firstLine);
+            if (isWellFormed(id)) return id;
+            const std::string aside = engine::FileUtils::asidePath(path);
+            if (std::rename(path.c_str(), aside.c_str()) != 0) {
+                // Replacing it would lose the device's only proof; this run goes without.
+                engine::log("device id: %s holds no valid id and cannot be kept aside; using a new id for this run",
+                            path.c_str());
+                return generate();
+            }
+            engine::log("device id: %s holds no valid id; kept as %s, making a new one", path.c_str(), aside.c_str());
+        }
     }
     std::string id = generate();
     if (!writeAtomically(path, id))

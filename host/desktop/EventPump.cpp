@@ -100,11 +100,16 @@ void EventPump::handleKey(const SDL_Event& event)
 HostEvent EventPump::handleWindow(const SDL_Event& event)
 {
     switch (event.window.event) {
+        // Only a window out of sight is the background: a player who clicks another window
+        // while waiting for a turn still watches the table.
         case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_FOCUS_LOST: return enterBackground();
+        case SDL_WINDOWEVENT_HIDDEN: return enterBackground();
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_FOCUS_GAINED: return enterForeground();
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN: return enterForeground();
+        case SDL_WINDOWEVENT_FOCUS_LOST: cancelFinger(); return HostEvent::None;
         case SDL_WINDOWEVENT_SIZE_CHANGED: return HostEvent::Resized;
+        case SDL_WINDOWEVENT_EXPOSED: return HostEvent::Exposed;
         case SDL_WINDOWEVENT_CLOSE: return HostEvent::Quit;
         default: return HostEvent::None;
     }
@@ -112,14 +117,19 @@ HostEvent EventPump::handleWindow(const SDL_Event& event)
 
 HostEvent EventPump::enterBackground()
 {
-    // Minimising also takes the focus: the application hears of it once.
+    // A minimised window is hidden too: the application hears of it once.
     if (m_inBackground) return HostEvent::None;
     m_inBackground = true;
-    if (m_fingerDown) {
-        m_director.getTouchDispatcher().cancelAllTouches();
-        m_fingerDown = false;
-    }
+    cancelFinger();
     return HostEvent::EnteredBackground;
+}
+
+void EventPump::cancelFinger()
+{
+    // The release would happen where this window no longer hears it.
+    if (!m_fingerDown) return;
+    m_director.getTouchDispatcher().cancelAllTouches();
+    m_fingerDown = false;
 }
 
 HostEvent EventPump::enterForeground()

@@ -19,10 +19,11 @@ namespace desktop {
 enum class HostEvent {
     None,
     Quit,
-    EnteredBackground,  // minimised or focus lost
-    WillEnterForeground,  // back from either
+    EnteredBackground,  // minimised or hidden (a lost focus is not the background)
+    WillEnterForeground,  // shown again
     Resized,
     SurfaceLost,  // the renderer's targets or device were reset
+    Exposed,  // what the window showed was lost (uncovered, restored): draw it again
 };
 
 class EventPump {
@@ -48,6 +49,7 @@ private:
     HostEvent handleWindow(const SDL_Event& event);
     HostEvent enterBackground();
     HostEvent enterForeground();
+    void cancelFinger();
 
     engine::Director& m_director;
     engine::IMEDispatcher& m_ime;

@@ -118,6 +118,11 @@ std::vector<Flag> flags(bool& embeddedChosen)
              o.benchScene = true;
              return std::string();
          }},
+        {"--measure", false,
+         [](const std::string&, HostOptions& o) {
+             o.measure = true;
+             return std::string();
+         }},
         {"--help", false,
          [](const std::string&, HostOptions& o) {
              o.helpRequested = true;
@@ -237,6 +242,7 @@ std::string usageText(const std::string& programName)
         "  --channel TEXT          the distribution channel (env ZIPAI_CHANNEL)\n"
         "  --device-id TEXT        the device id (env ZIPAI_DEVICE_ID; else one made once and kept)\n"
         "  --bench-scene           show the rendering benchmark's busy scene instead of the game\n"
+        "  --measure               print start-up, frame time, idle and memory figures (benchmarks)\n"
         "  --help                  this text\n"
         "\n"
         "Mouse: one finger. Esc: the back key. Typing goes into the focused text field;\n"

@@ -41,6 +41,9 @@ struct HostOptions {
 
     // Show the rendering benchmark's busy scene instead of the game.
     bool benchScene = false;
+    // Print the run's figures for the benchmarks: when the first scene handed over, its longest
+    // frame, the idle cost after it, the peak memory over the texture bytes.
+    bool measure = false;
 
     bool helpRequested = false;
 };

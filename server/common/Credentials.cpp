@@ -6,6 +6,36 @@
 
 namespace zipai_server {
 
+static_assert(CredentialLimits{}.passes == crypto_pwhash_OPSLIMIT_INTERACTIVE);
+static_assert(CredentialLimits{}.memoryBytes == crypto_pwhash_MEMLIMIT_INTERACTIVE);
+static_assert(kLightestCredentialLimits.passes == crypto_pwhash_OPSLIMIT_MIN);
+static_assert(kLightestCredentialLimits.memoryBytes == crypto_pwhash_MEMLIMIT_MIN);
+
+namespace {
+
+constexpr char kHashPrefix[] = "$argon2";
+
+// Clients send lower-case digests, but a digest is a number: both cases mean the same one.
+std::string lowerCase(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+bool isHash(const std::string& stored) { return stored.compare(0, sizeof kHashPrefix - 1, kHashPrefix) == 0; }
+
+// Compares in time independent of where the texts differ.
+bool sameDigest(const std::string& stored, const std::string& offered)
+{
+    if (stored.size() != offered.size() || stored.empty()) return false;
+    const std::string a = lowerCase(stored);
+    const std::string b = lowerCase(offered);
+    return sodium_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+}  // namespace
+
 std::string digestOf(const std::string& password)
 {
     char text[CMD5Encrypt::DIGEST_TEXT_SIZE] = {};
@@ -21,17 +51,30 @@ bool isDigestText(const std::string& text)
     return true;
 }
 
-bool sameDigest(const std::string& stored, const std::string& offered)
+std::string hashCredential(const std::string& digest, const CredentialLimits& limits)
 {
-    if (stored.size() != offered.size() || stored.empty()) return false;
-    unsigned char difference = 0;
-    for (size_t i = 0; i < stored.size(); ++i) {
-        char a = stored[i], b = offered[i];
-        if (a >= 'A' && a <= 'F') a = static_cast<char>(a - 'A' + 'a');
-        if (b >= 'A' && b <= 'F') b = static_cast<char>(b - 'A' + 'a');
-        difference |= static_cast<unsigned char>(a ^ b);
+    if (sodium_init() < 0 || !isDigestText(digest)) return {};
+    const std::string normal = lowerCase(digest);
+    char hash[crypto_pwhash_STRBYTES] = {};
+    if (crypto_pwhash_str(hash, normal.data(), normal.size(), limits.passes, limits.memoryBytes) != 0) return {};
+    return hash;
+}
+
+CredentialCheck checkCredential(const std::string& stored, const std::string& offeredDigest,
+                                const CredentialLimits& limits)
+{
+    CredentialCheck check;
+    if (!isDigestText(offeredDigest) || sodium_init() < 0) return check;
+    if (!isHash(stored)) {
+        check.matches = isDigestText(stored) && sameDigest(stored, offeredDigest);
+        check.needsRehash = check.matches;
+        return check;
     }
-    return difference == 0;
+    const std::string normal = lowerCase(offeredDigest);
+    check.matches = crypto_pwhash_str_verify(stored.c_str(), normal.data(), normal.size()) == 0;
+    check.needsRehash =
+        check.matches && crypto_pwhash_str_needs_rehash(stored.c_str(), limits.passes, limits.memoryBytes) != 0;
+    return check;
 }
 
 std::string randomPassword()

@@ -23,4 +23,11 @@ std::string convert(const char* from, const char* to, const std::string& text)
 std::string utf8ToGb(const std::string& utf8) { return convert("utf-8", "gb2312", utf8); }
 std::string gbToUtf8(const std::string& gb) { return convert("gb2312", "utf-8", gb); }
 
+std::optional<std::string> exactGbToUtf8(const std::string& gb)
+{
+    std::string utf8 = gbToUtf8(gb);
+    if (utf8ToGb(utf8) != gb) return std::nullopt;
+    return utf8;
+}
+
 }  // namespace zipai_server

@@ -56,9 +56,49 @@ struct LoopLimits {
     std::chrono::milliseconds loginDeadline{30000};
 };
 
+// What one password hash costs. The defaults are libsodium's interactive limits (2 passes over
+// 64 MiB, about 60 ms on one core here); tests lower them so that hundreds of logins stay quick.
+struct CredentialLimits {
+    unsigned long long passes = 2;
+    size_t memoryBytes = size_t{64} << 20;
+};
+
+// The cheapest hash the library accepts, for tests.
+constexpr CredentialLimits kLightestCredentialLimits{1, 8192};
+
+// How password guessing is slowed down (see LoginThrottle).
+struct LoginLimits {
+    int failuresPerConnection = 3;  // then the connection is closed
+    int failuresBeforeBackOff = 5;  // per account
+    std::chrono::milliseconds firstBackOff{1000};  // doubles with every further failure
+    std::chrono::milliseconds longestBackOff{5 * 60 * 1000};
+    std::chrono::milliseconds forgetAfter{15 * 60 * 1000};  // no failure for this long: counting starts over
+    // A login refused unchecked is answered this late, so a guesser's connections are tied up
+    // instead of cycling as fast as the loop can answer.
+    std::chrono::milliseconds refusalDelay{1000};
+    size_t trackedAccounts = 100000;
+    // Wrong logins are logged one by one up to this many per interval, then summed up.
+    size_t loggedPerInterval = 5;
+    std::chrono::milliseconds logInterval{10000};
+};
+
+struct AccountRules {
+    CredentialLimits credentials;
+    size_t hashThreads = 1;  // per server
+    size_t hashQueue = 64;  // hashes waiting beyond this are refused as "busy"
+    LoginLimits logins;
+    // Every new account comes with free gold, so their creation is limited.
+    size_t accountsPerDevicePerDay = 5;
+    size_t registrationsPerAddressPerHour = 20;
+    // Requests that carry only a user id (phone binding, the exchange history) are answered for
+    // a peer address that proved the account's password within this time.
+    std::chrono::seconds signInLasts{24 * 60 * 60};
+};
+
 struct ServerConfig {
     Economy economy;
     TableTiming timing;
+    AccountRules accounts;
     uint64_t seed = 0;  // 0: seeded from the clock
     std::string noticeText = "欢迎来到字牌世界，祝您游戏愉快！";
     std::string configText = "字牌";

@@ -6,6 +6,7 @@
 #include "protocol/RoomProtocol.h"
 #include "server/common/Credentials.h"
 #include "server/common/GbText.h"
+#include "server/common/UserRecord.h"
 
 namespace zipai_server {
 
@@ -16,6 +17,7 @@ namespace {
 constexpr uint32_t kFirstBotId = 3000000000u;
 constexpr int32_t kBotGold = 1000000;
 constexpr int32_t kLoginRefused = 1;
+const char* const kStorageError = "数据保存失败，请稍后再试";
 const char* const kBotNames[] = {"张三丰", "李逍遥", "赵灵儿", "王小虎", "林月如", "周伯通", "黄蓉儿", "郭小靖"};
 
 int64_t today() { return static_cast<int64_t>(std::time(nullptr) / 86400); }
@@ -37,6 +39,7 @@ struct GameServer::RoomUser {
     uint16_t chair = INVALID_CHAIR;
     uint8_t status = US_FREE;
     bool ready = false;
+    bool stakeHeld = false;  // in the store, until the hand is recorded
 
     bool seated() const { return tableId != INVALID_TABLE; }
 };
@@ -68,13 +71,15 @@ struct GameServer::GameTable : TableHost {
 
 class GameServer::Session : public ConnectionHandler {
 public:
-    Session(GameServer& server, ConnectionId id) : m_server(server), m_id(id) {}
+    Session(GameServer& server, ConnectionId id) : m_server(server), m_id(id) { server.m_sessions[id] = this; }
+    ~Session() override { m_server.m_sessions.erase(m_id); }
 
     void onPacket(const Packet& packet) override
     {
         if (packet.main == MDM_GR_LOGON && packet.sub == SUB_GR_LOGON_USERID) {
-            m_server.onLogin(m_id, *this, packet.payload);
-            return;
+            if (loginAsked) return m_server.m_loop.close(m_id, "refused: a second login on one connection");
+            loginAsked = true;
+            return m_server.onLogin(*this, packet.payload);
         }
         RoomUser* user = userId ? m_server.user(userId) : nullptr;
         if (!user || user->connection != m_id) {
@@ -94,7 +99,10 @@ public:
         if (userId) m_server.onDisconnect(userId, m_id);
     }
 
-    uint32_t userId = 0;
+    ConnectionId id() const { return m_id; }
+
+    bool loginAsked = false;
+    uint32_t userId = 0;  // once logged in
 
 private:
     GameServer& m_server;
@@ -102,7 +110,12 @@ private:
 };
 
 GameServer::GameServer(EventLoop& loop, AccountStore& store, const ServerConfig& config, BotStyle botStyle)
-    : m_loop(loop), m_store(store), m_config(config), m_botStyle(botStyle), m_rng(config.seed)
+    : m_loop(loop),
+      m_store(store),
+      m_config(config),
+      m_botStyle(botStyle),
+      m_rng(config.seed),
+      m_gate(loop, store, config.accounts, "game")
 {
 }
 
@@ -110,7 +123,15 @@ GameServer::~GameServer() = default;
 
 uint16_t GameServer::listen(uint16_t port)
 {
+    // No hand survives the server that played it: stakes held by an earlier run are free.
+    m_store.releaseStakes();
     return m_loop.listen(port, "game", [this](ConnectionId id) { return std::make_unique<Session>(*this, id); });
+}
+
+GameServer::Session* GameServer::session(ConnectionId id)
+{
+    auto found = m_sessions.find(id);
+    return found == m_sessions.end() ? nullptr : found->second;
 }
 
 GameServer::RoomUser* GameServer::user(uint32_t userId)
@@ -145,20 +166,54 @@ void GameServer::refreshFromStore(RoomUser& user)
     user.gamesWon = account->gamesWon;
 }
 
-void GameServer::onLogin(ConnectionId connection, Session& session, const std::vector<uint8_t>& payload)
+void GameServer::releaseStake(RoomUser& user)
 {
+    if (user.stakeHeld && m_store.releaseStake(user.userId)) user.stakeHeld = false;
+}
+
+void GameServer::onLogin(Session& session, const std::vector<uint8_t>& payload)
+{
+    const ConnectionId connection = session.id();
     CMD_GR_LogonUserID request;
     if (!CMD_GR_LogonUserID::decode(payload.data(), payload.size(), request)) {
         m_loop.close(connection, "refused: login of " + std::to_string(payload.size()) + " bytes");
         return;
     }
-    auto account = m_store.findById(request.dwUserID);
-    if (!account || !sameDigest(account->digest, request.szPassword)) {
+    auto refuse = [this, connection](const std::string& text, const std::string& why) {
         CMD_GR_LogonError error;
         error.lErrorCode = kLoginRefused;
-        error.szErrorDescribe = utf8ToGb("帐号或密码错误，请重新登录");
+        error.szErrorDescribe = utf8ToGb(text);
         m_loop.send(connection, MDM_GR_LOGON, SUB_GR_LOGON_ERROR, error.encode());
-        m_loop.log("game login refused for user " + std::to_string(request.dwUserID));
+        m_loop.close(connection, "refused: " + why);
+    };
+    auto account = m_store.findById(request.dwUserID);
+    if (account.failed()) return refuse(kStorageError, "the account cannot be read");
+    const uint32_t userId = request.dwUserID;
+    auto then = [this, connection, userId, refuse](SignInGate::Verdict verdict) {
+        Session* session = this->session(connection);
+        if (!session) return;
+        switch (verdict) {
+            case SignInGate::Verdict::Proven: return loggedIn(*session, userId);
+            case SignInGate::Verdict::Wrong:
+                return refuse("帐号或密码错误，请重新登录", "wrong login for user " + std::to_string(userId));
+            case SignInGate::Verdict::TooManyTries:
+                return refuse("尝试次数过多，请稍后再试", "too many wrong logins for user " + std::to_string(userId));
+            case SignInGate::Verdict::Busy: return refuse("服务器繁忙，请稍后再试", "busy");
+        }
+    };
+    const std::string address = m_loop.peerAddress(connection);
+    if (account)
+        m_gate.check(*account, request.szPassword, address, then);
+    else
+        m_gate.checkUnknown("user " + std::to_string(userId), address, then);
+}
+
+void GameServer::loggedIn(Session& session, uint32_t userId)
+{
+    const ConnectionId connection = session.id();
+    auto account = m_store.findById(userId);
+    if (!account) {
+        m_loop.close(connection, "refused: the account cannot be read");
         return;
     }
     auto& slot = m_users[account->userId];
@@ -176,6 +231,12 @@ void GameServer::onLogin(ConnectionId connection, Session& session, const std::v
     session.userId = user.userId;
     m_loop.markAuthenticated(connection);
     refreshFromStore(user);
+    // A stake left by a hand that could not be recorded is freed once nothing is at stake.
+    const bool playing = user.seated() && m_tables.at(user.tableId)->table.isPlaying();
+    if (account->heldGold > 0 && !playing) {
+        user.stakeHeld = true;
+        releaseStake(user);
+    }
 
     send(user, MDM_GR_LOGON, SUB_GR_LOGON_SUCCESS, {});
     sendUserCome(user, user);
@@ -387,14 +448,29 @@ void GameServer::markReady(RoomUser& user)
 void GameServer::startHand(GameTable& table)
 {
     RoomUser* human = nullptr;
+    for (uint32_t id : table.users)
+        if (!user(id)->bot) human = user(id);
+    if (!human) return;
+    // The hand is played for the gold in the store, held until the hand is recorded; a hand
+    // whose stake cannot be held could not be recorded either, so it does not start.
+    auto stake = m_store.holdStake(human->userId);
+    if (!stake) {
+        m_loop.log("table " + std::to_string(table.id) + ": no hand for user " + std::to_string(human->userId) +
+                   ", the stake cannot be held");
+        human->ready = false;
+        human->status = US_SIT;
+        sendStatus(*human, *human);
+        sendSystemMessage(*human, SMT_INFO, "数据保存失败，暂时无法开始牌局，请稍后再试");
+        return;
+    }
+    human->gold = *stake;
+    human->stakeHeld = true;
     for (uint16_t chair = 0; chair < kChairs; ++chair) {
         RoomUser& seated = *user(table.users[chair]);
-        if (!seated.bot) human = &seated;
         table.table.setGold(chair, seated.gold);
         seated.status = US_PLAY;
         if (!seated.bot) seated.ready = false;
     }
-    if (!human) return;
     for (uint32_t id : table.users) sendStatus(*human, *user(id));
     if (m_preparedDeck) {
         table.table.setPreparedDeck(*m_preparedDeck);
@@ -408,7 +484,8 @@ void GameServer::settle(GameTable& table, const HandSummary& summary)
     ++m_handsPlayed;
     const Economy& economy = m_config.economy;
     RoomUser* human = nullptr;
-    std::optional<AccountStore::HandOutcome> outcome;
+    CMD_S_GameEnd end = summary.end;
+    StoreResult<HandOutcome> outcome = StoreResult<HandOutcome>::refusal();
     for (uint16_t chair = 0; chair < kChairs; ++chair) {
         RoomUser& seated = *user(table.users[chair]);
         if (seated.bot) {
@@ -418,15 +495,29 @@ void GameServer::settle(GameTable& table, const HandSummary& summary)
         }
         human = &seated;
         const int oldLevel = levelOfGold(economy, seated.gold);
-        outcome = m_store.recordHand(seated.userId, summary.goldDelta[chair], summary.couponDelta[chair],
-                                     summary.winner == chair, economy.gamesPerGiftBox);
+        HandRecord record;
+        record.goldDelta = summary.goldDelta[chair];
+        record.couponDelta = summary.couponDelta[chair];
+        record.won = summary.winner == chair;
+        record.gamesPerBox = economy.gamesPerGiftBox;
+        record.handsPerTask = economy.handsPerTask;
+        record.taskRewardGold = economy.taskRewardGold;
+        outcome = m_store.recordHand(seated.userId, record);
+        // The player is told what really moved: nothing when the hand could not be recorded.
+        end.lGameScore[chair] = outcome ? outcome->goldMoved : 0;
         if (outcome) {
+            seated.stakeHeld = false;
             seated.gold = outcome->balance.gold;
             seated.coupons = outcome->balance.coupons;
             seated.gamesPlayed = outcome->gamesPlayed;
             if (summary.winner == chair) ++seated.gamesWon;
+        } else {
+            m_loop.log("table " + std::to_string(table.id) + ": the hand of user " + std::to_string(seated.userId) +
+                       " could not be recorded");
+            releaseStake(seated);
         }
-        const int newLevel = levelOfGold(economy, seated.gold);
+        const int newLevel =
+            levelOfGold(economy, outcome ? outcome->balance.gold - outcome->taskRewardPaid : seated.gold);
         if (newLevel != oldLevel) {
             CMD_S_CellScore notice;
             notice.wKind = newLevel > oldLevel ? CELL_KIND_LEVEL_UP : CELL_KIND_LEVEL_DOWN;
@@ -435,12 +526,12 @@ void GameServer::settle(GameTable& table, const HandSummary& summary)
             send(seated, MDM_GF_GAME, SUB_S_CELL_SCORE, notice.encode());
         }
     }
-    const std::vector<uint8_t> end = summary.end.encode();
-    for (uint16_t chair = 0; chair < kChairs; ++chair) table.sendToChair(chair, SUB_S_GAME_END, end);
+    const std::vector<uint8_t> endPayload = end.encode();
+    for (uint16_t chair = 0; chair < kChairs; ++chair) table.sendToChair(chair, SUB_S_GAME_END, endPayload);
     m_loop.log("table " + std::to_string(table.id) + " hand over: winner " +
                (summary.winner < 0 ? std::string("none") : "chair " + std::to_string(summary.winner)) + ", scores " +
-               std::to_string(summary.end.lGameScore[0]) + " " + std::to_string(summary.end.lGameScore[1]) + " " +
-               std::to_string(summary.end.lGameScore[2]));
+               std::to_string(end.lGameScore[0]) + " " + std::to_string(end.lGameScore[1]) + " " +
+               std::to_string(end.lGameScore[2]));
     if (!human) return;
 
     for (uint32_t id : table.users) {
@@ -453,6 +544,7 @@ void GameServer::settle(GameTable& table, const HandSummary& summary)
         m_loop.schedule(std::chrono::milliseconds(0), [this, tableId] { dissolve(tableId); });
         return;
     }
+    if (!outcome) sendSystemMessage(*human, SMT_INFO, "数据保存失败，本局结果未能记录，金币没有变动");
     for (uint32_t id : table.users) {
         sendStatus(*human, *user(id));
         sendScore(*human, *user(id));
@@ -461,19 +553,15 @@ void GameServer::settle(GameTable& table, const HandSummary& summary)
     if (outcome && outcome->giftBoxWon)
         send(*human, MDM_GR_USER, SUB_GR_GIFT_BOX_WON,
              CMD_GR_GiftBoxWon{static_cast<uint32_t>(outcome->giftBoxes)}.encode());
-    if (outcome && economy.handsPerTask > 0 && outcome->gamesPlayed % economy.handsPerTask == 0) {
-        if (auto balance = m_store.adjustBalance(human->userId, economy.taskRewardGold, 0)) {
-            human->gold = balance->gold;
-            CMD_S_Task task;
-            task.dwValueA = static_cast<uint32_t>(economy.taskRewardGold);
-            task.dwValueB = static_cast<uint32_t>(outcome->gamesPlayed);
-            task.dwKind = CMD_S_Task::kReward;
-            task.szText = utf8ToGb("牌局任务完成");
-            send(*human, MDM_GF_GAME, SUB_S_TASK, task.encode());
-            sendSystemMessage(*human, SMT_TASK_COMPLETE,
-                              "恭喜完成牌局任务，奖励" + std::to_string(economy.taskRewardGold) + "金币");
-            sendScore(*human, *human);
-        }
+    if (outcome && outcome->taskRewardPaid > 0) {
+        CMD_S_Task task;
+        task.dwValueA = static_cast<uint32_t>(outcome->taskRewardPaid);
+        task.dwValueB = static_cast<uint32_t>(outcome->gamesPlayed);
+        task.dwKind = CMD_S_Task::kReward;
+        task.szText = utf8ToGb("牌局任务完成");
+        send(*human, MDM_GF_GAME, SUB_S_TASK, task.encode());
+        sendSystemMessage(*human, SMT_TASK_COMPLETE,
+                          "恭喜完成牌局任务，奖励" + std::to_string(outcome->taskRewardPaid) + "金币");
     }
 }
 
@@ -484,6 +572,7 @@ void GameServer::dissolve(uint16_t tableId)
     for (uint32_t id : found->second->users) {
         RoomUser* seated = user(id);
         if (!seated) continue;
+        releaseStake(*seated);
         if (seated->bot || !seated->connection) {
             m_users.erase(id);
             continue;
@@ -499,33 +588,41 @@ void GameServer::dissolve(uint16_t tableId)
 
 void GameServer::openGiftBox(RoomUser& user)
 {
-    if (!m_store.takeGiftBox(user.userId)) {
-        CMD_GR_OpenGiftBoxFail fail;
-        fail.szMessage = utf8ToGb("没有可以打开的宝箱");
-        return send(user, MDM_GR_USER, SUB_GR_OPEN_GIFT_BOX_FAIL, fail.encode());
-    }
+    auto fail = [&](const std::string& text) {
+        CMD_GR_OpenGiftBoxFail message;
+        message.szMessage = utf8ToGb(text);
+        send(user, MDM_GR_USER, SUB_GR_OPEN_GIFT_BOX_FAIL, message.encode());
+    };
+    auto account = m_store.findById(user.userId);
+    if (!account) return fail(kStorageError);
+    if (account->giftBoxes <= 0) return fail("没有可以打开的宝箱");
     static const uint32_t kCoupons[] = {10, 20, 50};
     static const uint8_t kMultipliers[] = {1, 1, 2, 4, 10};
-    CMD_GR_OpenGiftBoxOk reward;
+    CMD_GR_OpenGiftBoxOk message;
+    GiftReward reward;
     uint64_t roll = m_rng() % 10;
     if (roll < 5) {
-        reward.dwRewardType = GIFT_REWARD_COUPON;
-        reward.dwMoneyNum = kCoupons[m_rng() % 3];
-        reward.cbPow = 1;
-        m_store.adjustBalance(user.userId, 0, static_cast<int32_t>(reward.dwMoneyNum));
+        message.dwRewardType = GIFT_REWARD_COUPON;
+        message.cbPow = 1;
+        reward.kind = GiftReward::Kind::Coupons;
+        reward.amount = static_cast<int32_t>(kCoupons[m_rng() % 3]);
     } else if (roll < 8) {
-        reward.dwRewardType = GIFT_REWARD_GOLD;
-        reward.cbPow = kMultipliers[m_rng() % 5];
-        reward.dwMoneyNum = static_cast<uint32_t>(100 * (1 + m_rng() % 5)) * reward.cbPow;
-        m_store.adjustBalance(user.userId, static_cast<int32_t>(reward.dwMoneyNum), 0);
+        message.dwRewardType = GIFT_REWARD_GOLD;
+        message.cbPow = kMultipliers[m_rng() % 5];
+        reward.kind = GiftReward::Kind::Gold;
+        reward.amount = static_cast<int32_t>(100 * (1 + m_rng() % 5)) * message.cbPow;
     } else {
-        reward.dwRewardType = GIFT_REWARD_FRAGMENT;
-        reward.dwDebrisIdx = static_cast<uint32_t>(m_rng() % 4);
-        reward.dwMoneyNum = 1;
-        m_store.addFragment(user.userId, reward.dwDebrisIdx, 1);
+        message.dwRewardType = GIFT_REWARD_FRAGMENT;
+        message.dwDebrisIdx = static_cast<uint32_t>(m_rng() % 4);
+        reward.kind = GiftReward::Kind::Fragment;
+        reward.fragment = message.dwDebrisIdx;
+        reward.amount = 1;
     }
+    auto opened = m_store.openGiftBox(user.userId, reward);
+    if (!opened) return fail(opened.failed() ? kStorageError : "没有可以打开的宝箱");
+    message.dwMoneyNum = static_cast<uint32_t>(opened->paid);
     refreshFromStore(user);
-    send(user, MDM_GR_USER, SUB_GR_OPEN_GIFT_BOX_OK, reward.encode());
+    send(user, MDM_GR_USER, SUB_GR_OPEN_GIFT_BOX_OK, message.encode());
     sendScore(user, user);
 }
 
@@ -560,16 +657,11 @@ void GameServer::relayExpression(RoomUser& sender, const std::vector<uint8_t>& p
 void GameServer::sendUserCome(const RoomUser& to, const RoomUser& about)
 {
     CMD_GR_UserCome come;
-    come.wFaceID = about.faceId;
-    come.dwUserID = about.userId;
-    come.cbGender = about.gender;
+    fillUserRecord(come, about);
     come.wTableID = about.tableId;
     come.wChairID = about.chair;
     come.cbUserStatus = about.status;
-    come.lGold = about.gold;
-    come.lCoupon = about.coupons;
     come.lGameCount = {about.gamesWon, about.gamesPlayed - about.gamesWon, 0, 0};
-    come.szName = utf8ToGb(about.name);
     send(to, MDM_GR_USER, SUB_GR_USER_COME, come.encode());
 }
 

@@ -7,16 +7,25 @@
 // Behaviour where the client leaves it open:
 //  - Every request must come in the size the client sends; anything else, and any request
 //    before a successful login, drops the connection.
+//  - A connection logs in once: a second login on it drops it (the client opens a fresh
+//    connection for every login), and so does a login refused. The password is checked
+//    through the sign-in gate (SignInGate.h), off the loop's thread.
 //  - A player who loses his connection during a hand stays seated; the table plays for him
 //    at bot speed until he logs in again, when he gets the play scene and what the table waits
 //    for from him. A player who is gone when a hand ends, or who leaves between hands, gives
 //    up his table.
 //  - A second login of a user already online replaces the first connection.
+//  - Each hand starts from the balance in the store, and holds it as the stake until the hand
+//    is recorded, so gold given away meanwhile cannot dodge a loss. A hand whose stake cannot
+//    be held is not started; a hand that cannot be recorded tells the player so, and his
+//    score in the game end is what really moved.
 //  - After each hand: level notices, the game end, every seated user's score, the fragment
-//    info (gift-box countdown), a won gift box, and every few hands a completed task.
+//    info (gift-box countdown), a won gift box, and every few hands a completed task (paid
+//    in the hand's own transaction).
 //  - An expression is relayed with the sender's real chair, whatever chair it names.
-//  - A gift box gives coupons, gold (possibly multiplied) or a phone-card fragment. Relief
-//    gold is granted once a day to a player below the first level threshold.
+//  - A gift box gives coupons, gold (possibly multiplied) or a phone-card fragment, taken and
+//    paid in one transaction. Relief gold is granted once a day to a player below the first
+//    level threshold.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -28,6 +37,7 @@
 #include <unordered_map>
 
 #include "server/common/ServerConfig.h"
+#include "server/common/SignInGate.h"
 #include "server/game/Table.h"
 #include "server/net/EventLoop.h"
 #include "server/store/AccountStore.h"
@@ -55,7 +65,9 @@ private:
     struct GameTable;
     friend class Session;
 
-    void onLogin(ConnectionId connection, Session& session, const std::vector<uint8_t>& payload);
+    void onLogin(Session& session, const std::vector<uint8_t>& payload);
+    void loggedIn(Session& session, uint32_t userId);
+    Session* session(ConnectionId id);
     void onUserRequest(RoomUser& user, uint16_t sub, const std::vector<uint8_t>& payload, ConnectionId connection);
     void onFrameRequest(RoomUser& user, uint16_t sub, const std::vector<uint8_t>& payload, ConnectionId connection);
     void onGameRequest(RoomUser& user, uint16_t sub, const std::vector<uint8_t>& payload, ConnectionId connection);
@@ -79,6 +91,7 @@ private:
     void sendFragments(const RoomUser& user);
     void sendSystemMessage(const RoomUser& user, uint16_t type, const std::string& utf8Text);
     void refreshFromStore(RoomUser& user);
+    void releaseStake(RoomUser& user);
     RoomUser* user(uint32_t userId);
 
     EventLoop& m_loop;
@@ -94,6 +107,8 @@ private:
     size_t m_handsPlayed = 0;
     std::atomic<uint32_t> m_online{0};
     std::optional<std::array<uint8_t, kDeckCards>> m_preparedDeck;
+    std::map<ConnectionId, Session*> m_sessions;
+    SignInGate m_gate;  // last: its answers stop before the rest is destroyed
 };
 
 }  // namespace zipai_server

@@ -16,6 +16,7 @@
 
 #include "protocol/ByteStream.h"
 #include "protocol/RoomProtocol.h"
+#include "server/common/RateLimitedLog.h"
 #include "server/wire/PeerCodec.h"
 
 namespace zipai_server {
@@ -33,7 +34,7 @@ constexpr int kEventsPerWait = 1024;
 // own, the database, logs and the standard streams. A second loop in the same process shares
 // the rest, and running out is handled when it happens.
 constexpr size_t kReservedDescriptors = 64;
-constexpr auto kRefusalLogInterval = std::chrono::minutes(1);
+constexpr std::chrono::milliseconds kRefusalLogInterval = std::chrono::minutes(1);
 constexpr auto kListenerRest = std::chrono::milliseconds(100);
 constexpr auto kLongestWait = std::chrono::milliseconds(500);
 // An output buffer that drains empty keeps at most this much memory for the next burst.
@@ -107,6 +108,12 @@ EventLoop::EventLoop(LoopLimits limits, Logger logger) : m_limits(limits), m_log
         ::close(m_epoll);
         m_epoll = -1;
     }
+    m_fullRefusals =
+        std::make_unique<RateLimitedLog>(*this, "connections refused, server full", 1, kRefusalLogInterval);
+    m_peerRefusals = std::make_unique<RateLimitedLog>(*this, "connections refused, too many from one address", 1,
+                                                      kRefusalLogInterval);
+    m_descriptorRefusals =
+        std::make_unique<RateLimitedLog>(*this, "connections refused, no descriptor left", 1, kRefusalLogInterval);
     m_connectionCap = std::min(m_limits.maxConnections, descriptorBudget());
     if (m_connectionCap < m_limits.maxConnections)
         log("connection cap lowered from " + std::to_string(m_limits.maxConnections) + " to " +
@@ -308,6 +315,12 @@ void EventLoop::forgetLoginWait(Connection& c)
     m_peers[c.peer].notLoggedIn.erase(c.inPeerLoginWait);
 }
 
+std::string EventLoop::peerAddress(ConnectionId id) const
+{
+    const Connection* c = find(id);
+    return c ? addressText(c->peer) : std::string();
+}
+
 bool EventLoop::send(ConnectionId id, uint16_t main, uint16_t sub, const std::vector<uint8_t>& payload)
 {
     Connection* c = find(id);
@@ -383,18 +396,6 @@ void EventLoop::flushDirty()
     }
 }
 
-void EventLoop::noteRefusal(RepeatedRefusal& refusal, const std::string& line)
-{
-    const Clock::time_point now = Clock::now();
-    if (refusal.everLogged && now - refusal.lastLogged < kRefusalLogInterval) {
-        ++refusal.unlogged;
-        return;
-    }
-    log(refusal.unlogged ? line + " (and " + std::to_string(refusal.unlogged) + " more since the last such line)"
-                         : line);
-    refusal = RepeatedRefusal{now, 0, true};
-}
-
 void EventLoop::evict(Connection& c)
 {
     ++m_evicted;
@@ -406,16 +407,15 @@ bool EventLoop::makeRoomFor(Listener& listener, uint32_t peerAddress)
     auto peer = m_peers.find(peerAddress);
     if (peer != m_peers.end() && peer->second.connections >= m_limits.maxConnectionsPerPeer) {
         if (peer->second.notLoggedIn.empty()) {
-            noteRefusal(m_peerRefusals,
-                        listener.name + ": refused a connection from " + addressText(peerAddress) +
-                            " (too many from one address)");
+            m_peerRefusals->line(listener.name + ": refused a connection from " + addressText(peerAddress) +
+                                 " (too many from one address)");
             return false;
         }
         evict(*peer->second.notLoggedIn.front());
     }
     if (m_connectionCount >= m_connectionCap) {
         if (m_notLoggedIn.empty()) {
-            noteRefusal(m_fullRefusals, listener.name + ": refused a connection (server full)");
+            m_fullRefusals->line(listener.name + ": refused a connection (server full)");
             return false;
         }
         evict(*m_notLoggedIn.front());
@@ -470,8 +470,8 @@ void EventLoop::admit(Listener& listener, int fd, const sockaddr_in& peer)
 
 bool EventLoop::refuseForLackOfDescriptors(Listener& listener, int error)
 {
-    noteRefusal(m_descriptorRefusals,
-                listener.name + ": cannot take a new connection (" + std::strerror(error) + "), refusing newcomers");
+    m_descriptorRefusals->line(listener.name + ": cannot take a new connection (" + std::strerror(error) +
+                               "), refusing newcomers");
     // The reserve descriptor is given up for a moment to take the newcomer off the backlog and
     // close it: it learns at once instead of hanging, and the listener does not stay ready,
     // which would spin the loop. With no reserve to give, the listener rests a moment.

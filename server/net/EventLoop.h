@@ -35,6 +35,8 @@ struct sockaddr_in;
 
 namespace zipai_server {
 
+class RateLimitedLog;
+
 using ConnectionId = uint64_t;
 using TimerId = uint64_t;
 using Clock = std::chrono::steady_clock;
@@ -80,6 +82,8 @@ public:
     bool isOpen(ConnectionId id) const;
     // The client has logged in: no login deadline any more, and never closed to make room.
     void markAuthenticated(ConnectionId id);
+    // The dotted IPv4 address the connection came from; empty for an unknown connection.
+    std::string peerAddress(ConnectionId id) const;
     TimerId schedule(std::chrono::milliseconds delay, std::function<void()> task);
     void cancel(TimerId id);
     void log(const std::string& line) const;
@@ -121,13 +125,6 @@ private:
         TimerId id = 0;  // 0: free
         std::function<void()> task;
     };
-    // Refusals of one kind, logged at the first and then summed up at most once a minute.
-    struct RepeatedRefusal {
-        Clock::time_point lastLogged{};
-        uint64_t unlogged = 0;
-        bool everLogged = false;
-    };
-
     Connection* find(ConnectionId id) const;
     void dispatch(uint64_t tag, uint32_t events);
     void acceptAll(Listener& listener);
@@ -136,7 +133,6 @@ private:
     void admit(Listener& listener, int fd, const sockaddr_in& peer);
     // True when a newcomer was taken off the backlog and closed.
     bool refuseForLackOfDescriptors(Listener& listener, int error);
-    void noteRefusal(RepeatedRefusal& refusal, const std::string& line);
     void resumeListeners(Clock::time_point now);
     void forgetLoginWait(Connection& connection);
     void readFrom(Connection& connection);
@@ -182,12 +178,14 @@ private:
     uint64_t m_turns = 0;
     uint64_t m_refused = 0;
     uint64_t m_evicted = 0;
-    RepeatedRefusal m_fullRefusals;
-    RepeatedRefusal m_peerRefusals;
-    RepeatedRefusal m_descriptorRefusals;
     std::atomic<bool> m_stopping{false};
     std::mutex m_postMutex;
     std::vector<std::function<void()>> m_posted;
+    // Refusals come by the thousand under attack: each kind is logged once a minute at most.
+    // Last, so that they go (cancelling their timers) while the loop is whole.
+    std::unique_ptr<RateLimitedLog> m_fullRefusals;
+    std::unique_ptr<RateLimitedLog> m_peerRefusals;
+    std::unique_ptr<RateLimitedLog> m_descriptorRefusals;
 };
 
 }  // namespace zipai_server

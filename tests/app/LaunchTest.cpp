@@ -18,6 +18,7 @@
 #include "engine/TextureCache.h"
 #include "entity/RoomFrame.h"
 #include "entity/UserItem.h"
+#include "msgDispatch/MsgDispatch.h"
 
 namespace {
 
@@ -99,6 +100,7 @@ TEST(LaunchTest, FirstSurfaceLaunchesTheGameAndLaterSurfacesOnlyAnnounceTheForeg
     application->applicationDidEnterBackground();
     EXPECT_FALSE(director.isAnimating());
     EXPECT_FALSE(director.stepFrame()) << "no frames in the background";
+    EXPECT_TRUE(manager->getMsgDispatch()->isInBackground()) << "the connection is kept alive by the clock";
     EXPECT_EQ(audio.callsOf("pauseBackgroundMusic").size(), 1u);
     EXPECT_EQ(audio.callsOf("pauseAllEffects").size(), 1u);
 
@@ -106,6 +108,7 @@ TEST(LaunchTest, FirstSurfaceLaunchesTheGameAndLaterSurfacesOnlyAnnounceTheForeg
     application->applicationWillEnterForeground();
     EXPECT_TRUE(director.isAnimating());
     EXPECT_FALSE(director.isPaused());
+    EXPECT_FALSE(manager->getMsgDispatch()->isInBackground());
     EXPECT_EQ(audio.callsOf("resumeBackgroundMusic").size(), 1u);
     EXPECT_EQ(audio.callsOf("resumeAllEffects").size(), 1u);
     EXPECT_TRUE(director.stepFrame());

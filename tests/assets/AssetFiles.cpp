@@ -46,6 +46,7 @@ std::vector<ListedPicture> readPictureList()
         std::string size = parts.at(2);
         p.width = std::stoi(size.substr(0, size.find('x')));
         p.height = std::stoi(size.substr(size.find('x') + 1));
+        p.recipe = parts.at(3);
         for (size_t i = 4; i < parts.size(); ++i) {
             size_t eq = parts[i].find('=');
             p.params[parts[i].substr(0, eq)] = parts[i].substr(eq + 1);

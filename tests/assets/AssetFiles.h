@@ -21,6 +21,7 @@ struct ListedPicture {
     std::string name;
     std::vector<std::string> destinations;  // sheet names, "file" or "file:DIR"
     int width = 0, height = 0;
+    std::string recipe;
     std::map<std::string, std::string> params;
 };
 

@@ -128,11 +128,25 @@ TEST_F(GeneratedSheets, SheetsDecodeAtTheirStatedSizeAndFramesLieInsideWithoutOv
     EXPECT_GT(rotated, 0) << "no rotated frame: the rotated path of the frame reader goes unexercised";
 }
 
+// Two readings of one picture agree: same size, same alpha, and the same colour wherever
+// something shows (fully transparent pixels carry no colour).
+void expectSamePicture(const Picture& fromSheet, const Picture& standalone)
+{
+    ASSERT_EQ(fromSheet.width, standalone.width);
+    ASSERT_EQ(fromSheet.height, standalone.height);
+    for (size_t i = 0; i < standalone.rgba.size(); i += 4) {
+        ASSERT_EQ(fromSheet.rgba[i + 3], standalone.rgba[i + 3]) << "alpha at pixel " << i / 4;
+        if (standalone.rgba[i + 3] == 0) continue;
+        for (size_t ch = 0; ch < 3; ++ch)
+            ASSERT_EQ(fromSheet.rgba[i + ch], standalone.rgba[i + ch]) << "pixel " << i / 4;
+    }
+}
+
 // A picture kept both in a sheet and as a PNG file must read back the same from either: this
-// checks the trim offsets and the turn of rotated frames against an untouched copy.
+// checks the trim offsets against an untouched copy (and the turn of any that lie rotated).
 TEST_F(GeneratedSheets, FramesReadBackLikeTheirStandaloneCopies)
 {
-    int compared = 0, rotatedCompared = 0;
+    int compared = 0;
     for (const ListedPicture& p : readPictureList()) {
         std::string file, sheetName;
         for (const std::string& d : p.destinations) {
@@ -147,20 +161,40 @@ TEST_F(GeneratedSheets, FramesReadBackLikeTheirStandaloneCopies)
         Picture standalone, fromSheet;
         ASSERT_TRUE(loadPicture(generatedFolder() / file, standalone));
         ASSERT_TRUE(framePicture(p.name, fromSheet));
-        ASSERT_EQ(fromSheet.width, standalone.width);
-        ASSERT_EQ(fromSheet.height, standalone.height);
-        // Fully transparent pixels carry no colour; compare colour only where something shows.
-        for (size_t i = 0; i < standalone.rgba.size(); i += 4) {
-            ASSERT_EQ(fromSheet.rgba[i + 3], standalone.rgba[i + 3]) << "alpha at pixel " << i / 4;
-            if (standalone.rgba[i + 3] == 0) continue;
-            for (size_t ch = 0; ch < 3; ++ch)
-                ASSERT_EQ(fromSheet.rgba[i + ch], standalone.rgba[i + ch]) << "pixel " << i / 4;
-        }
+        expectSamePicture(fromSheet, standalone);
         ++compared;
-        rotatedCompared += sheet(sheetName)->frames.at(p.name).rotated;
     }
     EXPECT_GE(compared, 7);
-    EXPECT_GE(rotatedCompared, 1);
+}
+
+// A frame turned in its sheet reads back like the untouched file of the same picture. A tall
+// picture packed first onto an empty sheet always lies turned, so this does not hang on how the
+// game's own sheets happen to pack.
+TEST(Generator, ATurnedFrameReadsBackLikeItsFile)
+{
+    TemporaryFolder work;
+    fs::path lists = work.path() / "lists", output = work.path() / "out";
+    fs::create_directories(lists);
+    {
+        std::ofstream pictures(lists / "pictures.txt");
+        for (const std::string& sheet : kSheets)
+            pictures << "dot_" << sheet << ".png " << sheet << " 8x8 particle kind=dot\n";
+        pictures << "tall.png bangdingshouji,file 30x120 card style=hand value=7 big=1\n";
+        std::ofstream(lists / "sounds.txt") << "";
+        std::ofstream(lists / "particles.txt") << "";
+    }
+    RunResult r = runGenerator(lists, output);
+    ASSERT_EQ(r.exitCode, 0) << r.errorOutput;
+    SheetDescription sheet;
+    std::string why;
+    ASSERT_TRUE(readSheet(output / "bangdingshouji.plist", sheet, why)) << why;
+    ASSERT_TRUE(sheet.frames.count("tall.png"));
+    const Frame& frame = sheet.frames.at("tall.png");
+    ASSERT_TRUE(frame.rotated);
+    Picture image, standalone;
+    ASSERT_TRUE(loadPicture(output / "bangdingshouji.png", image));
+    ASSERT_TRUE(loadPicture(output / "tall.png", standalone));
+    expectSamePicture(extractFrame(image, frame), standalone);
 }
 
 struct CardFamily {
@@ -320,6 +354,24 @@ TEST(GeneratedSounds, EverySoundIsAnAudiblePcmWav)
     }
 }
 
+// A word said at the table starts at once and leaves no silence behind it, spoken or synthesised.
+TEST(GeneratedSounds, VoicesCarryNoSilenceBeforeOrAfterTheWords)
+{
+    for (const auto& line : readListLines(listFolder() / "sounds.txt")) {
+        if (line.at(1) != "voice") continue;
+        SCOPED_TRACE(line[0]);
+        Wav wav;
+        std::string why;
+        ASSERT_TRUE(readWav(generatedFolder() / line[0], wav, why)) << why;
+        auto loud = [](int16_t s) { return std::abs(int(s)) > 900; };
+        auto first = std::find_if(wav.samples.begin(), wav.samples.end(), loud);
+        ASSERT_NE(first, wav.samples.end());
+        auto last = std::find_if(wav.samples.rbegin(), wav.samples.rend(), loud);
+        EXPECT_LE(first - wav.samples.begin(), wav.sampleRate / 20) << "silence before the word";
+        EXPECT_LE(last - wav.samples.rbegin(), wav.sampleRate * 3 / 20) << "silence after the word";
+    }
+}
+
 // The table's sounds the way the screens name them: each one must have its WAV.
 TEST(GeneratedSounds, EveryNameTheTablePlaysResolvesToAWav)
 {
@@ -399,6 +451,9 @@ TEST(Generator, RefusesABrokenListAndKeepsTheEarlierOutput)
         {"pictures.txt", "ok.png tov_gameRun 10x10 blank a=1 a=2", "repeated"},
         {"sounds.txt", "music/x.wav effect kind=nosuchsound", "unknown effect"},
         {"sounds.txt", "/etc/x.wav effect kind=click", "relative"},
+        {"sounds.txt", "music/x.wav voice text=碰 speaker=male rate=20", "rate="},
+        {"pictures.txt", "ok.png tov_gameRun 60x30 bubble tail=sideways tip=50", "tail="},
+        {"pictures.txt", "ok.png tov_gameRun 60x30 panel style=wood columns=a,b centres=10", "centres="},
         {"particles.txt", "particle/x.plist sparkle texture=missing.png", "not generated"},
         {"pictures.txt", "huge.png bangdingshouji 2048x2048 blank\nhuge2.png bangdingshouji 8x8 blank", "do not fit"},
     };

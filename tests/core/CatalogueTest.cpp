@@ -11,7 +11,7 @@
 #include "core/StoredSettings.h"
 #include "engine/NotificationCenter.h"
 #include "engine/UserSettings.h"
-#include "tests/engine/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ class StoredSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(engine::UserSettings::instance().open(folder.path())); }
 
-    enginetest::TempDir folder;
+    supporttest::TempDir folder;
 };
 
 TEST_F(StoredSettingsTest, MissingKeysReadAsTheirDefaults)

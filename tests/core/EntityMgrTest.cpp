@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/EntityFactory.h"
 #include "core/EntityMgr.h"
 #include "core/GBEvent.h"
 #include "engine/Log.h"
@@ -41,10 +42,23 @@ TEST(EntityMgrTest, StartsWithHostFactsEmptySoundOnAndAutoLoginOff)
     EXPECT_TRUE(manager->m_strVersion.empty());
 }
 
+TEST(EntityMgrTest, InitWithoutAFactoryCreatesNothing)
+{
+    EntityMgr* manager = EntityMgr::instance();
+    manager->clear();
+    manager->setEntityFactory(nullptr);
+    const BusCounts before = busCounts();
+    EXPECT_FALSE(manager->init());
+    EXPECT_EQ(manager->getLogin(), nullptr);
+    EXPECT_EQ(manager->getMsgDispatch(), nullptr);
+    EXPECT_TRUE(busCounts() == before);
+}
+
 TEST(EntityMgrTest, InitCreatesSubscribedEntitiesAndClearTakesThemDown)
 {
     EntityMgr* manager = EntityMgr::instance();
     manager->clear();
+    installEntityFactory();
     const BusCounts before = busCounts();
 
     ASSERT_TRUE(manager->init());

@@ -12,7 +12,7 @@ namespace {
 
 std::vector<uint8_t> wireEntry(uint16_t kind, uint16_t port, const char* address, uint32_t online)
 {
-    std::vector<uint8_t> bytes(tagGameServer::kWireSize, 0xA5);  // reserved bytes kept as sent
+    std::vector<uint8_t> bytes(tagGameServer::kSize, 0xA5);  // reserved bytes kept as sent
     bytes[2] = static_cast<uint8_t>(kind);
     bytes[3] = static_cast<uint8_t>(kind >> 8);
     bytes[8] = static_cast<uint8_t>(port);
@@ -30,16 +30,16 @@ TEST(GameServerTest, ReadsTheWireEntryAndWritesItBackUnchanged)
 {
     const std::vector<uint8_t> bytes = wireEntry(500, 9100, "127.0.0.1", 0x01020304);
     tagGameServer entry;
-    ASSERT_TRUE(entry.readFrom(bytes.data(), bytes.size()));
+    ASSERT_TRUE(tagGameServer::decode(bytes.data(), bytes.size(), entry));
     EXPECT_EQ(entry.wKindID, 500);
     EXPECT_EQ(entry.wServerPort, 9100);
     EXPECT_EQ(entry.dwServerAddr, htonl(INADDR_LOOPBACK)) << "usable as a socket address as it is";
     EXPECT_EQ(entry.dwOnLineCount, 0x01020304u);
 
-    EXPECT_EQ(entry.toBytes(), bytes);
+    EXPECT_EQ(entry.encode(), bytes);
 
     tagGameServer untouched;
-    EXPECT_FALSE(untouched.readFrom(bytes.data(), bytes.size() - 1));
+    EXPECT_FALSE(tagGameServer::decode(bytes.data(), bytes.size() - 1, untouched));
     EXPECT_EQ(untouched.wKindID, 0);
 }
 

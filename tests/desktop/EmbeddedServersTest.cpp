@@ -7,7 +7,7 @@
 
 #include "core/BuildSettings.h"
 #include "host/desktop/EmbeddedServers.h"
-#include "tests/engine/TempDir.h"
+#include "tests/support/TempDir.h"
 
 using desktop::EmbeddedServers;
 
@@ -30,7 +30,7 @@ bool acceptsConnections(std::uint16_t port)
 
 TEST(EmbeddedServersTest, StartOnLoopbackPointTheClientThereAndStopCleanly)
 {
-    enginetest::TempDir data;
+    supporttest::TempDir data;
     const std::string database = data.file(EmbeddedServers::kDatabaseFileName);
     EmbeddedServers servers;
     std::string error;
@@ -55,7 +55,7 @@ TEST(EmbeddedServersTest, StartOnLoopbackPointTheClientThereAndStopCleanly)
 
 TEST(EmbeddedServersTest, AnAskedForPortInUseIsAClearFailure)
 {
-    enginetest::TempDir data;
+    supporttest::TempDir data;
     EmbeddedServers first;
     std::string error;
     ASSERT_TRUE(first.start(data.file("a.db"), 0, error)) << error;

@@ -144,7 +144,8 @@ TEST_F(EventPumpTest, OtherButtonsAreNoFingerAndLostFocusCancelsTheDrag)
     EXPECT_TRUE(fingers.seen.empty());
 
     pump->handle(mouseButton(SDL_MOUSEBUTTONDOWN, 100, 100));
-    EXPECT_EQ(pump->handle(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST)), HostEvent::EnteredBackground);
+    EXPECT_EQ(pump->handle(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST)), HostEvent::None);
+    EXPECT_FALSE(pump->isInBackground());
     ASSERT_EQ(fingers.seen.size(), 2u);
     EXPECT_EQ(fingers.seen[1].phase, "cancelled");
     pump->handle(mouseButton(SDL_MOUSEBUTTONUP, 100, 100));
@@ -191,10 +192,17 @@ TEST_F(EventPumpTest, WindowEventsBecomeHostEventsOnce)
         HostEvent expected;
     } steps[] = {
         {windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), HostEvent::None},  // already in front
-        {windowEvent(SDL_WINDOWEVENT_MINIMIZED), HostEvent::EnteredBackground},
-        {windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), HostEvent::None},  // minimising took the focus too
-        {windowEvent(SDL_WINDOWEVENT_RESTORED), HostEvent::WillEnterForeground},
+        // Another window clicked: the table stays in sight, frames and all.
+        {windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), HostEvent::None},
         {windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), HostEvent::None},
+        {windowEvent(SDL_WINDOWEVENT_MINIMIZED), HostEvent::EnteredBackground},
+        {windowEvent(SDL_WINDOWEVENT_HIDDEN), HostEvent::None},  // minimising hid it too
+        {windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), HostEvent::None},
+        {windowEvent(SDL_WINDOWEVENT_RESTORED), HostEvent::WillEnterForeground},
+        {windowEvent(SDL_WINDOWEVENT_SHOWN), HostEvent::None},
+        {windowEvent(SDL_WINDOWEVENT_HIDDEN), HostEvent::EnteredBackground},
+        {windowEvent(SDL_WINDOWEVENT_SHOWN), HostEvent::WillEnterForeground},
+        {windowEvent(SDL_WINDOWEVENT_MAXIMIZED), HostEvent::None},
         {windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED), HostEvent::Resized},
         {windowEvent(SDL_WINDOWEVENT_CLOSE), HostEvent::Quit},
         {SDL_Event{SDL_RENDER_TARGETS_RESET}, HostEvent::SurfaceLost},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <set>
 #include <sstream>
@@ -10,8 +12,9 @@
 #include "engine/Image.h"
 #include "host/desktop/DesktopHost.h"
 #include "host/desktop/DeviceIdentity.h"
+#include "host/desktop/EmbeddedServers.h"
 #include "host/desktop/QuitSignal.h"
-#include "tests/engine/TempDir.h"
+#include "tests/support/TempDir.h"
 
 using desktop::DesktopHost;
 using desktop::HostOptions;
@@ -20,7 +23,7 @@ namespace {
 
 enum class Shows { Game, BusyScene };
 
-HostOptions offscreenRun(const enginetest::TempDir& data, unsigned frames, unsigned every, Shows shows = Shows::Game)
+HostOptions offscreenRun(const supporttest::TempDir& data, unsigned frames, unsigned every, Shows shows = Shows::Game)
 {
     HostOptions options;
     options.benchScene = shows == Shows::BusyScene;
@@ -51,7 +54,7 @@ std::size_t distinctColours(const engine::Image& image)
 // gives every test one).
 TEST(OffscreenRunTest, TheBusySceneIsDrawnIntoScreenshotsEveryKFramesAndAtTheEnd)
 {
-    enginetest::TempDir data;
+    supporttest::TempDir data;
     std::ostringstream out;
     DesktopHost host(offscreenRun(data, 25, 10, Shows::BusyScene), out);
     ASSERT_EQ(host.run(), 0) << out.str();
@@ -73,7 +76,7 @@ TEST(OffscreenRunTest, TheBusySceneIsDrawnIntoScreenshotsEveryKFramesAndAtTheEnd
 
 TEST(OffscreenRunTest, TheGameLaunchesWithTheHostsFactsAndEmbeddedServersThenStopsThem)
 {
-    enginetest::TempDir data;
+    supporttest::TempDir data;
     HostOptions options = offscreenRun(data, 6, 3);
     options.appVersion = "3.1.4";
     options.channel = "test-channel";
@@ -87,6 +90,13 @@ TEST(OffscreenRunTest, TheGameLaunchesWithTheHostsFactsAndEmbeddedServersThenSto
     EXPECT_TRUE(desktop::DeviceIdentity::isWellFormed(host.deviceId()));
     EXPECT_EQ(entities->m_strDeviceId, host.deviceId());
     EXPECT_EQ(desktop::DeviceIdentity::loadOrCreate(data.path()), host.deviceId()) << "kept for the next run";
+    // What the run keeps (the id that recovers passwords, the log, every account) is its user's.
+    for (const char* name :
+         {desktop::DeviceIdentity::kFileName, DesktopHost::kLogFileName, desktop::EmbeddedServers::kDatabaseFileName}) {
+        struct stat status {};
+        ASSERT_EQ(::stat(data.file(name).c_str(), &status), 0) << name;
+        EXPECT_EQ(status.st_mode & 0777, 0600u) << name;
+    }
 
     ASSERT_EQ(host.screenshotsWritten().size(), 2u);
     engine::Image last;
@@ -100,7 +110,7 @@ TEST(OffscreenRunTest, TheGameLaunchesWithTheHostsFactsAndEmbeddedServersThenSto
 
 TEST(OffscreenRunTest, AnUnusableDataFolderStopsTheStartWithAReason)
 {
-    enginetest::TempDir data;
+    supporttest::TempDir data;
     const std::string blocker = data.write("file", "not a folder");
     HostOptions options = offscreenRun(data, 1, 1);
     options.dataDir = blocker + "/inside";
@@ -120,7 +130,7 @@ TEST(OffscreenRunTest, CtrlCOrAKillEndsTheRunAtTheNextFrameInsteadOfKillingIt)
         ASSERT_EQ(::raise(signal), 0);
         EXPECT_TRUE(desktop::QuitSignal::received()) << "the process is still here to see it";
     }
-    enginetest::TempDir data;
+    supporttest::TempDir data;
     std::ostringstream out;
     DesktopHost host(offscreenRun(data, 1000, 10, Shows::BusyScene), out);
     EXPECT_EQ(host.run(), 0) << out.str();

@@ -1,4 +1,4 @@
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include "engine/AudioEngine.h"
 #include "engine/FileUtils.h"
@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 using namespace engine;
-using enginetest::TempDir;
+using supporttest::TempDir;
 
 namespace {
 

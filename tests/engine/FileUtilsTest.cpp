@@ -1,4 +1,4 @@
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include "engine/FileUtils.h"
 
@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 
 using namespace engine;
-using enginetest::TempDir;
+using supporttest::TempDir;
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "RenderRecorder.h"
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -122,7 +122,7 @@ TEST_F(LabelTest, InvalidUtf8IsCountedByteByByteAndDoesNotCrash)
 
 TEST_F(LabelTest, DigitStripLabelMeasuresAndPicksGlyphsFromTheFirstCharacter)
 {
-    enginetest::TempDir assets;
+    supporttest::TempDir assets;
     const std::string savedRoot = FileUtils::instance().resourceRoot();
     FileUtils::instance().setResourceRoot(assets.path());
     Image strip;  // 13 glyphs of 4 x 6: "+" "," "-" "." "/" "0" ... "7"

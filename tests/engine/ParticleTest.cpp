@@ -1,6 +1,6 @@
 #include "RenderRecorder.h"
 #include "SceneFixture.h"
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include "engine/FileUtils.h"
 #include "engine/Image.h"
@@ -82,7 +82,7 @@ protected:
         return ParticleSystem::create("effect.plist");
     }
 
-    enginetest::TempDir assets;
+    supporttest::TempDir assets;
     std::string m_savedRoot;
 };
 

@@ -1,4 +1,4 @@
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include "engine/FileUtils.h"
 #include "engine/Image.h"
@@ -13,7 +13,7 @@
 #include <fstream>
 
 using namespace engine;
-using enginetest::TempDir;
+using supporttest::TempDir;
 
 namespace {
 
@@ -116,10 +116,11 @@ TEST_F(PngDecodeIntoTest, EveryPngLayoutDecodesIntoPaddedRowsAsTheWholeDecoderSe
         const char* what;
         png_uint_32 format;
         bool interlaced;
+        bool opaque;  // no alpha channel: drawn without blending
     } cases[] = {
-        {"rgba", PNG_FORMAT_RGBA, false}, {"rgb", PNG_FORMAT_RGB, false},
-        {"grey", PNG_FORMAT_GRAY, false}, {"grey and alpha", PNG_FORMAT_GA, false},
-        {"bgra", PNG_FORMAT_BGRA, false}, {"interlaced", PNG_FORMAT_RGBA, true},
+        {"rgba", PNG_FORMAT_RGBA, false, false}, {"rgb", PNG_FORMAT_RGB, false, true},
+        {"grey", PNG_FORMAT_GRAY, false, true},  {"grey and alpha", PNG_FORMAT_GA, false, false},
+        {"bgra", PNG_FORMAT_BGRA, false, false}, {"interlaced", PNG_FORMAT_RGBA, true, false},
     };
     constexpr int kPitch = kWidth * 4 + 12;
     constexpr unsigned char kUntouched = 0xAB;
@@ -130,10 +131,17 @@ TEST_F(PngDecodeIntoTest, EveryPngLayoutDecodesIntoPaddedRowsAsTheWholeDecoderSe
         else
             writePng(name, c.format);
         Image whole;
-        ASSERT_TRUE(whole.initWithImageFile(name)) << c.what;
+        // The reference is the general decoder (through SDL_image), not the PNG path under test.
+        const auto bytes = FileUtils::instance().readBytes(name);
+        ASSERT_TRUE(bytes && whole.initWithImageData(bytes->data(), bytes->size())) << c.what;
+        Image direct;
+        ASSERT_TRUE(direct.initWithImageFile(name)) << c.what;
+        EXPECT_EQ(direct.pixels(), whole.pixels()) << c.what << ": a file decodes as its bytes do";
 
         int width = 0, height = 0;
-        ASSERT_TRUE(Image::readStreamableSize(name, width, height)) << c.what;
+        bool opaque = !c.opaque;
+        ASSERT_TRUE(Image::readStreamableSize(name, width, height, opaque)) << c.what;
+        EXPECT_EQ(opaque, c.opaque) << c.what;
         EXPECT_EQ(width, kWidth);
         EXPECT_EQ(height, kHeight);
         std::vector<unsigned char> rows(kPitch * kHeight, kUntouched);
@@ -158,10 +166,11 @@ TEST_F(PngDecodeIntoTest, FilesThatAreNoPngOrNoLongerFitAreRefused)
     assets.write("empty.png", "");
 
     int width = 0, height = 0;
-    EXPECT_FALSE(Image::readStreamableSize("text.png", width, height));
-    EXPECT_FALSE(Image::readStreamableSize("empty.png", width, height));
-    EXPECT_FALSE(Image::readStreamableSize("missing.png", width, height));
-    ASSERT_TRUE(Image::readStreamableSize("cut.png", width, height));
+    bool opaque = false;
+    EXPECT_FALSE(Image::readStreamableSize("text.png", width, height, opaque));
+    EXPECT_FALSE(Image::readStreamableSize("empty.png", width, height, opaque));
+    EXPECT_FALSE(Image::readStreamableSize("missing.png", width, height, opaque));
+    ASSERT_TRUE(Image::readStreamableSize("cut.png", width, height, opaque));
 
     std::vector<unsigned char> rows(kWidth * kHeight * 4);
     EXPECT_FALSE(Image::decodeStreamable("cut.png", kWidth, kHeight, rows.data(), kWidth * 4));

@@ -1,5 +1,5 @@
 #include "DirectorFixture.h"
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include "engine/ActionCamera.h"
 #include "engine/ActionInterval.h"
@@ -229,7 +229,7 @@ TEST_F(SdlRendererTest, AScreenshotIsAPngOfTheFrame)
 {
     director().runWithScene(colourScene(kBlue));
     director().drawScene(*renderer);
-    enginetest::TempDir folder;
+    supporttest::TempDir folder;
     const std::string path = folder.path() + "/shot.png";
     ASSERT_TRUE(renderer->saveScreenshot(path));
     SDL_Surface* loaded = IMG_Load(path.c_str());
@@ -243,6 +243,74 @@ TEST_F(SdlRendererTest, AScreenshotIsAPngOfTheFrame)
     SDL_FreeSurface(rgba);
     SDL_FreeSurface(loaded);
     EXPECT_FALSE(renderer->saveScreenshot(folder.path() + "/missing/shot.png"));
+}
+
+// A picture whose every pixel tells where it lies: red grows to the right, green downwards.
+Texture* gradientTexture(int width, int height)
+{
+    std::vector<unsigned char> bytes;
+    bytes.reserve(static_cast<std::size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            bytes.insert(bytes.end(),
+                         {static_cast<unsigned char>(x * 255 / (width - 1)),
+                          static_cast<unsigned char>(y * 255 / (height - 1)), 128, 255});
+        }
+    }
+    auto* texture = new Texture();
+    EXPECT_TRUE(texture->initWithRGBA(width, height, std::move(bytes)));
+    texture->autorelease();
+    return texture;
+}
+
+// Large pictures drawn through triangles (turned frames, canvases) on a target twice the design
+// frame, their texture coordinates running to the far edges: every pixel shows the texel its
+// place maps to, right to the last row and column. (SDL's software triangle filler once lost
+// precision on such triangles, sampling far from its place and past the end of the picture.)
+TEST_F(SdlRendererTest, LargeTrianglesSampleTheirOwnPlaceRightToTheEdges)
+{
+    // The design point (x, y) of a full-frame gradient shows red x / 854 and green (480 - y) / 480.
+    auto expectGradient = [&](float shiftX) {
+        for (float y : {0.5f, 120.0f, 240.0f, 360.0f, 479.5f}) {
+            for (float x : {0.5f, 200.0f, 427.0f, 640.0f, 853.5f}) {
+                if (x - shiftX < 0) continue;
+                SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+                const auto red = static_cast<std::uint8_t>((x - shiftX) / 854 * 255);
+                const auto green = static_cast<std::uint8_t>((480 - y) / 480 * 255);
+                expectColour(at(x, y), Color4B(red, green, 128, 255), 4);
+            }
+        }
+    };
+    {
+        SCOPED_TRACE("a frame stored turned in its sheet");
+        // Stored a quarter turned clockwise: the picture's rows run down the sheet's columns.
+        Texture* upright = gradientTexture(854, 480);
+        std::vector<unsigned char> turnedBytes(upright->pixels().size());
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 854; ++x)
+                std::copy_n(&upright->pixels()[(static_cast<std::size_t>(y) * 854 + x) * 4], 4,
+                            &turnedBytes[(static_cast<std::size_t>(x) * 480 + (479 - y)) * 4]);
+        auto* turned = new Texture();
+        ASSERT_TRUE(turned->initWithRGBA(480, 854, std::move(turnedBytes)));
+        turned->autorelease();
+        TexturedQuad quad = fullFrameQuad(turned, Rect(0, 0, 480, 854));
+        quad.sourceRotated = true;
+        drawAlone(quad);
+        expectGradient(0);
+    }
+    {
+        SCOPED_TRACE("a canvas moved half a frame to the right");
+        renderer->beginFrame(kBlack);
+        renderer->beginCanvas();
+        renderer->drawQuad(fullFrameQuad(gradientTexture(854, 480), Rect(0, 0, 854, 480)));
+        CanvasPiece piece;
+        piece.source = {{0, 0}, {854, 0}, {854, 480}, {0, 480}};
+        piece.destination = {{427, 0}, {1281, 0}, {1281, 480}, {427, 480}};
+        renderer->endCanvas({piece});
+        renderer->endFrame();
+        expectGradient(427);
+        expectColour(at(200, 240), kBlack);
+    }
 }
 
 struct TransitionPixelCase {

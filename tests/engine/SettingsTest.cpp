@@ -1,4 +1,4 @@
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include "engine/Log.h"
 #include "engine/UserSettings.h"
@@ -11,7 +11,7 @@
 #include <iterator>
 
 using namespace engine;
-using enginetest::TempDir;
+using supporttest::TempDir;
 
 namespace {
 

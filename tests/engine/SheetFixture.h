@@ -2,7 +2,7 @@
 // A small sprite sheet written into a temporary asset folder: a 64 x 32 picture and its
 // description with an upright frame "a.png" and a frame "b.png" turned in the sheet.
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include "engine/FileUtils.h"
 #include "engine/Image.h"
@@ -56,7 +56,7 @@ public:
     }
     ~SheetFixture() { engine::FileUtils::instance().setResourceRoot(m_savedRoot); }
 
-    TempDir dir;
+    supporttest::TempDir dir;
 
 private:
     std::string m_savedRoot;

@@ -1,4 +1,4 @@
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include "engine/FileUtils.h"
 #include "engine/Image.h"
@@ -13,7 +13,7 @@
 #include <thread>
 
 using namespace engine;
-using enginetest::TempDir;
+using supporttest::TempDir;
 
 namespace {
 
@@ -101,8 +101,23 @@ TEST_F(TextureCacheTest, BadPicturesAreRefusedAsReturnValues)
     EXPECT_FALSE(image.initWithRGBA(2, 2, std::vector<unsigned char>(15)));
     EXPECT_EQ(cache.addImage("junk.png"), nullptr);
     EXPECT_EQ(cache.addImage(&image, "empty"), nullptr);
+    EXPECT_EQ(cache.adoptImage(image, "empty"), nullptr);
     EXPECT_EQ(cache.size(), 0u);
     EXPECT_GE(capture.count("junk.png"), 1u);
+}
+
+TEST_F(TextureCacheTest, AnAdoptedImageGivesItsPixelsOverInsteadOfBeingCopied)
+{
+    Image image;
+    gradient(image);
+    const std::vector<unsigned char> expected = image.pixels();
+    const unsigned char* held = image.pixels().data();
+    Texture* texture = cache.adoptImage(image, "sheet.png");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(cache.textureForKey("sheet.png"), texture);
+    EXPECT_EQ(texture->pixels(), expected);
+    EXPECT_EQ(texture->pixels().data(), held) << "the very same memory, not a copy";
+    EXPECT_TRUE(image.pixels().empty());
 }
 
 TEST_F(TextureCacheTest, DecodedImageIsCachedUnderItsKeyAndOutlivesTheImage)

@@ -1,4 +1,4 @@
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include "engine/FileUtils.h"
 #include "engine/Image.h"
@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace engine;
-using enginetest::TempDir;
+using supporttest::TempDir;
 
 namespace {
 

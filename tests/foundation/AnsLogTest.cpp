@@ -6,7 +6,7 @@
 #include <string>
 
 #include "foundation/AnsLog.h"
-#include "tests/engine/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ const char* const kEntryPattern = R"(\d{4}/\d{2}/\d{2} - \d{2}:\d{2}:\d{2}::\d+ 
 
 TEST(AnsLog, EntryHasTimeThreadPlaceFunctionAndMessage)
 {
-    enginetest::TempDir dir;
+    supporttest::TempDir dir;
     AnsLog log(dir.file("game.log"));
     const std::string entry = log.formatOut("loadScene", "Loading.cpp", 42, "picture %s: %d", "bg.png", 7);
 
@@ -42,7 +42,7 @@ TEST(AnsLog, EntryHasTimeThreadPlaceFunctionAndMessage)
 
 TEST(AnsLog, LongMessagesAreCutAtFormatLengthPlus99)
 {
-    enginetest::TempDir dir;
+    supporttest::TempDir dir;
     AnsLog log(dir.file("cut.log"));
     const std::string longText(500, 'x');
     const std::string entry = log.formatOut("", "", 0, "%s", longText.c_str());
@@ -52,7 +52,7 @@ TEST(AnsLog, LongMessagesAreCutAtFormatLengthPlus99)
 
 TEST(AnsLog, SetPathTruncatesAndKeepsOldPathOnFailure)
 {
-    enginetest::TempDir dir;
+    supporttest::TempDir dir;
     const std::string path = dir.write("old.log", "stale content");
     AnsLog log;
     ASSERT_TRUE(log.setPath(path));
@@ -65,7 +65,7 @@ TEST(AnsLog, SetPathTruncatesAndKeepsOldPathOnFailure)
 
 TEST(AnsLog, MessagesWithoutCloseAccumulateOnOneLine)
 {
-    enginetest::TempDir dir;
+    supporttest::TempDir dir;
     AnsLog log(dir.file("parts.log"));
     EXPECT_TRUE(log.messageOut(false, "a%d", 1));
     EXPECT_TRUE(log.messageOut(false, "b"));
@@ -82,7 +82,7 @@ TEST(AnsLog, WithoutPathNothingIsWritten)
 
 TEST(AnsLog, TimeTestFramesTheEntry)
 {
-    enginetest::TempDir dir;
+    supporttest::TempDir dir;
     AnsLog log(dir.file("time.log"));
     const std::clock_t start = log.timeTestBegin("deal", "Table.cpp", 9, "cards %d", 80);
     log.timeTestEnd(start);

@@ -7,7 +7,7 @@
 #include "engine/Log.h"
 #include "foundation/ConfigMgr.h"
 #include "foundation/TinyXmlReader.h"
-#include "tests/engine/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ TEST(TextTable, MissingKeyGivesNullAndTextsStayPut)
 
 class XmlFiles : public ::testing::Test {
 protected:
-    enginetest::TempDir m_dir;
+    supporttest::TempDir m_dir;
     TinyXmlReader m_reader;
 };
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -68,15 +69,16 @@ TEST_F(GameConnection, KeepAliveGoesOutAfterMoreThanFiftySilentSeconds)
 TEST_F(GameConnection, FailedKeepAliveClosesAndReportsThenTheNextFrameReconnects)
 {
     int reconnects = 0;
-    sock.setReconnect([&] { return ++reconnects, false; });
+    sock.setReconnect([&](const char*) { return ++reconnects, false; });
     closeWithReset(server->socket());
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
-    NetworkShutWatch watch;
+    int lost = 0;
+    sock.setConnectionLost([&] { ++lost; });
     now += 51;
     sock.update();
     EXPECT_FALSE(sock.isConectServer());
-    EXPECT_EQ(watch.count(), 1);
+    EXPECT_EQ(lost, 1);
     EXPECT_EQ(reconnects, 0);
 
     sock.update();
@@ -88,23 +90,24 @@ TEST_F(GameConnection, FailedReadReconnectsAndReadingGoesOn)
     // The client's first packet, so that the new connection's server can answer.
     nettest::Listener second;
     std::unique_ptr<nettest::Peer> replacement;
-    sock.setReconnect([&] {
+    sock.setReconnect([&](const char*) {
         if (!sock.connectGameServer("127.0.0.1", second.port())) return false;
         replacement = std::make_unique<nettest::Peer>(second.accept());
         return sock.sendData(1, 2) == 1;
     });
-    NetworkShutWatch watch;
+    int lost = 0;
+    sock.setConnectionLost([&] { ++lost; });
     server->closeNow();
     ASSERT_TRUE(updateUntil(sock, [&] { return replacement != nullptr; }));
     EXPECT_TRUE(sock.isConectServer());
-    EXPECT_EQ(watch.count(), 0);
+    EXPECT_EQ(lost, 0);
     ASSERT_EQ(replacement->receive(1).size(), 1u);
 }
 
 TEST_F(GameConnection, ConnectionClosedOnPurposeDoesNotReconnect)
 {
     int reconnects = 0;
-    sock.setReconnect([&] { return ++reconnects, false; });
+    sock.setReconnect([&](const char*) { return ++reconnects, false; });
     sock.setCurrentCheck([] { return false; });
     sock.closeSocket();
     sock.update();
@@ -141,11 +144,15 @@ TEST(LoginConnection, EchoesTheServersKeepAliveAndHandsOnCommands)
     EXPECT_EQ(handled, std::vector<std::uint16_t>{100});
 }
 
+// The framer reports the loss to its owner, the dispatcher, which tells the screens.
 TEST(LoginConnection, FailedReadClosesAndPostsNetworkShut)
 {
     nettest::Listener listener;
-    ClientSock sock(ClientSock::Server::Login);
-    ASSERT_EQ(sock.connectGameServer("127.0.0.1", listener.port()), 1);
+    build_settings::overrideLoginServer("127.0.0.1", static_cast<std::uint16_t>(listener.port()));
+    MsgDispatch dispatch;
+    ASSERT_EQ(dispatch.connectLoginServer(), 1);
+    build_settings::clearLoginServerOverride();
+    ClientSock& sock = dispatch.loginSock();
     nettest::Peer server(listener.accept());
     NetworkShutWatch watch;
     server.closeNow();
@@ -195,5 +202,37 @@ TEST(LoginConnection, ConnectingToTheLoginServerClosesTheCurrentConnectionFirst)
         ASSERT_TRUE(nettest::readable(closed->socket(), 1000));
         char byte;
         EXPECT_LE(recv(closed->socket(), &byte, 1, 0), 0);
+    }
+}
+
+// In the background no frame runs: the session worker sends the keep-alive by the clock on
+// the current connection, and leaves it to the frames again once the game is back.
+TEST(Background, TheConnectionIsKeptAliveByTheClockNotByFrames)
+{
+    std::atomic<std::time_t> now{5000};
+    for (const enLoginState connection : {LOGIN_STATE_GAME, LOGIN_STATE_LOGIN}) {
+        SCOPED_TRACE(connection);
+        nettest::Listener listener;
+        MsgDispatch dispatch([&] { return now.load(); });
+        ClientSock& sock = connection == LOGIN_STATE_GAME ? dispatch.gameSock() : dispatch.loginSock();
+        ASSERT_EQ(sock.connectGameServer("127.0.0.1", listener.port()), 1);
+        dispatch.setLoginState(connection);
+        nettest::Peer server(listener.accept());
+        ASSERT_EQ(sock.sendData(1, 2), 1);
+        ASSERT_EQ(server.receive(1).size(), 1u);
+        sock.markActive();
+
+        dispatch.setInBackground(true);
+        now += ClientSock::KEEP_ALIVE_SECONDS + 1;
+        const auto packets = server.receive(1, 3000);
+        ASSERT_EQ(packets.size(), 1u);
+        EXPECT_EQ(packets[0].command.wMainCmdID, packet::MDM_KN_COMMAND);
+        EXPECT_EQ(packets[0].command.wSubCmdID, packet::SUB_KN_DETECT_SOCKET);
+        if (connection != LOGIN_STATE_GAME) continue;
+
+        dispatch.setInBackground(false);
+        now += ClientSock::KEEP_ALIVE_SECONDS + 1;
+        const auto tick = MsgDispatch::BACKGROUND_TICK + std::chrono::milliseconds(300);
+        EXPECT_TRUE(server.receive(1, static_cast<int>(tick.count())).empty()) << "back in the foreground";
     }
 }

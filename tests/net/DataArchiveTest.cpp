@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "net/DataArchive.h"
 #include "net/RecvPacketHelper.h"
+#include "protocol/LoginProtocol.h"
 
 TEST(DataArchive, WritesUpToTheCapacityAndNotOneByteMore)
 {
@@ -146,5 +148,37 @@ TEST(RecvPacketHelper, StaysAtTheEndOnceReached)
         EXPECT_EQ(helper.GetData(describe), nullptr);
         EXPECT_EQ(describe.wDescSize, 0);
         EXPECT_EQ(describe.wDescType, 0);
+    }
+}
+
+TEST(ArchiveSink, ARequestWrittenThroughTheArchiveIsItsRecordsBytes)
+{
+    protocol::CMD_GP_Charge charge;
+    charge.dwUserID = 1001;
+    charge.dwKind = protocol::EXCHANGE_QQ_COIN;
+    charge.szNumber = "12345";
+    charge.szPassword = std::string(32, 'd');
+    charge.cbTier = 2;
+
+    std::uint8_t buffer[REQUEST_ARCHIVE_CAPACITY] = {};
+    CDataArchive archive(buffer, sizeof buffer);
+    ArchiveSink sink(archive);
+    ASSERT_TRUE(protocol::writeRecord(charge, sink));
+    EXPECT_EQ(archive.GetBufferOffset(), static_cast<int>(protocol::CMD_GP_Charge::kSize));
+    EXPECT_EQ(std::vector<std::uint8_t>(buffer, buffer + archive.GetBufferOffset()), charge.encode());
+}
+
+TEST(ArchiveSink, ARecordLargerThanTheArchiveIsRefused)
+{
+    struct Case {
+        const char* name;
+        int capacity;  // the charge request ends in padding (75..76) and has a field at 74
+    };
+    for (const Case& c : {Case{"field cut", 60}, Case{"padding cut", 75}}) {
+        std::vector<std::uint8_t> buffer(static_cast<std::size_t>(c.capacity), 0);
+        CDataArchive archive(buffer.data(), c.capacity);
+        ArchiveSink sink(archive);
+        EXPECT_FALSE(protocol::writeRecord(protocol::CMD_GP_Charge{}, sink)) << c.name;
+        EXPECT_LE(archive.GetBufferOffset(), c.capacity) << c.name;
     }
 }

@@ -19,18 +19,26 @@
 
 namespace nettest {
 
+// A socket listening on an ephemeral 127.0.0.1 port; `address` gets the port chosen.
+inline int listenOnLoopback(int backlog, sockaddr_in& address)
+{
+    const int listening = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    address = sockaddr_in{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    listen(listening, backlog);
+    socklen_t length = sizeof(address);
+    getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length);
+    return listening;
+}
+
 class Listener {
 public:
     Listener()
     {
-        m_socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        listen(m_socket, 8);
-        socklen_t length = sizeof(address);
-        getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
+        m_socket = listenOnLoopback(8, address);
         m_port = ntohs(address.sin_port);
     }
     ~Listener() { close(m_socket); }
@@ -49,6 +57,41 @@ public:
 
 private:
     int m_socket;
+    int m_port = 0;
+};
+
+// A loopback port where a connect neither succeeds nor is refused: the listener never
+// accepts and its queue is kept full, so the system drops every further connection request
+// and a connect waits out its time-out, as it does for a server that does not answer.
+class BlackHole {
+public:
+    BlackHole()
+    {
+        sockaddr_in address{};
+        m_socket = listenOnLoopback(0, address);
+        m_port = ntohs(address.sin_port);
+        // With a backlog of 0 the queue holds one connection; these take its place.
+        for (int& filler : m_fillers) {
+            filler = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+            // The first is queued once its handshake is done; the second then waits forever.
+            pollfd queued{filler, POLLOUT, 0};
+            if (filler == m_fillers[0]) poll(&queued, 1, 1000);
+        }
+    }
+    ~BlackHole()
+    {
+        for (int filler : m_fillers) close(filler);
+        close(m_socket);
+    }
+    BlackHole(const BlackHole&) = delete;
+    BlackHole& operator=(const BlackHole&) = delete;
+
+    int port() const { return m_port; }
+
+private:
+    int m_socket;
+    int m_fillers[2] = {-1, -1};
     int m_port = 0;
 };
 

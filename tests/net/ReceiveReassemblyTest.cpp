@@ -210,7 +210,7 @@ TEST_F(ReceiveReassembly, UnframeableGameStreamReconnects)
 {
     open(LOGIN_STATE_GAME);
     int reconnects = 0;
-    dispatch.gameSock().setReconnect([&] { return ++reconnects, false; });
+    dispatch.gameSock().setReconnect([&](const char*) { return ++reconnects, false; });
     NetworkShutWatch watch;
     deliver({0x66, 0x00, 0x00, 0x00, 0, 0, 0, 0});
     EXPECT_EQ(reconnects, 1);

@@ -1,6 +1,8 @@
 // Wire records against the byte offsets the client reads them at.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+
 #include <cstring>
 
 #include "protocol/ByteStream.h"
@@ -170,7 +172,7 @@ TEST(LoginRecords, RepliesSitAtTheirOffsets)
     tagGameServer server;
     server.wKindID = 500;
     server.wServerPort = 9002;
-    server.cbServerAddr = {127, 0, 0, 1};
+    server.dwServerAddr = htonl(INADDR_LOOPBACK);
     server.dwOnLineCount = 3;
     b = encodeServerList({server, server});
     ASSERT_EQ(b.size(), 136u);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "entity/UserItem.h"
+#include "foundation/FixedText.h"
 
 namespace {
 

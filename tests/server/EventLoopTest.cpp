@@ -13,10 +13,10 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <filesystem>
-#include <mutex>
 #include <thread>
 
 #include "GameClient.h"
+#include "LogLines.h"
 #include "protocol/LoginProtocol.h"
 #include "protocol/RoomProtocol.h"
 #include "server/common/Credentials.h"
@@ -24,6 +24,7 @@
 
 using namespace protocol;
 using namespace zipai_server;
+using supporttest::ScriptedClient;
 using Millis = std::chrono::milliseconds;
 
 namespace {
@@ -125,12 +126,10 @@ protected:
     void SetUp() override
     {
         options.config.seed = 4321;
+        options.config.accounts.credentials = kLightestCredentialLimits;
+        options.logger = lines.logger();
         options.config.timing.botDelay = Millis(0);
         options.config.timing.dealPause = std::chrono::seconds(0);
-        options.logger = [this](const std::string& line) {
-            std::lock_guard<std::mutex> lock(logMutex);
-            logLines.push_back(line);
-        };
     }
     void TearDown() override { host.stop(); }
 
@@ -144,7 +143,7 @@ protected:
     {
         NewAccount account;
         account.name = name;
-        account.digest = digestOf("pw");
+        account.credential = digestOf("pw");
         account.gold = 50000;
         uint32_t id = 0;
         EXPECT_EQ(host.store().createAccount(account, id), CreateResult::Created);
@@ -173,18 +172,9 @@ protected:
         return player;
     }
 
-    size_t logLinesWith(const std::string& text)
-    {
-        std::lock_guard<std::mutex> lock(logMutex);
-        return static_cast<size_t>(std::count_if(logLines.begin(), logLines.end(), [&](const std::string& line) {
-            return line.find(text) != std::string::npos;
-        }));
-    }
-
     ServerHostOptions options;
     ServerHost host;
-    std::mutex logMutex;
-    std::vector<std::string> logLines;
+    servertest::LogLines lines;
 };
 
 // The attack of the field: connections from one address that each send the start of a
@@ -322,11 +312,11 @@ TEST_F(EventLoopTest, AtACapTheOldestNotLoggedInMakeRoomAndLoggedInPlayersStay)
         auto logIn = [&]() -> std::unique_ptr<GameClient> {
             NewAccount account;
             account.name = std::string(scope.name) + std::to_string(nextUser++);
-            account.digest = digestOf("pw");
+            account.credential = digestOf("pw");
             account.gold = 50000;
             uint32_t id = 0;
             scoped.store().createAccount(account, id);
-            auto player = std::make_unique<GameClient>(scoped, id, account.digest);
+            auto player = std::make_unique<GameClient>(scoped, id, digestOf("pw"));
             auto finish = player->login();
             return finish && finish->sub == SUB_GR_LOGON_FINISH ? std::move(player) : nullptr;
         };
@@ -392,7 +382,7 @@ TEST_F(EventLoopTest, OutOfDescriptorsNewcomersAreRefusedAtOnceWithoutSpinning)
 
     EXPECT_EQ(refusedAtOnce, 20);
     EXPECT_LT(idleTurns, 400u);
-    EXPECT_EQ(logLinesWith("cannot take a new connection"), 1u);
+    EXPECT_EQ(lines.containing("cannot take a new connection"), 1u);
     EXPECT_TRUE(loggedIn("player"));
     EXPECT_TRUE(registers("guest"));
 }

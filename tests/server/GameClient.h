@@ -6,7 +6,7 @@
 
 #include "protocol/GameProtocol.h"
 #include "server/ServerHost.h"
-#include "server/testing/ScriptedClient.h"
+#include "tests/support/ScriptedClient.h"
 
 class GameClient {
 public:
@@ -17,7 +17,7 @@ public:
     {
     }
 
-    ScriptedClient& wire() { return m_wire; }
+    supporttest::ScriptedClient& wire() { return m_wire; }
     uint16_t chair() const { return m_chair; }
     uint16_t table() const { return m_table; }
 
@@ -39,7 +39,7 @@ private:
     zipai_server::ServerHost& m_host;
     uint32_t m_userId;
     std::string m_digest;
-    ScriptedClient m_wire;
+    supporttest::ScriptedClient m_wire;
     uint16_t m_chair = 0xFFFF;
     uint16_t m_table = 0xFFFF;
 };

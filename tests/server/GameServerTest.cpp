@@ -5,13 +5,18 @@
 #include <numeric>
 #include <thread>
 
+#include "DatabaseFile.h"
 #include "GameClient.h"
+#include "LogLines.h"
+#include "protocol/LoginProtocol.h"
 #include "protocol/RoomProtocol.h"
 #include "server/common/Credentials.h"
 #include "server/common/GbText.h"
+#include "tests/support/TestAccounts.h"
 
 using namespace protocol;
 using namespace zipai_server;
+using supporttest::ScriptedClient;
 
 namespace {
 
@@ -20,6 +25,9 @@ protected:
     void SetUp() override
     {
         options.config.seed = 1234;
+        options.config.accounts.credentials = kLightestCredentialLimits;
+        options.databasePath = file.path();
+        options.logger = lines.logger();
         options.config.timing.botDelay = std::chrono::milliseconds(0);
         options.config.timing.dealPause = std::chrono::seconds(0);
         options.config.timing.outCardTimeout = std::chrono::milliseconds(3000);
@@ -38,16 +46,12 @@ protected:
 
     uint32_t createUser(const std::string& name, int32_t gold)
     {
-        NewAccount account;
-        account.name = name;
-        account.digest = digestOf(name + "-pw");
+        NewAccount account = supporttest::testAccount(name, name + "-pw");
         account.gold = gold;
         account.faceId = 3;
         account.gender = 1;
         account.gamesToGiftBox = options.config.economy.gamesPerGiftBox;
-        uint32_t id = 0;
-        EXPECT_EQ(host.store().createAccount(account, id), CreateResult::Created);
-        return id;
+        return supporttest::createAccount(host.store(), account);
     }
 
     std::unique_ptr<GameClient> seatedPlayer(const std::string& name, int32_t gold = 50000)
@@ -60,6 +64,37 @@ protected:
         return client;
     }
 
+    // Starts the next hand the way the client does after a game end.
+    void nextHand(GameClient& client)
+    {
+        client.wire().clearSeen();
+        client.wire().send(MDM_GF_FRAME, SUB_GF_NEXT_HAND);
+        ASSERT_TRUE(client.wire().waitFor(MDM_GF_FRAME, SUB_GF_START_SIGNAL));
+        client.wire().send(MDM_GF_FRAME, SUB_GF_USER_READY);
+    }
+
+    // A present through the login server, as the lobby sends it; the reply's text.
+    std::string present(uint32_t from, const std::string& password, const std::string& to, uint32_t value)
+    {
+        ScriptedClient client;
+        EXPECT_TRUE(client.connect(host.loginPort()));
+        client.send(MDM_GP_USER, SUB_GP_SCORE_GIFT,
+                    CMD_GP_ScoreGift{from, value, utf8ToGb(to), digestOf(password)}.encode());
+        auto reply = client.waitFor(MDM_GP_USER, SUB_GP_PRESENT_RESULT);
+        CMD_GP_GoldResult result;
+        EXPECT_TRUE(reply && CMD_GP_GoldResult::decode(reply->payload.data(), reply->payload.size(), result));
+        return gbToUtf8(result.szMessage);
+    }
+
+    uint32_t onlineCount()
+    {
+        uint32_t online = 0;
+        host.onGameThread([&](GameServer& server) { online = server.onlineCount(); });
+        return online;
+    }
+
+    servertest::DatabaseFile file;
+    servertest::LogLines lines;
     ServerHostOptions options;
     ServerHost host;
 };
@@ -314,15 +349,13 @@ TEST_F(GameServerTest, TheSameSeedDealsTheSameFirstHand)
         ServerHost seeded;
         ServerHostOptions seededOptions = options;
         seededOptions.config.seed = seed;
+        seededOptions.databasePath = ":memory:";
         std::string error;
         EXPECT_TRUE(seeded.start(seededOptions, error)) << error;
-        NewAccount account;
-        account.name = "dealt";
-        account.digest = digestOf("pw");
+        NewAccount account = supporttest::testAccount("dealt", "pw");
         account.gold = 50000;
-        uint32_t id = 0;
-        seeded.store().createAccount(account, id);
-        GameClient client(seeded, id, account.digest);
+        const uint32_t id = supporttest::createAccount(seeded.store(), account);
+        GameClient client(seeded, id, digestOf("pw"));
         EXPECT_TRUE(client.login());
         EXPECT_TRUE(client.queue());
         EXPECT_TRUE(client.handshake());
@@ -334,4 +367,175 @@ TEST_F(GameServerTest, TheSameSeedDealsTheSameFirstHand)
     ASSERT_EQ(first.size(), CMD_S_GameStart::kSize);
     EXPECT_EQ(first, firstDeal(77));
     EXPECT_NE(first, firstDeal(78));
+}
+
+TEST_F(GameServerTest, ASecondLoginOnOneConnectionIsRefusedAndLeavesNobodyOnline)
+{
+    start();
+    for (int round = 0; round < 20; ++round) {
+        const std::string a = "first" + std::to_string(round), b = "second" + std::to_string(round);
+        const uint32_t idA = createUser(a, 5000), idB = createUser(b, 5000);
+        ScriptedClient client;
+        ASSERT_TRUE(client.connect(host.gamePort()));
+        client.send(MDM_GR_LOGON, SUB_GR_LOGON_USERID, CMD_GR_LogonUserID{idA, digestOf(a + "-pw")}.encode());
+        ASSERT_TRUE(client.waitFor(MDM_GR_LOGON, SUB_GR_LOGON_FINISH));
+        client.clearSeen();
+        client.send(MDM_GR_LOGON, SUB_GR_LOGON_USERID, CMD_GR_LogonUserID{idB, digestOf(b + "-pw")}.encode());
+        EXPECT_TRUE(client.closedByServer()) << round;
+        EXPECT_FALSE(sawSub(client.seen(), MDM_GR_LOGON, SUB_GR_LOGON_FINISH));
+    }
+    for (int wait = 0; wait < 100 && onlineCount() > 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(onlineCount(), 0u);
+    // The first user of the last round was logged out with the connection and comes back as usual.
+    GameClient again(host, host.store().findByName("first19")->userId, digestOf("first19-pw"));
+    auto finish = again.login();
+    ASSERT_TRUE(finish);
+    EXPECT_EQ(finish->sub, SUB_GR_LOGON_FINISH);
+    EXPECT_EQ(onlineCount(), 1u);
+}
+
+TEST_F(GameServerTest, GoldGivenAwayDuringAHandCannotDodgeItsLoss)
+{
+    options.config.economy.handsPerTask = 0;  // only the hands move gold
+    start();
+    const uint32_t id = createUser("dodger", 50000);
+    createUser("alt", 5000);
+    GameClient player(host, id, digestOf("dodger-pw"));
+    ASSERT_TRUE(player.login());
+    ASSERT_TRUE(player.queue());
+    ASSERT_TRUE(player.handshake());
+    int32_t told = 0;
+    for (int hand = 0; hand < 3; ++hand) {
+        if (hand > 0) nextHand(player);
+        ASSERT_TRUE(player.wire().waitFor(MDM_GF_GAME, SUB_S_GAME_START)) << hand;
+        EXPECT_EQ(present(id, "dodger-pw", "alt", 100), "牌局进行中，金币暂时不能赠送") << hand;
+        auto end = player.playHand(GameClient::Style::PassEverything);
+        ASSERT_TRUE(end) << hand;
+        told += end->lGameScore[player.chair()];
+        EXPECT_EQ(host.store().findById(id)->gold, 50000 + told) << hand;
+    }
+    EXPECT_LT(told, 0);
+
+    // Between hands the gold is his to give, and the next hand starts from what is left.
+    const int32_t left = host.store().findById(id)->gold;
+    ASSERT_EQ(present(id, "dodger-pw", "alt", static_cast<uint32_t>(left - 2000)), "赠送成功");
+    nextHand(player);
+    auto cell = player.wire().waitFor(MDM_GF_GAME, SUB_S_CELL_SCORE);
+    ASSERT_TRUE(cell);
+    CMD_S_CellScore record;
+    ASSERT_TRUE(CMD_S_CellScore::decode(cell->payload.data(), cell->payload.size(), record));
+    EXPECT_EQ(record.lValueA, options.config.economy.cellScores[levelOfGold(options.config.economy, 2000)]);
+    auto end = player.playHand(GameClient::Style::PassEverything);
+    ASSERT_TRUE(end);
+    EXPECT_GE(end->lGameScore[player.chair()], -2000);
+    EXPECT_EQ(host.store().findById(id)->gold, 2000 + end->lGameScore[player.chair()]);
+}
+
+TEST_F(GameServerTest, AHandThatCannotBeRecordedIsNotStartedOrSaysSo)
+{
+    start();
+    const uint32_t id = createUser("unlucky", 50000);
+    GameClient player(host, id, digestOf("unlucky-pw"));
+    ASSERT_TRUE(player.login());
+    ASSERT_TRUE(player.queue());
+    {
+        servertest::FullDisk full;
+        ASSERT_EQ(player.handshake().value_or(0xFF), GS_FREE);
+        auto message = player.wire().waitFor(MDM_GF_FRAME, SUB_GF_SYSTEM_MESSAGE);
+        ASSERT_TRUE(message);
+        EXPECT_FALSE(player.wire().waitFor(MDM_GF_GAME, SUB_S_GAME_START, std::chrono::milliseconds(200)));
+    }
+    EXPECT_GE(lines.containing("the stake cannot be held"), 1u);
+
+    player.wire().clearSeen();
+    player.wire().send(MDM_GF_FRAME, SUB_GF_USER_READY);
+    ASSERT_TRUE(player.wire().waitFor(MDM_GF_GAME, SUB_S_GAME_START));
+    std::optional<CMD_S_GameEnd> end;
+    {
+        servertest::FullDisk full;
+        end = player.playHand(GameClient::Style::PassEverything);
+        ASSERT_TRUE(end);
+        EXPECT_TRUE(player.wire().waitFor(MDM_GR_USER, SUB_GR_FRAGMENT_INFO));
+    }
+    EXPECT_EQ(end->lGameScore[player.chair()], 0);
+    bool toldNotRecorded = false;
+    for (const Packet& p : player.wire().seen()) {
+        CMD_GR_SystemMessage message;
+        if (p.main == MDM_GF_FRAME && p.sub == SUB_GF_SYSTEM_MESSAGE &&
+            CMD_GR_SystemMessage::decode(p.payload.data(), p.payload.size(), message))
+            toldNotRecorded |= gbToUtf8(message.szText) == "数据保存失败，本局结果未能记录，金币没有变动";
+    }
+    EXPECT_TRUE(toldNotRecorded);
+    EXPECT_GE(lines.containing("storage error in recording a hand"), 1u);
+    EXPECT_GE(lines.containing("could not be recorded"), 1u);
+    EXPECT_EQ(host.store().findById(id)->gold, 50000);
+    EXPECT_EQ(host.store().findById(id)->gamesPlayed, 0);
+
+    // The stake of the hand that moved nothing is freed once he leaves the table.
+    createUser("friend", 5000);
+    player.wire().disconnect();
+    for (int wait = 0; wait < 100 && onlineCount() > 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(present(id, "unlucky-pw", "friend", 100), "赠送成功");
+}
+
+TEST_F(GameServerTest, AGiftBoxIsTakenOnlyTogetherWithItsReward)
+{
+    start();
+    const uint32_t id = createUser("boxer", 50000);
+    file.run("UPDATE accounts SET gift_boxes = 2 WHERE user_id = " + std::to_string(id));
+    // Whatever the box holds, paying it fails, as a write to a broken disk would.
+    file.run(
+        "CREATE TRIGGER broken_gold BEFORE UPDATE OF gold, coupons ON accounts "
+        "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;"
+        "CREATE TRIGGER broken_fragment BEFORE INSERT ON fragments BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;");
+    GameClient player(host, id, digestOf("boxer-pw"));
+    ASSERT_TRUE(player.login());
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        player.wire().send(MDM_GR_USER, SUB_GR_OPEN_GIFT_BOX);
+        auto failed = player.wire().waitFor(MDM_GR_USER, SUB_GR_OPEN_GIFT_BOX_FAIL);
+        ASSERT_TRUE(failed) << attempt;
+        CMD_GR_OpenGiftBoxFail message;
+        ASSERT_TRUE(CMD_GR_OpenGiftBoxFail::decode(failed->payload.data(), failed->payload.size(), message));
+        EXPECT_EQ(gbToUtf8(message.szMessage), "数据保存失败，请稍后再试");
+    }
+    EXPECT_EQ(host.store().findById(id)->giftBoxes, 2);
+
+    file.run("DROP TRIGGER broken_gold; DROP TRIGGER broken_fragment;");
+    player.wire().send(MDM_GR_USER, SUB_GR_OPEN_GIFT_BOX);
+    ASSERT_TRUE(player.wire().waitFor(MDM_GR_USER, SUB_GR_OPEN_GIFT_BOX_OK));
+    EXPECT_EQ(host.store().findById(id)->giftBoxes, 1);
+}
+
+TEST_F(GameServerTest, WrongGameLoginsBackOffButTheOwnerStillGetsIn)
+{
+    options.config.accounts.logins.failuresBeforeBackOff = 3;
+    options.config.accounts.logins.firstBackOff = std::chrono::minutes(1);
+    options.config.accounts.logins.refusalDelay = std::chrono::milliseconds(0);
+    start();
+    const uint32_t id = createUser("owner", 50000);
+    {
+        GameClient owner(host, id, digestOf("owner-pw"));
+        ASSERT_EQ(owner.login()->sub, SUB_GR_LOGON_FINISH);
+    }
+    std::vector<std::string> answers;
+    for (int guess = 0; guess < 5; ++guess) {
+        ScriptedClient guesser;
+        ASSERT_TRUE(guesser.connect(host.gamePort(), "127.0.0.2"));
+        guesser.send(MDM_GR_LOGON, SUB_GR_LOGON_USERID, CMD_GR_LogonUserID{id, digestOf("guess")}.encode());
+        auto error = guesser.waitFor(MDM_GR_LOGON, SUB_GR_LOGON_ERROR);
+        CMD_GR_LogonError record;
+        ASSERT_TRUE(error && CMD_GR_LogonError::decode(error->payload.data(), error->payload.size(), record));
+        answers.push_back(gbToUtf8(record.szErrorDescribe));
+        EXPECT_TRUE(guesser.closedByServer());
+    }
+    const std::string wrong = "帐号或密码错误，请重新登录", backingOff = "尝试次数过多，请稍后再试";
+    EXPECT_EQ(answers, (std::vector<std::string>{wrong, wrong, wrong, backingOff, backingOff}));
+    for (int wait = 0; wait < 100 && onlineCount() > 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    GameClient owner(host, id, digestOf("owner-pw"));
+    auto finish = owner.login();
+    ASSERT_TRUE(finish);
+    EXPECT_EQ(finish->sub, SUB_GR_LOGON_FINISH);
 }

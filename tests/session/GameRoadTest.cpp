@@ -13,7 +13,7 @@
 #include "protocol/RoomProtocol.h"
 #include "rules/Card.h"
 #include "server/ServerHost.h"
-#include "server/common/Credentials.h"
+#include "tests/support/TestAccounts.h"
 
 namespace sessiontest {
 namespace {
@@ -62,21 +62,20 @@ protected:
         ASSERT_TRUE(host.start(options, error)) << error;
         build_settings::overrideLoginServer("127.0.0.1", host.loginPort());
 
-        zipai_server::NewAccount account;
-        account.name = "scripted";
-        account.digest = zipai_server::digestOf("scripted-pw");
+        zipai_server::NewAccount account = supporttest::testAccount("scripted", "scripted-pw");
         account.gold = 50000;
         account.gamesToGiftBox = 1;
-        ASSERT_EQ(host.store().createAccount(account, userId), zipai_server::CreateResult::Created);
+        userId = supporttest::createAccount(host.store(), account);
+        ASSERT_NE(userId, 0u);
     }
 
     void logInAndSit()
     {
-        ASSERT_TRUE(onWorker([] { return session_connect::logInAccount("scripted", "scripted-pw", false); }));
+        ASSERT_TRUE(runConnect(session_connect::logInAccount("scripted", "scripted-pw", false)));
         ASSERT_TRUE(stepUntil([&] { return m_notices.count(notice::MSG_UI_ANS_LOGINFINISH) == 1; }));
         // The table scene exists from here on, as the lobby creates it before connecting.
         dispatch().setGameStatus(true);
-        ASSERT_TRUE(onWorker([] { return session_connect::enterGameServer(); }));
+        ASSERT_TRUE(runConnect(session_connect::enterGameServer()));
         ASSERT_TRUE(stepUntil([&] { return !scenes.empty(); }));
     }
 

@@ -1,7 +1,6 @@
 // The whole road from the start screen's connect to the lobby, against the project's own
 // login server over loopback, with the frames stepped by the test.
 
-#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -13,8 +12,8 @@
 #include "core/SettingsKeys.h"
 #include "core/StoredSettings.h"
 #include "entity/SessionConnect.h"
-#include "server/common/Credentials.h"
 #include "tests/net/Loopback.h"
+#include "tests/support/TestAccounts.h"
 
 namespace sessiontest {
 namespace {
@@ -38,17 +37,13 @@ protected:
 
     uint32_t createAccount(const std::string& name, const std::string& password, const std::string& device = "")
     {
-        zipai_server::NewAccount account;
-        account.name = name;
-        account.digest = zipai_server::digestOf(password);
+        zipai_server::NewAccount account = supporttest::testAccount(name, password);
         account.faceId = 7;
         account.gender = 1;
         account.deviceId = device;
         account.gold = 64000;
         account.coupons = 35;
-        uint32_t userId = 0;
-        EXPECT_EQ(server.store().createAccount(account, userId), zipai_server::CreateResult::Created);
-        return userId;
+        return supporttest::createAccount(server.store(), account);
     }
 
     bool posted(const char* name)
@@ -62,7 +57,7 @@ protected:
 TEST_F(LoginRoad, AccountLoginBuildsThePlayerAndRemembersTheAccount)
 {
     const uint32_t userId = createAccount("玩家甲", "secret99");
-    ASSERT_TRUE(onWorker([] { return session_connect::logInAccount("玩家甲", "secret99", false); }));
+    ASSERT_TRUE(runConnect(session_connect::logInAccount("玩家甲", "secret99", false)));
     // Nothing the worker produced has reached the screens before a frame ran.
     EXPECT_EQ(m_notices.count(notice::MSG_UI_DISMASS_WAITTING), 0);
     EXPECT_TRUE(EntityMgr::instance()->m_vecUserInfo.empty());
@@ -106,7 +101,7 @@ TEST_F(LoginRoad, AccountLoginBuildsThePlayerAndRemembersTheAccount)
 
 TEST_F(LoginRoad, GuestRegistrationWelcomesTheNewAccount)
 {
-    ASSERT_TRUE(onWorker([] { return session_connect::registerAccount("guestab123", "abc1234", 23, 2, false); }));
+    ASSERT_TRUE(runConnect(session_connect::registerAccount("guestab123", "abc1234", 23, 2, false)));
     ASSERT_TRUE(posted(notice::MSG_UI_ANS_REGSUCC));
     EXPECT_EQ(m_notices.count(notice::MSG_UI_ANS_LOGINFINISH), 0);
 
@@ -134,7 +129,7 @@ TEST_F(LoginRoad, RefusedRegistrationCarriesTheServerText)
     std::string text;
     m_notices.watchPayload<tagRegBuffer>(notice::MSG_UI_ANS_REGNFAIL,
                                          [&](const tagRegBuffer& reply) { text = reply.szMessage; });
-    ASSERT_TRUE(onWorker([] { return session_connect::registerAccount("taken01", "abc1234", 21, 2, true); }));
+    ASSERT_TRUE(runConnect(session_connect::registerAccount("taken01", "abc1234", 21, 2, true)));
     ASSERT_TRUE(posted(notice::MSG_UI_ANS_REGNFAIL));
     EXPECT_EQ(text, "该帐号已被注册，请换一个帐号");
     EXPECT_FALSE(dispatch().isRegistering());
@@ -147,11 +142,11 @@ TEST_F(LoginRoad, RefusedRegistrationCarriesTheServerText)
 TEST_F(LoginRoad, RefusedLoginLeavesThePreviousPlayerInPlace)
 {
     createAccount("player02", "right-one");
-    ASSERT_TRUE(onWorker([] { return session_connect::logInAccount("player02", "right-one", false); }));
+    ASSERT_TRUE(runConnect(session_connect::logInAccount("player02", "right-one", false)));
     ASSERT_TRUE(posted(notice::MSG_UI_ANS_LOGINFINISH));
     const tagGlobalUserData* before = record();
 
-    ASSERT_TRUE(onWorker([] { return session_connect::logInAccount("player02", "wrong-one", false); }));
+    ASSERT_TRUE(runConnect(session_connect::logInAccount("player02", "wrong-one", false)));
     ASSERT_TRUE(posted(notice::MSG_UI_ANS_LOGINFAIL));
     EXPECT_EQ(dispatch().loginState(), LOGIN_STATE_NONE);
     EXPECT_EQ(record(), before);
@@ -177,7 +172,7 @@ TEST_F(LoginRoad, PasswordRecoveryHandsBackANewPassword)
 
     const std::string fresh = result.szPassword;
     ASSERT_FALSE(fresh.empty());
-    ASSERT_TRUE(onWorker([&] { return session_connect::logInAccount("forgetful", fresh, true); }));
+    ASSERT_TRUE(runConnect(session_connect::logInAccount("forgetful", fresh, true)));
     EXPECT_TRUE(posted(notice::MSG_UI_ANS_LOGINFINISH));
     expectNoSecretLogged(fresh);
 }
@@ -196,7 +191,7 @@ TEST_F(LoginRoad, ConfigurationAndNoticeKeepTheConnectionOpen)
     EXPECT_EQ(dispatch().loginState(), LOGIN_STATE_LOGIN);
 }
 
-// The loading screen leaves the login connection open; the quick start's worker replaces it
+// The loading screen leaves the login connection open; the quick start's job replaces it
 // while the main thread keeps pumping it every frame.
 TEST_F(LoginRoad, WorkerReplacesTheConnectionTheMainThreadIsPumping)
 {
@@ -206,13 +201,8 @@ TEST_F(LoginRoad, WorkerReplacesTheConnectionTheMainThreadIsPumping)
         m_notices.clear();
         ASSERT_EQ(dispatch().connectLoginServer(), 1);
         ASSERT_EQ(dispatch().sendGetConfigPacket(), 1);
-        std::atomic<bool> done{false};
-        std::thread worker([&] {
-            session_connect::logInAccount("busy-player", "pumped", false);
-            done = true;
-        });
-        while (!done) step();
-        worker.join();
+        ASSERT_TRUE(session_connect::logInAccount("busy-player", "pumped", false));
+        while (dispatch().isSessionWorkerBusy()) step();
         ASSERT_TRUE(posted(notice::MSG_UI_ANS_LOGINFINISH));
         EXPECT_EQ(m_notices.count(notice::MSG_UI_ANS_NETWORKSHUT), 0);
         EXPECT_EQ(record()->lGold, 64000);
@@ -222,7 +212,7 @@ TEST_F(LoginRoad, WorkerReplacesTheConnectionTheMainThreadIsPumping)
 TEST_F(LoginRoad, FailedConnectIsReportedOnTheMainThread)
 {
     build_settings::overrideLoginServer("127.0.0.1", 1);
-    EXPECT_FALSE(onWorker([] { return session_connect::logInAccount("someone", "pw", false); }));
+    ASSERT_TRUE(runConnect(session_connect::logInAccount("someone", "pw", false)));
     EXPECT_EQ(m_notices.count(notice::MSG_UI_ANS_NETWORKSHUT), 0);
     step();
     EXPECT_EQ(m_notices.count(notice::MSG_UI_ANS_NETWORKSHUT), 1);
@@ -237,15 +227,13 @@ TEST_F(LoginRoad, ListedGameServerIsWhereTheLobbyConnects)
 {
     nettest::Listener gameServer;
     LocalLoginServer withGame(static_cast<uint16_t>(gameServer.port()));
-    zipai_server::NewAccount account;
-    account.name = "traveller";
-    account.digest = zipai_server::digestOf("to-the-table");
-    uint32_t userId = 0;
-    ASSERT_EQ(withGame.store().createAccount(account, userId), zipai_server::CreateResult::Created);
-    ASSERT_TRUE(onWorker([] { return session_connect::logInAccount("traveller", "to-the-table", false); }));
+    const uint32_t userId =
+        supporttest::createAccount(withGame.store(), supporttest::testAccount("traveller", "to-the-table"));
+    ASSERT_NE(userId, 0u);
+    ASSERT_TRUE(runConnect(session_connect::logInAccount("traveller", "to-the-table", false)));
     ASSERT_TRUE(posted(notice::MSG_UI_ANS_LOGINFINISH));
 
-    ASSERT_TRUE(onWorker([] { return session_connect::enterGameServer(); }));
+    ASSERT_TRUE(runConnect(session_connect::enterGameServer()));
     EXPECT_EQ(dispatch().loginState(), LOGIN_STATE_GAME);
     EXPECT_TRUE(room().queueFlag());
     nettest::Peer peer(gameServer.accept());

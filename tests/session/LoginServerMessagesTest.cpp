@@ -29,7 +29,7 @@ Bytes serverEntries(std::initializer_list<std::pair<uint16_t, uint32_t>> portsAn
         entry.wKindID = 500;
         entry.wServerPort = port;
         entry.dwOnLineCount = online;
-        const Bytes one = entry.toBytes();
+        const Bytes one = entry.encode();
         bytes.insert(bytes.end(), one.begin(), one.end());
     }
     return bytes;
@@ -58,17 +58,19 @@ TEST_F(LoginServerMessages, LevelTableGivesLevelsAndBaseCells)
     EXPECT_EQ(dispatch().getBaseCell(0), 500);
     EXPECT_EQ(dispatch().getLevelbyScore(0), 7);  // no thresholds yet: all zero
 
-    EXPECT_EQ(fromLoginServer(4, 453, levelRecord(0, {0, 0, 100, 200, 300, 400, 500, 600})), 1);
+    EXPECT_EQ(fromLoginServer(MDM_GP_USER, SUB_GP_USER_LEVEL, levelRecord(0, {0, 0, 100, 200, 300, 400, 500, 600})), 1);
     EXPECT_EQ(dispatch().getLevelbyScore(150), 2);
     EXPECT_EQ(dispatch().getLevelbyScore(600), 7);
     EXPECT_EQ(dispatch().getLevelbyScore(-1), 0);
-    EXPECT_EQ(fromLoginServer(4, 453, levelRecord(0, {0, 10, 100, 200, 300, 400, 500, 600})), 1);
+    EXPECT_EQ(fromLoginServer(MDM_GP_USER, SUB_GP_USER_LEVEL, levelRecord(0, {0, 10, 100, 200, 300, 400, 500, 600})),
+              1);
     EXPECT_EQ(dispatch().getLevelbyScore(9), 0);
 
-    EXPECT_EQ(fromLoginServer(4, 453, levelRecord(300, {1, 1, 1, 1, 1, 1, 1, 1})), 1);
+    EXPECT_EQ(fromLoginServer(MDM_GP_USER, SUB_GP_USER_LEVEL, levelRecord(300, {1, 1, 1, 1, 1, 1, 1, 1})), 1);
     EXPECT_EQ(dispatch().getBaseCell(0), 500);
-    EXPECT_EQ(fromLoginServer(4, 453, levelRecord(500, {5, 10, 50, 100, 500, 1000, 2000, 5000})), 1);
-    EXPECT_EQ(fromLoginServer(4, 453, levelRecord(500, {9, 9, 9, 9, 9, 9, 9, 9})), 1);
+    EXPECT_EQ(
+        fromLoginServer(MDM_GP_USER, SUB_GP_USER_LEVEL, levelRecord(500, {5, 10, 50, 100, 500, 1000, 2000, 5000})), 1);
+    EXPECT_EQ(fromLoginServer(MDM_GP_USER, SUB_GP_USER_LEVEL, levelRecord(500, {9, 9, 9, 9, 9, 9, 9, 9})), 1);
     EXPECT_EQ(dispatch().getBaseCell(0), 5);
     EXPECT_EQ(dispatch().getBaseCell(7), 5000);
     EXPECT_EQ(dispatch().getBaseCell(8), 500);
@@ -78,17 +80,18 @@ TEST_F(LoginServerMessages, LevelTableGivesLevelsAndBaseCells)
 
 TEST_F(LoginServerMessages, ServerListIsReplacedOnlyByWholeEntries)
 {
-    EXPECT_EQ(fromLoginServer(2, 103, serverEntries({{7001, 5}, {7002, 9}})), 1);
+    EXPECT_EQ(fromLoginServer(MDM_GP_SERVER_LIST, SUB_GP_LIST_SERVER, serverEntries({{7001, 5}, {7002, 9}})), 1);
     EXPECT_EQ(dispatch().serverList().size(), 2u);
     EXPECT_EQ(dispatch().getServerOnLineCount(), 14u);
     EXPECT_EQ(dispatch().serverList().getGameServer(500).wServerPort, 7001);
 
-    EXPECT_EQ(fromLoginServer(2, 103, withSize(serverEntries({{7003, 1}}), 69)), 0);
+    EXPECT_EQ(fromLoginServer(MDM_GP_SERVER_LIST, SUB_GP_LIST_SERVER, withSize(serverEntries({{7003, 1}}), 69)), 0);
     EXPECT_EQ(dispatch().serverList().size(), 2u);
 
-    EXPECT_EQ(fromLoginServer(2, 103, {}), 1);
+    EXPECT_EQ(fromLoginServer(MDM_GP_SERVER_LIST, SUB_GP_LIST_SERVER, {}), 1);
     EXPECT_EQ(dispatch().serverList().size(), 0u);
-    for (uint16_t sub : {100, 101, 102, 999}) EXPECT_EQ(fromLoginServer(2, sub, {1, 2, 3}), 1);
+    for (uint16_t sub : {SUB_GP_LIST_TYPE, SUB_GP_LIST_KIND, SUB_GP_LIST_STATION, uint16_t{999}})
+        EXPECT_EQ(fromLoginServer(MDM_GP_SERVER_LIST, sub, {1, 2, 3}), 1);
     EXPECT_GE(m_log.count("获取游戏类型信息!"), 1u);
 }
 
@@ -103,13 +106,13 @@ TEST_F(LoginServerMessages, UserCommandsTakeOnlyTheirExactLength)
         bool closes;
     };
     const Case cases[] = {
-        {208, 136, notice::MSG_UI_BIND_CELLPHONE, true},
-        {240, 44, notice::MSG_UI_ANS_LOADDEBRIS, false},
-        {241, 140, notice::MSG_UI_ANS_EXCHAGEDEBRIS, false},
-        {242, 1608, notice::MSG_UI_ANS_EXCHAGEHISTORY, false},
-        {400, 136, notice::MSG_UI_ANS_PRESENT, true},
-        {451, 140, notice::MSG_UI_ANS_CHARGE, true},
-        {453, 36, nullptr, false},
+        {SUB_GP_BIND_PHONE_RESULT, 136, notice::MSG_UI_BIND_CELLPHONE, true},
+        {SUB_GP_DEBRIS_INFO, 44, notice::MSG_UI_ANS_LOADDEBRIS, false},
+        {SUB_GP_EXCHANGE_DEBRIS_RESULT, 140, notice::MSG_UI_ANS_EXCHAGEDEBRIS, false},
+        {SUB_GP_EXCHANGE_HISTORY, 1608, notice::MSG_UI_ANS_EXCHAGEHISTORY, false},
+        {SUB_GP_PRESENT_RESULT, 136, notice::MSG_UI_ANS_PRESENT, true},
+        {SUB_GP_CHARGE_RESULT, 140, notice::MSG_UI_ANS_CHARGE, true},
+        {SUB_GP_USER_LEVEL, 36, nullptr, false},
     };
     for (const Case& c : cases) {
         if (c.notice) m_notices.watch(c.notice);
@@ -121,7 +124,7 @@ TEST_F(LoginServerMessages, UserCommandsTakeOnlyTheirExactLength)
             m_notices.clear();
             record()->lGold = 1000;
             Bytes payload(size, 0x11);
-            EXPECT_EQ(fromLoginServer(4, c.sub, payload), 0);
+            EXPECT_EQ(fromLoginServer(MDM_GP_USER, c.sub, payload), 0);
             EXPECT_TRUE(m_notices.order().empty());
             EXPECT_EQ(record()->lGold, 1000);
             EXPECT_EQ(record()->lDebris[0], 0);
@@ -131,12 +134,12 @@ TEST_F(LoginServerMessages, UserCommandsTakeOnlyTheirExactLength)
         SCOPED_TRACE(testing::Message() << "sub " << c.sub << " right size");
         dispatch().setLoginState(LOGIN_STATE_LOGIN);
         m_notices.clear();
-        EXPECT_EQ(fromLoginServer(4, c.sub, Bytes(c.size, 0)), 1);
+        EXPECT_EQ(fromLoginServer(MDM_GP_USER, c.sub, Bytes(c.size, 0)), 1);
         EXPECT_EQ(m_notices.order().size(), c.notice ? 1u : 0u);
         EXPECT_EQ(dispatch().loginState(), c.closes ? LOGIN_STATE_NONE : LOGIN_STATE_LOGIN);
     }
-    EXPECT_EQ(fromLoginServer(4, 217, {1}), 1);
-    EXPECT_EQ(fromLoginServer(3, 1, {1}), 1);
+    EXPECT_EQ(fromLoginServer(MDM_GP_USER, SUB_GP_REGIST_GAME_KIND, {1}), 1);
+    EXPECT_EQ(fromLoginServer(MDM_GP_SYSTEM, 1, {1}), 1);
     EXPECT_EQ(fromLoginServer(77, 1, {}), 1);
 }
 
@@ -153,7 +156,7 @@ TEST_F(LoginServerMessages, ChargeReplyUpdatesBalancesOnlyWhenGranted)
     refused.lGold = 99999;
     refused.lCoupon = 99;
     refused.szMessage = zipai_server::utf8ToGb("兑换券不足");
-    EXPECT_EQ(fromLoginServer(4, 451, refused.encode()), 1);
+    EXPECT_EQ(fromLoginServer(MDM_GP_USER, SUB_GP_CHARGE_RESULT, refused.encode()), 1);
     EXPECT_EQ(record()->lGold, 1000);
     EXPECT_EQ(record()->lCoupon, 20);
     EXPECT_EQ(seen.dwResult, 3u);
@@ -162,7 +165,7 @@ TEST_F(LoginServerMessages, ChargeReplyUpdatesBalancesOnlyWhenGranted)
 
     CMD_GP_ChargeResult granted = refused;
     granted.dwResult = 0;
-    EXPECT_EQ(fromLoginServer(4, 451, granted.encode()), 1);
+    EXPECT_EQ(fromLoginServer(MDM_GP_USER, SUB_GP_CHARGE_RESULT, granted.encode()), 1);
     EXPECT_EQ(record()->lGold, 99999);
     EXPECT_EQ(record()->lCoupon, 99);
 }
@@ -175,27 +178,27 @@ TEST_F(LoginServerMessages, RewardRepliesReachThePlayersRecord)
     std::string bindText;
     m_notices.watchPayload<tagBindCellphone>(notice::MSG_UI_BIND_CELLPHONE,
                                              [&](const tagBindCellphone& reply) { bindText = reply.szMessage; });
-    EXPECT_EQ(fromLoginServer(4, 208, bound.encode()), 1);
+    EXPECT_EQ(fromLoginServer(MDM_GP_USER, SUB_GP_BIND_PHONE_RESULT, bound.encode()), 1);
     EXPECT_EQ(record()->lGold, 3000);
     EXPECT_EQ(bindText, "绑定成功");
 
     CMD_GP_DebrisInfo debris;
     for (std::size_t i = 0; i < debris.lDebris.size(); ++i) debris.lDebris[i] = static_cast<int32_t>(i * 3);
-    EXPECT_EQ(fromLoginServer(4, 240, debris.encode()), 1);
+    EXPECT_EQ(fromLoginServer(MDM_GP_USER, SUB_GP_DEBRIS_INFO, debris.encode()), 1);
     EXPECT_EQ(record()->lDebris[10], 30);
 
     CMD_GP_ExchangeHistory history;
     history.records.resize(2);
     history.records[1].lValue = 42;
     const Bytes historyBytes = history.encode();
-    EXPECT_EQ(fromLoginServer(4, 242, historyBytes), 1);
+    EXPECT_EQ(fromLoginServer(MDM_GP_USER, SUB_GP_EXCHANGE_HISTORY, historyBytes), 1);
     EXPECT_EQ(record()->cbExchangeCount, 2);
     EXPECT_TRUE(std::equal(historyBytes.begin() + 8, historyBytes.end(), record()->cbExchangeHistory));
 
     // A count beyond the records the block can hold is refused rather than handed on.
     Bytes tooMany = historyBytes;
     tooMany[0] = 51;
-    EXPECT_EQ(fromLoginServer(4, 242, tooMany), 0);
+    EXPECT_EQ(fromLoginServer(MDM_GP_USER, SUB_GP_EXCHANGE_HISTORY, tooMany), 0);
     EXPECT_EQ(record()->cbExchangeCount, 2);
 
     CMD_GP_ExchangeDebrisResult exchanged;
@@ -207,7 +210,7 @@ TEST_F(LoginServerMessages, RewardRepliesReachThePlayersRecord)
     int value1 = -1;
     m_notices.watchPayload<tagExchangeDebrisObj>(notice::MSG_UI_ANS_EXCHAGEDEBRIS,
                                                  [&](const tagExchangeDebrisObj& reply) { value1 = reply.cbValue1; });
-    EXPECT_EQ(fromLoginServer(4, 241, exchanged.encode()), 1);
+    EXPECT_EQ(fromLoginServer(MDM_GP_USER, SUB_GP_EXCHANGE_DEBRIS_RESULT, exchanged.encode()), 1);
     EXPECT_EQ(value1, 3);
 }
 

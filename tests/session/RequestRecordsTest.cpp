@@ -58,10 +58,13 @@ protected:
         EXPECT_EQ(dispatch().connectLoginServer(), 1);
         return std::make_unique<nettest::Peer>(loginServer.accept());
     }
+    int fromGameServerList(int port)
+    {
+        return fromLoginServer(protocol::MDM_GP_SERVER_LIST, protocol::SUB_GP_LIST_SERVER, listed(port).encode());
+    }
     std::unique_ptr<nettest::Peer> openGame()
     {
-        const Bytes list = listed(gameServer.port()).toBytes();
-        EXPECT_EQ(fromLoginServer(2, 103, list), 1);
+        EXPECT_EQ(fromGameServerList(gameServer.port()), 1);
         EXPECT_EQ(dispatch().connectGameServer(), 1);
         return std::make_unique<nettest::Peer>(gameServer.accept());
     }
@@ -203,6 +206,78 @@ TEST_F(RequestRecords, LostLoginConnectionIsReported)
     step(5);  // the login connection is not reopened behind the screens' back
     EXPECT_EQ(m_notices.count(notice::MSG_UI_ANS_NETWORKSHUT), 1);
     EXPECT_FALSE(dispatch().loginSock().isConectServer());
+}
+
+// The loading screen, the login dialog and the charge box hand their connects to the session
+// worker; what reaches the far end is what those screens always sent.
+TEST_F(RequestRecords, WorkerConnectsSendWhatTheScreensSend)
+{
+    std::vector<bool> outcomes;
+    auto heard = [&](bool result) { outcomes.push_back(result); };
+    dispatch().askForConfiguration(1, heard);
+    nettest::Peer configuration(loginServer.accept());
+    expectOne(configuration, 1, 7, Expected(4).u32(0, 1).bytes());
+
+    dispatch().recoverPassword("玩家乙", "device-of-the-account", heard);
+    nettest::Peer recovery(loginServer.accept());
+    expectOne(recovery, 1, 5,
+              Expected(64).text(0, zipai_server::utf8ToGb("玩家乙")).text(32, "device-of-the-account").bytes());
+    EXPECT_TRUE(nettest::readable(configuration.socket(), 1000)) << "the recovery connects anew";
+    ASSERT_TRUE(runConnect(true));
+    EXPECT_TRUE(outcomes.empty()) << "outcomes are heard on the main thread, in a frame";
+    step();
+    EXPECT_EQ(outcomes, (std::vector<bool>{true, true}));
+
+    // The charge box: the game login when there is no game connection, nothing when there is.
+    dispatch().setUserLogin("someone", "shop-pw", false);
+    EXPECT_EQ(fromGameServerList(gameServer.port()), 1);
+    dispatch().ensureGameConnection();
+    nettest::Peer game(gameServer.accept());
+    expectOne(game, 1, 2, Expected(48).u32(8, 0x01020304).text(12, digest("shop-pw")).bytes());
+    dispatch().ensureGameConnection();
+    ASSERT_TRUE(runConnect(true));
+    EXPECT_TRUE(game.receive(1, 200).empty());
+    EXPECT_EQ(gameServer.accept(200), -1);
+    EXPECT_EQ(dispatch().loginState(), LOGIN_STATE_GAME);
+}
+
+TEST_F(RequestRecords, WorkerConnectThatFailsIsHeardAsFailed)
+{
+    build_settings::overrideLoginServer("127.0.0.1", 1);
+    std::vector<bool> outcomes;
+    dispatch().askForConfiguration(1, [&](bool connected) { outcomes.push_back(connected); });
+    dispatch().recoverPassword("someone", "device", [&](bool sent) { outcomes.push_back(sent); });
+    ASSERT_TRUE(runConnect(true));
+    step();
+    EXPECT_EQ(outcomes, (std::vector<bool>{false, false}));
+    EXPECT_EQ(dispatch().loginState(), LOGIN_STATE_NONE);
+}
+
+// A game server that stops answering: every frame stays short while the worker tries the
+// reconnect, which is asked for once however many frames pass; leaving the table meanwhile
+// (the main thread closing the game connection) ends the attempt at once.
+TEST_F(RequestRecords, LostGameConnectionToADeadServerNeverHoldsAFrame)
+{
+    auto game = openGame();
+    nettest::BlackHole silent;
+    EXPECT_EQ(fromGameServerList(silent.port()), 1);
+    game->closeNow();
+    const std::string toTheDeadServer = "port(" + std::to_string(silent.port()) + ")";
+    ASSERT_TRUE(stepUntil([&] { return m_log.count(toTheDeadServer) == 1; }));
+    // Frames go on, with real time passing, while the reconnect waits for an answer.
+    stepUntil([] { return false; }, 300);
+    EXPECT_TRUE(dispatch().isSessionWorkerBusy());
+    EXPECT_EQ(m_log.count(toTheDeadServer), 1u) << "one reconnect, however many frames asked";
+    EXPECT_EQ(m_log.count("network reconnect"), 0u);
+
+    dispatch().closeGameSocket();
+    EXPECT_EQ(dispatch().loginState(), LOGIN_STATE_NONE);
+    ASSERT_TRUE(runConnect(true));
+    EXPECT_EQ(m_log.count("network reconnect faild..."), 1u);
+    EXPECT_EQ(m_log.count("network reconnect"), 1u);
+    step(30);
+    EXPECT_FALSE(dispatch().isSessionWorkerBusy()) << "a connection closed on purpose is not reopened";
+    EXPECT_EQ(dispatch().loginState(), LOGIN_STATE_NONE);
 }
 
 TEST_F(RequestRecords, GameConnectWithoutAListedServerFails)

@@ -76,7 +76,7 @@ protected:
         entry.wKindID = 500;
         entry.wServerPort = static_cast<uint16_t>(listener.port());
         entry.dwServerAddr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(fromLoginServer(MDM_GP_SERVER_LIST, SUB_GP_LIST_SERVER, entry.toBytes()), 1);
+        ASSERT_EQ(fromLoginServer(MDM_GP_SERVER_LIST, SUB_GP_LIST_SERVER, entry.encode()), 1);
         ASSERT_EQ(dispatch().connectGameServer(), 1);
         peer = std::make_unique<nettest::Peer>(listener.accept());
         ASSERT_TRUE(peer->valid());
@@ -170,7 +170,7 @@ TEST_F(RoomFrameTest, UserRecordTakesTheHeaderAndTheDescribedTexts)
     record.lMatchScore = -5;
     record.dwUserValue6 = 66;
     Bytes bytes = record.encode();
-    bytes.resize(CMD_GR_UserCome::kHeaderSize);
+    bytes.resize(CMD_GR_UserCome::kFixedSize);
     ByteWriter fields;
     writeDescribedText(fields, DTP_USER_NAME, zipai_server::utf8ToGb("王五"));
     writeDescribedText(fields, DTP_USER_TEXT4, "123456789");  // over its limit of 7: skipped
@@ -411,7 +411,7 @@ TEST_F(RoomFrameTest, GameAndFrameMessagesReachTheTable)
     });
     const Bytes move{7, 7, 7};
     EXPECT_TRUE(game(MDM_GF_GAME, SUB_S_OUT_CARD, move));
-    EXPECT_TRUE(game(MDM_GF_GAME, 451, Bytes(129, 0)));
+    EXPECT_TRUE(game(MDM_GF_GAME, SUB_S_UNUSED_RECORD, Bytes(UNUSED_RECORD_SIZE, 0)));
     EXPECT_TRUE(game(MDM_GF_GAME, SUB_S_GAME_END, Bytes(tagGameBuffer::kDataBytes, 1)));
 
     Bytes levelUp(20, 0);
@@ -429,7 +429,7 @@ TEST_F(RoomFrameTest, GameAndFrameMessagesReachTheTable)
 
     const Bytes notice = systemMessage(SMT_INFO, "hello");
     EXPECT_TRUE(game(MDM_GF_FRAME, SUB_GF_SYSTEM_MESSAGE, notice));
-    ASSERT_EQ(messages.size(), 6u);  // sub 451 is not passed on
+    ASSERT_EQ(messages.size(), 6u);  // the unused record is not passed on
     EXPECT_EQ(messages[0], (std::pair<uint16_t, Bytes>{SUB_S_OUT_CARD, move}));
     EXPECT_EQ(messages[1].second.size(), tagGameBuffer::kDataBytes);
     EXPECT_EQ(messages[2].first, SUB_S_CELL_SCORE);
@@ -488,13 +488,13 @@ TEST_F(RoomFrameTest, WrongLengthsAreRefusedWithNoEffect)
         {MDM_GR_USER, SUB_GR_OPEN_GIFT_BOX_OK, Bytes(15, 1)},
         {MDM_GR_USER, SUB_GR_DAY_GOLD_GET, Bytes(7, 1)},
         {MDM_GR_USER, SUB_GR_DAY_GOLD_GET, Bytes(9, 1)},
-        {MDM_GR_INFO, 100, Bytes(15, 0)},
-        {MDM_GR_STATUS, 100, Bytes{2, 0, 1, 0}},
-        {MDM_GR_STATUS, 100, Bytes{0}},
+        {MDM_GR_INFO, SUB_GR_ROOM_CONFIG, Bytes(15, 0)},
+        {MDM_GR_STATUS, SUB_GR_TABLE_INFO, Bytes{2, 0, 1, 0}},
+        {MDM_GR_STATUS, SUB_GR_TABLE_INFO, Bytes{0}},
         {MDM_GR_SYSTEM, 1, Bytes{4, 0, 0, 0}},
         {MDM_GR_SYSTEM, 1, mismatched},
-        {MDM_GF_GAME, 451, Bytes(128, 0)},
-        {MDM_GF_GAME, 451, Bytes(130, 0)},
+        {MDM_GF_GAME, SUB_S_UNUSED_RECORD, Bytes(128, 0)},
+        {MDM_GF_GAME, SUB_S_UNUSED_RECORD, Bytes(130, 0)},
         {MDM_GF_GAME, SUB_S_CELL_SCORE, Bytes(16, 6)},
         {MDM_GF_GAME, SUB_S_OUT_CARD, Bytes(tagGameBuffer::kDataBytes + 1, 0)},
         {MDM_GF_FRAME, SUB_GF_GAME_STATUS, Bytes(1, 0)},
@@ -518,8 +518,9 @@ TEST_F(RoomFrameTest, WrongLengthsAreRefusedWithNoEffect)
     EXPECT_EQ(dispatch().loginState(), LOGIN_STATE_GAME);
 
     // Commands the client has no use for are taken without effect.
-    for (const Case& c : {Case{55, 1, {1}}, Case{MDM_GR_USER, 777, {}}, Case{MDM_GR_SERVER_INFO, 3, {}},
-                          Case{MDM_GR_INFO, 103, {}}, Case{MDM_GR_STATUS, 100, {1, 0, 9, 9}}})
+    for (const Case& c :
+         {Case{55, 1, {1}}, Case{MDM_GR_USER, 777, {}}, Case{MDM_GR_SERVER_INFO, 3, {}},
+          Case{MDM_GR_INFO, SUB_GR_ROOM_COLUMNS, {}}, Case{MDM_GR_STATUS, SUB_GR_TABLE_INFO, {1, 0, 9, 9}}})
         EXPECT_TRUE(game(c.main, c.sub, c.payload));
     EXPECT_TRUE(m_notices.order().empty());
 }

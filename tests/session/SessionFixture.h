@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/EntityFactory.h"
 #include "core/BuildSettings.h"
 #include "core/EntityMgr.h"
 #include "core/GlobalUnits.h"
@@ -24,7 +25,7 @@
 #include "entity/RoomFrame.h"
 #include "foundation/MD5.h"
 #include "msgDispatch/MsgDispatch.h"
-#include "tests/engine/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace sessiontest {
 
@@ -96,6 +97,7 @@ protected:
         manager.m_vecUserInfo.clear();
         manager.m_strDeviceId = "device-session";
         manager.m_strSpreader = "spreader-1";
+        installEntityFactory();
         ASSERT_TRUE(manager.init());
     }
 
@@ -141,14 +143,17 @@ protected:
         return done();
     }
 
-    // Runs a connect worker body the way the screens do, on its own thread.
-    template <class Body>
-    auto onWorker(Body body)
+    // Takes what a connect of the screens returned (queued or not) and waits, without running
+    // a frame, until the session worker has done it.
+    bool runConnect(bool queued, int waitMilliseconds = 7000)
     {
-        decltype(body()) result{};
-        std::thread worker([&] { result = body(); });
-        worker.join();
-        return result;
+        if (!queued) return false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
+        while (dispatch().isSessionWorkerBusy()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
 
     // Hands a command to the dispatcher's routing as if it had just been read.
@@ -171,7 +176,7 @@ protected:
         }
     }
 
-    enginetest::TempDir m_settingsDir;
+    supporttest::TempDir m_settingsDir;
     engine::LogCapture m_log;
     Notices m_notices;
 };

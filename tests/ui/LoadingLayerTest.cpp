@@ -2,7 +2,9 @@
 // sheet's frames are registered, the sound switch, and the first connection.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "UiFixture.h"
 #include "app/LoadingLayer.h"
@@ -10,7 +12,9 @@
 #include "core/StoredSettings.h"
 #include "engine/SpriteFrameCache.h"
 #include "msgDispatch/MsgDispatch.h"
+#include "tests/net/Loopback.h"
 #include "tests/session/LocalLoginServer.h"
+#include "ui/PromptBox.h"
 #include "ui/StartLayer.h"
 
 namespace {
@@ -56,6 +60,19 @@ protected:
         EXPECT_TRUE(engine::SpriteFrameCache::instance().hasFrame("bangdingshoujihao.png"));
         EXPECT_TRUE(engine::SpriteFrameCache::instance().hasFrame("tx_boy0.png"));
     }
+
+    // The connection prompts on the start screen that followed the loading screen.
+    static std::size_t connectionPrompts()
+    {
+        engine::Node* start = director().getRunningScene()->getChildren().at(0);
+        std::size_t prompts = 0;
+        for (engine::Node* child : start->getChildren()) prompts += dynamic_cast<PromptBox*>(child) != nullptr;
+        return prompts;
+    }
+    static bool promptShown()
+    {
+        return stepUntil([] { return connectionPrompts() > 0; });
+    }
 };
 
 }  // namespace
@@ -66,6 +83,40 @@ TEST_F(LoadingLayerTest, CompletesWithoutALoginServerAndAsksNothing)
     loadToTheEnd();
     EXPECT_EQ(EntityMgr::instance()->getMsgDispatch()->loginState(), LOGIN_STATE_NONE);
     EXPECT_TRUE(EntityMgr::instance()->m_bSoundOn) << "never set: sound starts on";
+}
+
+// The loading screen has no prompt of its own: a login server that is down is told by the
+// start screen, whether the connect gave up before the start screen came or after.
+TEST_F(LoadingLayerTest, ALoginServerThatIsDownIsToldOnTheStartScreen)
+{
+    pointAtNoServer();
+    loadToTheEnd();
+    ASSERT_TRUE(promptShown());
+
+    std::optional<nettest::BlackHole> silent(std::in_place);
+    build_settings::overrideLoginServer("127.0.0.1", static_cast<std::uint16_t>(silent->port()));
+    loadToTheEnd();
+    EXPECT_TRUE(EntityMgr::instance()->getMsgDispatch()->isSessionWorkerBusy())
+        << "loading finished while its connect was still waiting";
+    stepFrames(5);
+    EXPECT_EQ(connectionPrompts(), 0u);
+    // The port closes: the connect is refused at its next try.
+    silent.reset();
+    ASSERT_TRUE(promptShown());
+    stepFrames(5);
+    EXPECT_EQ(connectionPrompts(), 1u);
+}
+
+TEST_F(LoadingLayerTest, ALoginServerThatDropsTheFirstConnectionIsToldOnTheStartScreen)
+{
+    nettest::Listener listener;
+    build_settings::overrideLoginServer("127.0.0.1", static_cast<std::uint16_t>(listener.port()));
+    std::thread brokenServer([&] { nettest::Peer(listener.accept(5000)).closeNow(); });
+    loadToTheEnd();
+    brokenServer.join();
+    ASSERT_TRUE(promptShown());
+    stepFrames(5);
+    EXPECT_EQ(connectionPrompts(), 1u);
 }
 
 TEST_F(LoadingLayerTest, AsksTheLoginServerForTheConfiguration)
@@ -80,4 +131,5 @@ TEST_F(LoadingLayerTest, AsksTheLoginServerForTheConfiguration)
     ASSERT_TRUE(stepUntil([] { return g_GlobalUnits.m_szConfigText[0] != 0; }));
     EXPECT_EQ(std::string(g_GlobalUnits.m_szConfigText), server.config().configText);
     EXPECT_EQ(g_GlobalUnits.m_dwConfigValue, server.config().configValue);
+    EXPECT_EQ(connectionPrompts(), 0u);
 }

@@ -4,9 +4,9 @@
 #include <climits>
 
 #include "UiFixture.h"
+#include "core/ScreenHelpers.h"
 #include "core/StoredSettings.h"
 #include "engine/SpriteFrameCache.h"
-#include "foundation/ScreenHelpers.h"
 
 using uitest::UiFixture;
 

@@ -10,6 +10,7 @@
 #include "app/LoadingLayer.h"
 #include "core/GlobalUnits.h"
 #include "engine/FileUtils.h"
+#include "engine/LabelTTF.h"
 #include "engine/SdlRenderer.h"
 #include "ui/QMEditBox.h"
 
@@ -76,6 +77,39 @@ TEST_F(ScreenshotTest, StartScreen)
     EXPECT_GT(shoot("start", kWholeScreen), kPictureColours);
     // The quick start button.
     EXPECT_GT(shoot("start", engine::Rect(532, 290, 200, 60)), 20u);
+}
+
+// A notice that fills all 128 bytes of its field stays inside its panel in the top left
+// corner, clear of the title below it: drawn smaller, and cut short when even that is not
+// enough.
+TEST_F(ScreenshotTest, StartScreenWithANoticeFillingItsField)
+{
+    const struct {
+        const char* shot;
+        std::string notice;
+        bool cut;
+    } notices[] = {
+        {"start-full-notice", "今日活动：连胜三局送金币，邀请好友一起来玩更有惊喜大礼，新手每日登录可领救济金，好运!!",
+         false},
+        {"start-full-latin-notice", std::string(sizeof g_GlobalUnits.m_szNoticeText, 'W'), true},
+    };
+    for (const auto& n : notices) {
+        SCOPED_TRACE(n.shot);
+        ASSERT_EQ(n.notice.size(), sizeof g_GlobalUnits.m_szNoticeText);
+        std::memcpy(g_GlobalUnits.m_szNoticeText, n.notice.data(), n.notice.size());
+        start = openStartScreen();
+        engine::LabelTTF* label = nullptr;
+        for (engine::Node* child : start->getChildren())
+            if (auto* text = dynamic_cast<engine::LabelTTF*>(child); text && text->getDimensions().width > 0)
+                label = text;
+        ASSERT_NE(label, nullptr);
+        EXPECT_FALSE(label->lines().empty());
+        EXPECT_LE(label->textHeight(), label->getDimensions().height);
+        EXPECT_GE(label->getFontSize(), 11.0f) << "still readable";
+        const std::string shown = label->getString();
+        EXPECT_EQ(shown.size() < n.notice.size() && shown.rfind("…") == shown.size() - 3, n.cut) << shown;
+        shoot(n.shot, kWholeScreen);
+    }
 }
 
 TEST_F(ScreenshotTest, LoginDialogWithTypedText)

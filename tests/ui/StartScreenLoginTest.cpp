@@ -11,6 +11,7 @@
 #include "msgDispatch/MsgDispatch.h"
 #include "server/common/Credentials.h"
 #include "tests/session/LocalLoginServer.h"
+#include "tests/support/TestAccounts.h"
 #include "ui/QMEditBox.h"
 
 namespace {
@@ -19,15 +20,12 @@ class StartScreenLoginTest : public uitest::StartScreenFixture {
 protected:
     void createAccount(const std::string& name, const std::string& password, const std::string& device)
     {
-        zipai_server::NewAccount account;
-        account.name = name;
-        account.digest = zipai_server::digestOf(password);
+        zipai_server::NewAccount account = supporttest::testAccount(name, password);
         account.faceId = 3;
         account.gender = 1;
         account.deviceId = device;
         account.gold = 5000;
-        std::uint32_t id = 0;
-        ASSERT_EQ(server.store().createAccount(account, id), zipai_server::CreateResult::Created);
+        ASSERT_NE(supporttest::createAccount(server.store(), account), 0u);
     }
     // As the lobby does once it has seen a new account.
     static void lobbyHandledTheRegistration() { EntityMgr::instance()->getMsgDispatch()->setRegistering(false); }
@@ -73,7 +71,7 @@ TEST_F(StartScreenLoginTest, QuickStartRegistersAGuestThenLogsInWithIt)
     EXPECT_LE(parts[2].length(), 6 - (parts[1].length() - 3)) << account;
     EXPECT_TRUE(std::regex_match(password, std::regex("[a-x]{3}[1-9][0-9]{3}"))) << password;
     const auto guest = server.store().findByName(account);
-    ASSERT_TRUE(guest.has_value());
+    ASSERT_TRUE(guest);
     EXPECT_EQ(guest->gender, 2);
     EXPECT_GE(guest->faceId, 21);
     EXPECT_LE(guest->faceId, 28);
@@ -164,7 +162,7 @@ TEST_F(StartScreenLoginTest, RegistrationRefusesInvalidInputAndSendsNothing)
     stepFrames(30);
     EXPECT_EQ(EntityMgr::instance()->getMsgDispatch()->loginState(), LOGIN_STATE_NONE);
     EXPECT_EQ(notices.order().size(), 0u);
-    EXPECT_FALSE(server.store().findByName("player12").has_value());
+    EXPECT_FALSE(server.store().findByName("player12"));
 
     // Spaces are dropped before the check; sixteen characters are still fine.
     const struct {
@@ -201,11 +199,11 @@ TEST_F(StartScreenLoginTest, RegistrationChoosesFaceByGenderAndReachesTheLobby)
         ASSERT_TRUE(reachesLobby()) << c.account;
 
         const auto made = server.store().findByName(c.account);
-        ASSERT_TRUE(made.has_value()) << c.account;
+        ASSERT_TRUE(made) << c.account;
         EXPECT_EQ(made->gender, c.male ? 1 : 2);
         EXPECT_GE(made->faceId, c.lowestFace);
         EXPECT_LE(made->faceId, c.lowestFace + 7);
-        EXPECT_TRUE(zipai_server::sameDigest(made->digest, zipai_server::digestOf("goodpass1")));
+        EXPECT_TRUE(zipai_server::checkCredential(made->credential, zipai_server::digestOf("goodpass1")).matches);
         EXPECT_EQ(stored_settings::account(), c.account);
     }
     EXPECT_EQ(notices.count(notice::MSG_UI_ANS_REGSUCC), 2);
@@ -258,8 +256,9 @@ TEST_F(StartScreenLoginTest, PasswordRecoveryFromTheRegisteringDevice)
     EXPECT_EQ(line->getString(), uitest::text("t125"));
     EXPECT_EQ(detail->getString(), recovered);
     EXPECT_TRUE(detail->isVisible());
-    EXPECT_TRUE(
-        zipai_server::sameDigest(server.store().findByName("forgetful1")->digest, zipai_server::digestOf(recovered)));
+    EXPECT_TRUE(zipai_server::checkCredential(server.store().findByName("forgetful1")->credential,
+                                              zipai_server::digestOf(recovered))
+                    .matches);
 
     // Back to login: the new dialog holds the recovered account and password, which work.
     press(result, "fanhuideglu1.png");
@@ -283,8 +282,9 @@ TEST_F(StartScreenLoginTest, PasswordRecoveryFromAnotherDeviceShowsTheRefusal)
     EXPECT_NE(line->getString(), uitest::text("t125"));
     EXPECT_FALSE(result->getChildByTag(UserLoginDialog::kResultDetailTag)->isVisible());
     EXPECT_TRUE(stored_settings::password().empty());
-    EXPECT_TRUE(
-        zipai_server::sameDigest(server.store().findByName("otherphone1")->digest, zipai_server::digestOf("keepme01")));
+    EXPECT_TRUE(zipai_server::checkCredential(server.store().findByName("otherphone1")->credential,
+                                              zipai_server::digestOf("keepme01"))
+                    .matches);
 }
 
 }  // namespace

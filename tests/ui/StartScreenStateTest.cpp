@@ -6,7 +6,9 @@
 
 #include "StartScreenFixture.h"
 #include "core/Payloads.h"
+#include "core/StoredSettings.h"
 #include "engine/LabelTTF.h"
+#include "engine/TextFieldTTF.h"
 #include "ui/KFDialogBox.h"
 
 namespace {
@@ -139,6 +141,22 @@ TEST_F(StartScreenStateTest, QuickStartWithNoServerShowsTheConnectionPrompt)
     for (engine::Node* child : start->getChildren())
         if (auto* prompt = dynamic_cast<PromptBox*>(child)) tapNode(itemsUnder(prompt).at(0));
     EXPECT_TRUE(director().hasEnded());
+}
+
+// The recovery's connect runs behind the waiting layer like the login's: with no server the
+// waiting ends in the connection prompt and nothing is remembered.
+TEST_F(StartScreenStateTest, PasswordRecoveryWithNoServerShowsTheConnectionPrompt)
+{
+    UserLoginDialog* login = openLoginDialog();
+    ASSERT_NE(login, nullptr);
+    login->accountField()->setString("forgetful1");
+    press(login, "zhaohuimima1.png");
+    EXPECT_TRUE(waiting());
+    ASSERT_TRUE(stepUntil([&] { return networkPrompts() > 0; }));
+    stepFrames(5);
+    EXPECT_EQ(networkPrompts(), 1u);
+    EXPECT_FALSE(waiting());
+    EXPECT_EQ(stored_settings::account(), "");
 }
 
 TEST_F(StartScreenStateTest, ConnectionLostWhileWaitingLeavesThePromptReachable)

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include <arpa/inet.h>
-#include <ftw.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include <functional>
 #include <thread>
 
+#include "app/EntityFactory.h"
 #include "core/BuildSettings.h"
 #include "core/EntityMgr.h"
 #include "engine/AudioEngine.h"
@@ -31,6 +31,7 @@
 #include "engine/SpriteFrameCache.h"
 #include "engine/UserSettings.h"
 #include "foundation/ConfigMgr.h"
+#include "tests/support/TempDir.h"
 
 namespace uitest {
 
@@ -41,30 +42,6 @@ inline std::string text(const char* key)
 }
 
 constexpr float kFrame = 1.0f / 30;
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        char pattern[] = "/tmp/zipai-ui-test-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        m_path = made ? made : "";
-    }
-    ~TempFolder()
-    {
-        if (!m_path.empty())
-            ::nftw(
-                m_path.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }, 16,
-                FTW_DEPTH | FTW_PHYS);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
 
 // The sheets the start screens and dialogs draw from (the loading screen registers all eight
 // in the program; tests that are not about loading take them ready).
@@ -94,6 +71,7 @@ protected:
         entities.clear();
         entities.m_vecUserInfo.clear();
         entities.m_strDeviceId = "device-ui-test";
+        installEntityFactory();
         ASSERT_TRUE(entities.init());
         engine::AudioEngine::instance().clearRecord();
         scene = engine::Scene::create();
@@ -180,7 +158,7 @@ protected:
         return clicks;
     }
 
-    TempFolder settingsFolder;
+    supporttest::TempDir settingsFolder;
     engine::Scene* scene = nullptr;
 };
 

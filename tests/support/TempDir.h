@@ -8,13 +8,13 @@
 #include <ftw.h>
 #include <unistd.h>
 
-namespace enginetest {
+namespace supporttest {
 
 class TempDir {
 public:
     TempDir()
     {
-        char pattern[] = "/tmp/zipai-engine-test-XXXXXX";
+        char pattern[] = "/tmp/zipai-test-XXXXXX";
         const char* made = ::mkdtemp(pattern);
         m_path = made ? made : "";
     }
@@ -42,4 +42,4 @@ private:
     std::string m_path;
 };
 
-}  // namespace enginetest
+}  // namespace supporttest

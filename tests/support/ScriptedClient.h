@@ -13,6 +13,8 @@
 #include "net/TcpNetwork.h"
 #include "server/net/EventLoop.h"
 
+namespace supporttest {
+
 class ScriptedClient {
 public:
     using Packet = zipai_server::Packet;
@@ -21,7 +23,8 @@ public:
     ScriptedClient();
     ~ScriptedClient();
 
-    bool connect(uint16_t port);
+    // From `fromAddress` when given (any 127.x.y.z works on loopback), as a peer elsewhere would.
+    bool connect(uint16_t port, const char* fromAddress = nullptr);
     void disconnect();
     bool send(uint16_t main, uint16_t sub, const std::vector<uint8_t>& payload = {});
     bool sendRaw(const std::vector<uint8_t>& bytes);
@@ -52,3 +55,5 @@ private:
     std::vector<Packet> m_seen;
     size_t m_keepAlives = 0;
 };
+
+}  // namespace supporttest

@@ -1,4 +1,4 @@
-#include "server/testing/ScriptedClient.h"
+#include "tests/support/ScriptedClient.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -6,14 +6,25 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace supporttest {
+
 ScriptedClient::ScriptedClient() : m_assembler(2 * packet::MAX_PACKET, packet::MAX_PACKET) {}
 
 ScriptedClient::~ScriptedClient() { disconnect(); }
 
-bool ScriptedClient::connect(uint16_t port)
+bool ScriptedClient::connect(uint16_t port, const char* fromAddress)
 {
     disconnect();
     m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fromAddress) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        if (::inet_pton(AF_INET, fromAddress, &local.sin_addr) != 1 ||
+            ::bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+            disconnect();
+            return false;
+        }
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
@@ -127,3 +138,5 @@ bool ScriptedClient::closedByServer(Millis timeout)
     }
     return m_closed;
 }
+
+}  // namespace supporttest

@@ -1,4 +1,4 @@
-#include "foundation/ScreenHelpers.h"
+#include "core/ScreenHelpers.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,0 +1,4 @@
+#include <vector>
+#include "Private.h"
+#include "core/Shared.h"
+#include "ui/Screen.h"

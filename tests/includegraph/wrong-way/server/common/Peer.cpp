@@ -1,0 +1,2 @@
+#include "core/Private.h"
+#include "core/Shared.h"
