@@ -37,8 +37,6 @@ constexpr size_t kReservedDescriptors = 64;
 constexpr std::chrono::milliseconds kRefusalLogInterval = std::chrono::minutes(1);
 constexpr auto kListenerRest = std::chrono::milliseconds(100);
 constexpr auto kLongestWait = std::chrono::milliseconds(500);
-// An output buffer that drains empty keeps at most this much memory for the next burst.
-constexpr size_t kKeptOutputCapacity = 64 * 1024;
 
 size_t descriptorBudget()
 {
@@ -77,9 +75,8 @@ struct EventLoop::Connection {
     std::string label;
     wire::PeerCodec codec;
     std::unique_ptr<ConnectionHandler> handler;
-    std::vector<uint8_t> output;
-    size_t outputSent = 0;
-    bool watchingOutput = false;  // the socket was full: epoll tells when it drains
+    std::vector<uint8_t> output;  // written this turn, handed to the writer at the next
+    std::shared_ptr<OutputWriter::Outbox> outbox;
     Clock::time_point connectedAt;
     Clock::time_point lastReceive;
     Clock::time_point lastKeepAlive;
@@ -93,7 +90,7 @@ struct EventLoop::Connection {
     std::list<Connection*>::iterator inLoginWait;  // in the loop's list
     std::list<Connection*>::iterator inPeerLoginWait;  // in its peer's list
 
-    size_t pending() const { return output.size() - outputSent; }
+    size_t pending() const { return output.size() + OutputWriter::pending(*outbox); }
 };
 
 EventLoop::EventLoop(LoopLimits limits, Logger logger) : m_limits(limits), m_logger(std::move(logger))
@@ -122,8 +119,7 @@ EventLoop::EventLoop(LoopLimits limits, Logger logger) : m_limits(limits), m_log
 
 EventLoop::~EventLoop()
 {
-    for (auto& slot : m_slots)
-        if (slot) ::close(slot->fd);
+    // run() closes every connection before it returns.
     for (auto& listener : m_listeners) ::close(listener->fd);
     for (int fd : {m_epoll, m_wakeFd, m_reserveFd})
         if (fd >= 0) ::close(fd);
@@ -216,7 +212,10 @@ TimerId EventLoop::schedule(std::chrono::milliseconds delay, std::function<void(
     const TimerId id = (m_nextTimerSerial++ << kSlotBits) | slot;
     m_timerSlots[slot] = TimerSlot{id, std::move(task)};
     ++m_liveTimers;
-    m_timerHeap.push_back(TimerEntry{Clock::now() + delay, id});
+    // A timer that a running one schedules counts from when that one ran: one reading of the
+    // clock per timer instead of two.
+    const Clock::time_point now = m_runningTimerSince ? *m_runningTimerSince : Clock::now();
+    m_timerHeap.push_back(TimerEntry{now + delay, id});
     std::push_heap(m_timerHeap.begin(), m_timerHeap.end(), std::greater<>{});
     return id;
 }
@@ -277,11 +276,14 @@ void EventLoop::runDueTimers()
         m_timerSlots[slot] = TimerSlot{};
         m_freeTimerSlots.push_back(static_cast<uint32_t>(slot));
         --m_liveTimers;
-        const Clock::duration lag = Clock::now() - due.due;
+        const Clock::time_point now = Clock::now();
+        const Clock::duration lag = now - due.due;
         const auto lagMs = std::chrono::duration_cast<std::chrono::milliseconds>(lag).count();
         ++m_lagBuckets[static_cast<size_t>(std::clamp<int64_t>(lagMs, 0, m_lagBuckets.size() - 1))];
         m_maxLag = std::max(m_maxLag, lag);
+        m_runningTimerSince = now;
         task();
+        m_runningTimerSince.reset();
     }
 }
 
@@ -325,11 +327,12 @@ bool EventLoop::send(ConnectionId id, uint16_t main, uint16_t sub, const std::ve
 {
     Connection* c = find(id);
     if (!c || c->closing) return false;
-    const bool wasIdle = c->pending() == 0;
+    const bool firstThisTurn = c->output.empty();
     if (!c->codec.encode(main, sub, payload.data(), payload.size(), c->output)) return false;
-    // Written out once per turn of the loop, so a burst of messages costs one system call.
-    if (wasIdle) m_dirty.push_back(id);
-    if (c->pending() > m_limits.maxPendingOutput) close(id, "client is not reading");
+    // Handed to the writer once per turn of the loop, so a burst of messages costs one system call.
+    if (firstThisTurn) m_dirty.push_back(id);
+    // What the writer still holds is counted at the hand-over, once a turn.
+    if (c->output.size() > m_limits.maxPendingOutput) close(id, "client is not reading");
     return true;
 }
 
@@ -346,54 +349,17 @@ void EventLoop::close(ConnectionId id, const std::string& reason)
     m_closing.push_back(id);
 }
 
-void EventLoop::watchOutput(Connection& c, bool watch)
+void EventLoop::handOutput()
 {
-    if (c.watchingOutput == watch || c.closing) return;
-    epoll_event event{};
-    event.events = EPOLLIN | EPOLLRDHUP | (watch ? EPOLLOUT : 0u);
-    event.data.u64 = c.id;
-    epoll_ctl(m_epoll, EPOLL_CTL_MOD, c.fd, &event);
-    c.watchingOutput = watch;
-}
-
-void EventLoop::flush(Connection& c)
-{
-    while (c.pending() > 0) {
-        ssize_t sent = ::send(c.fd, c.output.data() + c.outputSent, c.pending(), MSG_NOSIGNAL);
-        if (sent > 0) {
-            c.outputSent += static_cast<size_t>(sent);
-            continue;
-        }
-        if (sent < 0 && errno == EINTR) continue;
-        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-        close(c.id, "send failed");
-        return;
-    }
-    if (c.pending() == 0) {
-        c.output.clear();
-        c.outputSent = 0;
-        if (c.output.capacity() > kKeptOutputCapacity) std::vector<uint8_t>().swap(c.output);
-        watchOutput(c, false);
-        return;
-    }
-    // What was sent goes once it is half the buffer, so that a client who keeps reading but
-    // stays behind costs about what is pending, however long it goes on.
-    if (c.outputSent >= c.output.size() / 2) {
-        c.output.erase(c.output.begin(), c.output.begin() + static_cast<std::ptrdiff_t>(c.outputSent));
-        c.outputSent = 0;
-        if (c.output.capacity() > 2 * std::max(c.output.size(), kKeptOutputCapacity)) c.output.shrink_to_fit();
-    }
-    watchOutput(c, true);
-}
-
-void EventLoop::flushDirty()
-{
-    std::vector<ConnectionId> dirty;
-    dirty.swap(m_dirty);
-    for (ConnectionId id : dirty) {
+    if (m_dirty.empty()) return;
+    for (ConnectionId id : m_dirty) {
         Connection* c = find(id);
-        if (c && !c->closing && !c->watchingOutput) flush(*c);
+        if (!c || c->closing) continue;
+        m_writer->hand(c->outbox, c->output);
+        if (c->pending() > m_limits.maxPendingOutput) close(id, "client is not reading");
     }
+    m_dirty.clear();
+    m_writer->wake();
 }
 
 void EventLoop::evict(Connection& c)
@@ -452,6 +418,7 @@ void EventLoop::admit(Listener& listener, int fd, const sockaddr_in& peer)
     int yes = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     c->fd = fd;
+    c->outbox = m_writer->open(fd, c->id);
     c->peer = peer.sin_addr.s_addr;
     c->listener = &listener;
     c->label = listener.name + " #" + std::to_string(m_nextSerial - 1) + " " + addressText(c->peer) + ":" +
@@ -648,9 +615,9 @@ void EventLoop::reapClosed()
         for (ConnectionId id : closing) {
             Connection* c = find(id);
             if (!c) continue;
-            flush(*c);
             epoll_ctl(m_epoll, EPOLL_CTL_DEL, c->fd, nullptr);
-            ::close(c->fd);
+            // The last words (a refusal, a hang-up) go out before the descriptor is closed.
+            m_writer->close(c->outbox, c->output);
             log(c->label + " closed: " + c->closeReason);
             auto handler = std::move(c->handler);
             const uint64_t slot = id & kSlotMask;
@@ -668,8 +635,7 @@ void EventLoop::dispatch(uint64_t tag, uint32_t events)
     if (tag & kListenerTag) return acceptAll(*m_listeners[tag & ~kListenerTag]);
     Connection* c = find(tag);
     if (!c || c->closing) return;
-    if (events & EPOLLOUT) flush(*c);
-    if (!c->closing && (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))) readFrom(*c);
+    if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) readFrom(*c);
 }
 
 EventLoop::Stats EventLoop::stats() const
@@ -683,7 +649,7 @@ EventLoop::Stats EventLoop::stats() const
     for (const auto& slot : m_slots) {
         if (!slot) continue;
         stats.outputBytesPending += slot->pending();
-        stats.outputBytesHeld += slot->output.capacity();
+        stats.outputBytesHeld += slot->output.capacity() + OutputWriter::held(*slot->outbox);
     }
     return stats;
 }
@@ -694,9 +660,12 @@ void EventLoop::run()
         log("the connection loop cannot start: " + std::string(std::strerror(errno)));
         return;
     }
+    m_writer = std::make_unique<OutputWriter>([this](ConnectionId id, int error) {
+        post([this, id, error] { close(id, std::string("send failed: ") + std::strerror(error)); });
+    });
     std::vector<epoll_event> events(kEventsPerWait);
     while (!m_stopping) {
-        flushDirty();
+        handOutput();
         reapClosed();
         const int ready = epoll_wait(m_epoll, events.data(), kEventsPerWait, waitMs());
         ++m_turns;
@@ -712,8 +681,8 @@ void EventLoop::run()
     }
     for (auto& slot : m_slots)
         if (slot) close(slot->id, "server stopping");
-    flushDirty();
     reapClosed();
+    m_writer.reset();
 }
 
 }  // namespace zipai_server

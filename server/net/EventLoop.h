@@ -12,8 +12,9 @@
 // is refused. Running out of descriptors refuses newcomers at once (a descriptor is held in
 // reserve for that) instead of leaving them waiting. Refusals are logged once a minute at most.
 //
-// A turn of the loop: write what handlers sent, wait for sockets (or the next timer), serve
-// them, run the timers that were due, apply the deadlines, close what was closed.
+// A turn of the loop: hand what the handlers sent to the output writer (its own thread, see
+// OutputWriter.h), wait for sockets (or the next timer), serve them, run the timers that were
+// due, apply the deadlines, close what was closed.
 //
 // Handlers and timers run on the loop thread. Other threads may only call post() and stop().
 #include <array>
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "server/common/ServerConfig.h"
+#include "server/net/OutputWriter.h"
 
 struct sockaddr_in;
 
@@ -137,9 +139,7 @@ private:
     void forgetLoginWait(Connection& connection);
     void readFrom(Connection& connection);
     void trackUnfinishedPacket(Connection& connection, bool completedOne);
-    void flush(Connection& connection);
-    void watchOutput(Connection& connection, bool watch);
-    void flushDirty();
+    void handOutput();
     void runDueTimers();
     void enforceDeadlines();
     void sweep(Clock::time_point now);
@@ -163,7 +163,8 @@ private:
     size_t m_connectionCount = 0;
     std::list<Connection*> m_notLoggedIn;  // oldest first
     std::unordered_map<uint32_t, Peer> m_peers;
-    std::vector<ConnectionId> m_dirty;  // have output waiting
+    std::vector<ConnectionId> m_dirty;  // wrote output this turn
+    std::unique_ptr<OutputWriter> m_writer;  // while running
     std::vector<ConnectionId> m_closing;  // to be reaped at the end of the turn
     Clock::time_point m_lastSweep{};
     // Timers: a heap of due times over slots of tasks; a cancelled timer frees its slot and its
@@ -173,6 +174,7 @@ private:
     std::vector<uint32_t> m_freeTimerSlots;
     uint64_t m_nextTimerSerial = 1;
     size_t m_liveTimers = 0;
+    std::optional<Clock::time_point> m_runningTimerSince;
     std::array<uint64_t, 1001> m_lagBuckets{};  // whole milliseconds; the last holds the rest
     Clock::duration m_maxLag{};
     uint64_t m_turns = 0;

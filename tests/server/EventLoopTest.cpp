@@ -426,3 +426,22 @@ TEST_F(EventLoopTest, AClientThatReadsButStaysBehindCostsWhatIsPendingNotWhatWas
     EXPECT_LE(mostHeld, 4 * mostPending + 64 * 1024);
     EXPECT_FALSE(reader.closedByServer(Millis(50)));
 }
+
+TEST_F(EventLoopTest, OutputBeyondWhatTheSocketHoldsArrivesWholeAndInOrder)
+{
+    options.limits.maxPacketsPerSecond = 1000000;
+    options.limits.maxPendingOutput = 16u << 20;
+    start();
+    ScriptedClient client;
+    ASSERT_TRUE(client.connect(host.loginPort()));
+    int window = 16 * 1024;
+    setsockopt(client.fd(), SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+    // Far more than the sockets take before the client reads (some 4 MiB here): the rest waits
+    // for the writer to find room, and every reply still decodes (the cipher chain breaks on a lost or reordered
+    // byte).
+    constexpr int kAsked = 20000;
+    for (int i = 0; i < kAsked; ++i) client.send(MDM_GP_LOGON, SUB_GP_CONFIG, CMD_GP_GetConfig{1}.encode());
+    int configs = 0;
+    while (configs < kAsked && client.waitFor(MDM_GP_LOGON, SUB_GP_CONFIG, Millis(3000))) ++configs;
+    EXPECT_EQ(configs, kAsked);
+}
