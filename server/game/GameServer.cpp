@@ -52,7 +52,9 @@ struct GameServer::GameTable : TableHost {
 
     void sendToChair(uint16_t chair, uint16_t sub, const std::vector<uint8_t>& payload) override
     {
-        RoomUser* user = chair < kChairs ? server.user(users[chair]) : nullptr;
+        // Bots receive nothing, and their ids lie above every account's: no lookup for them.
+        if (chair >= kChairs || users[chair] >= kFirstBotId) return;
+        RoomUser* user = server.user(users[chair]);
         if (user && !user->bot && user->connection) server.m_loop.send(user->connection, MDM_GF_GAME, sub, payload);
     }
     uint64_t schedule(std::chrono::milliseconds delay, std::function<void()> task) override
