@@ -58,11 +58,12 @@ struct DriverRequest {
     uint32_t count = 0;  // followed by as many user ids
 };
 
-bool writeAll(int fd, const void* data, size_t size)
+// Moves all `size` bytes through `io` (::read or ::write), which may move fewer at a time.
+template <class Io, class Bytes>
+bool moveAll(Io io, int fd, Bytes* bytes, size_t size)
 {
-    const auto* bytes = static_cast<const uint8_t*>(data);
     while (size > 0) {
-        ssize_t n = ::write(fd, bytes, size);
+        ssize_t n = io(fd, bytes, size);
         if (n <= 0) return false;
         bytes += n;
         size -= static_cast<size_t>(n);
@@ -70,17 +71,12 @@ bool writeAll(int fd, const void* data, size_t size)
     return true;
 }
 
-bool readAll(int fd, void* data, size_t size)
+bool writeAll(int fd, const void* data, size_t size)
 {
-    auto* bytes = static_cast<uint8_t*>(data);
-    while (size > 0) {
-        ssize_t n = ::read(fd, bytes, size);
-        if (n <= 0) return false;
-        bytes += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
+    return moveAll(::write, fd, static_cast<const uint8_t*>(data), size);
 }
+
+bool readAll(int fd, void* data, size_t size) { return moveAll(::read, fd, static_cast<uint8_t*>(data), size); }
 
 void raiseDescriptorLimit()
 {

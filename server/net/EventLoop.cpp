@@ -45,6 +45,19 @@ size_t descriptorBudget()
     return limit.rlim_cur > kReservedDescriptors + 1 ? limit.rlim_cur - kReservedDescriptors : 1;
 }
 
+// A free slot of `slots`: one given back before, or a new one at the end.
+template <class Slot>
+uint32_t takeSlot(std::vector<Slot>& slots, std::vector<uint32_t>& freeSlots)
+{
+    if (freeSlots.empty()) {
+        slots.emplace_back();
+        return static_cast<uint32_t>(slots.size() - 1);
+    }
+    const uint32_t slot = freeSlots.back();
+    freeSlots.pop_back();
+    return slot;
+}
+
 int openReserveDescriptor() { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); }
 
 std::string addressText(uint32_t address)
@@ -201,14 +214,7 @@ void EventLoop::drainWakeups()
 
 TimerId EventLoop::schedule(std::chrono::milliseconds delay, std::function<void()> task)
 {
-    uint32_t slot = 0;
-    if (m_freeTimerSlots.empty()) {
-        slot = static_cast<uint32_t>(m_timerSlots.size());
-        m_timerSlots.emplace_back();
-    } else {
-        slot = m_freeTimerSlots.back();
-        m_freeTimerSlots.pop_back();
-    }
+    const uint32_t slot = takeSlot(m_timerSlots, m_freeTimerSlots);
     const TimerId id = (m_nextTimerSerial++ << kSlotBits) | slot;
     m_timerSlots[slot] = TimerSlot{id, std::move(task)};
     ++m_liveTimers;
@@ -396,14 +402,7 @@ void EventLoop::admit(Listener& listener, int fd, const sockaddr_in& peer)
         ++m_refused;
         return;
     }
-    uint32_t slot = 0;
-    if (m_freeSlots.empty()) {
-        slot = static_cast<uint32_t>(m_slots.size());
-        m_slots.emplace_back();
-    } else {
-        slot = m_freeSlots.back();
-        m_freeSlots.pop_back();
-    }
+    const uint32_t slot = takeSlot(m_slots, m_freeSlots);
     auto c = std::make_unique<Connection>();
     c->id = (m_nextSerial++ << kSlotBits) | slot;
     epoll_event event{};
