@@ -27,6 +27,7 @@ bool ServerHost::start(const ServerHostOptions& options, std::string& error)
     m_login =
         std::make_unique<LoginServer>(*m_loginLoop, m_store, m_options.config,
                                       LoginServer::GameServerInfo{m_gamePort, [game] { return game->onlineCount(); }});
+    if (m_options.loginRequestWatcher) m_login->watchRequests(m_options.loginRequestWatcher);
     if (!m_login->prepare()) {
         error = "cannot create the anonymous account";
         return false;
@@ -62,6 +63,13 @@ void ServerHost::onLoopThread(EventLoop& loop, const std::function<void()>& task
 void ServerHost::onGameThread(const std::function<void(GameServer&)>& task)
 {
     onLoopThread(*m_gameLoop, [&] { task(*m_game); });
+}
+
+GameServer::SandboxCredit ServerHost::creditSandboxPurchase(uint32_t userId, int32_t amount)
+{
+    GameServer::SandboxCredit credit;
+    onGameThread([&](GameServer& game) { credit = game.creditSandboxPurchase(userId, amount); });
+    return credit;
 }
 
 EventLoop::TimerLag ServerHost::gameTimerLag(bool reset)

@@ -24,6 +24,7 @@ struct ServerHostOptions {
     LoopLimits limits;
     BotStyle botStyle;
     EventLoop::Logger logger;  // one line per connection and per hand; none when empty
+    LoginServer::RequestWatcher loginRequestWatcher;  // tests: every login-server request
 };
 
 class ServerHost {
@@ -42,6 +43,8 @@ public:
     AccountStore& store() { return m_store; }
     // Runs `task` on the game server's thread and waits for it.
     void onGameThread(const std::function<void(GameServer&)>& task);
+    // The desktop's payment sandbox: see GameServer::creditSandboxPurchase. Any thread.
+    GameServer::SandboxCredit creditSandboxPurchase(uint32_t userId, int32_t amount);
     // The game loop's timer lag since the last reset (then resets it when asked).
     EventLoop::TimerLag gameTimerLag(bool reset);
     // Each loop's figures, read on its own thread.

@@ -3,7 +3,7 @@
 // thread the host calls them from and make sure the entity manager exists first. A null
 // text is taken as an empty one.
 
-#include "app/Export.h"
+#include "core/Export.h"
 
 extern "C" {
 ZIPAI_EXPORT void setVersion(const char* text);

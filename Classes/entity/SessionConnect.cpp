@@ -80,10 +80,14 @@ bool enterGameServer()
             engine::log("network faild...");
             return;
         }
-        dispatch->sendLoginPacket();
-        // Read when the game-server login is answered, which the pump can handle only once
-        // this job has let the connection go.
+        // Read when the game-server login is answered: it is up before the login goes out, so
+        // no answer can find it down, and down again when the login never left.
         if (room) room->setQueueFlag(true);
+        if (dispatch->sendLoginPacket() != 1) {
+            if (room) room->setQueueFlag(false);
+            engine::log("network faild...");
+            return;
+        }
         engine::log("network success...");
     });
 }

@@ -3,6 +3,8 @@
 // the field zero.
 
 #include <cstddef>
+#include <cstring>
+#include <string>
 
 // Writes `text` into a fixed text field: at most size - 1 bytes, never cutting a UTF-8
 // sequence in two, zero-padded.
@@ -12,4 +14,12 @@ template <std::size_t N>
 void setFixedText(char (&field)[N], const char* text)
 {
     setFixedText(field, N, text);
+}
+
+// The text of a fixed field: up to its first NUL, never past its end (a field that another
+// side filled may lack the terminator).
+template <std::size_t N>
+std::string fixedFieldText(const char (&field)[N])
+{
+    return std::string(field, strnlen(field, N));
 }

@@ -139,7 +139,7 @@ void MsgDispatch::setLoginState(enLoginState state) { m_enLoginState = state; }
 bool MsgDispatch::isLoginServerConnected()
 {
     ConnectionLock lock(m_connectionMutex, std::try_to_lock);
-    return lock.owns_lock() && m_enLoginState == LOGIN_STATE_LOGIN && m_pLoginSock->isConectServer();
+    return lock.owns_lock() && isLoginStreamUp();
 }
 
 void MsgDispatch::setCommandHandler(CommandHandler handler) { m_commandHandler = std::move(handler); }
@@ -276,6 +276,35 @@ void MsgDispatch::ensureGameConnection()
         ConnectionLock lock = connectionLock();
         if (!m_pGameSock->isConectServer()) connectAndLogInToGame();
     });
+}
+
+bool MsgDispatch::sendToLoginServer(std::uint16_t mainCmdId, std::uint16_t subCmdId, std::vector<std::uint8_t> record,
+                                    Outcome outcome)
+{
+    // A queued job may be about to replace the connection: the request then goes after it.
+    // Only the main thread queues jobs, so none can start between this look and the send.
+    if (!m_worker.isBusy()) {
+        ConnectionLock lock(m_connectionMutex, std::try_to_lock);
+        if (lock.owns_lock() && isLoginStreamUp()) {
+            const bool sent = m_pLoginSock->sendData(mainCmdId, subCmdId, record.data(), record.size()) == 1;
+            lock.unlock();
+            deliver(std::move(outcome), sent);
+            return sent;
+        }
+    }
+    return runOnSessionWorker([this, mainCmdId, subCmdId, record = std::move(record),
+                               outcome = std::move(outcome)]() mutable {
+        ConnectionLock lock = connectionLock();
+        const bool connected = isLoginStreamUp() || connectLoginServer() == 1;
+        const bool sent = connected && m_pLoginSock->sendData(mainCmdId, subCmdId, record.data(), record.size()) == 1;
+        lock.unlock();
+        deliver(std::move(outcome), sent);
+    });
+}
+
+bool MsgDispatch::isLoginStreamUp() const
+{
+    return m_enLoginState == LOGIN_STATE_LOGIN && m_pLoginSock->isConectServer();
 }
 
 bool MsgDispatch::connectAndLogInToGame() { return connectGameServer() == 1 && sendLoginPacket() == 1; }

@@ -96,6 +96,14 @@ public:
     // The charge box's game connection: when the game framer holds no stream, connects to the
     // listed game server and sends the game-server login.
     void ensureGameConnection();
+    // A login-server request of the lobby and its popups, its record already written. Sent at
+    // once when the login server is the current connection with its stream up and nothing
+    // waits on the worker; otherwise a job connects first (closing the game connection) and
+    // sends. True when the request went out or was queued. `outcome` (may be empty) hears on a
+    // later frame whether it went out, also after a false; only a dispatcher being destroyed
+    // drops it. Main thread.
+    bool sendToLoginServer(std::uint16_t mainCmdId, std::uint16_t subCmdId, std::vector<std::uint8_t> record,
+                           Outcome outcome);
     // In the background no frames run: the worker then keeps the current connection alive by
     // the clock (a keep-alive after KEEP_ALIVE_SECONDS of silence). Main thread.
     void setInBackground(bool background);
@@ -193,6 +201,7 @@ private:
     void requestGameReconnect(const char* logPrefix);
     void reconnectGame(const std::string& logPrefix);
     bool connectAndLogInToGame();
+    bool isLoginStreamUp() const;
     void keepAliveInBackground();
     static void deliver(Outcome outcome, bool result);
     template <class Record>

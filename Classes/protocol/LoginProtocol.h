@@ -71,6 +71,9 @@ constexpr size_t LEVEL_COUNT = 7;
 constexpr size_t DEBRIS_KINDS = 11;
 constexpr size_t COUPON_TIERS = 4;
 constexpr size_t EXCHANGE_HISTORY_MAX = 50;
+// Fragments of a phone top-up card that together pay for one card (SUB_GP_EXCHANGE_DEBRIS_RESULT
+// counts the cards paid for).
+constexpr int32_t FRAGMENTS_PER_CARD = 10;
 
 // Fixed text fields shared by many records.
 constexpr size_t ACCOUNT_FIELD = 32;  // an account name in GB2312; a longer one travels cut

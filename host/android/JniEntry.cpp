@@ -4,8 +4,8 @@
 #include <jni.h>
 
 #include "JavaPay.h"
-#include "app/HostBridge.h"
 #include "app/RendererHook.h"
+#include "core/HostBridge.h"
 
 extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*)
 {

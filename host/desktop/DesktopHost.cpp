@@ -109,7 +109,17 @@ bool DesktopHost::pointAtLoginServer()
     }
     m_out << "login server 127.0.0.1:" << m_servers.loginPort() << " and game server 127.0.0.1:" << m_servers.gamePort()
           << " (embedded; accounts in " << m_dataFolder << EmbeddedServers::kDatabaseFileName << ")\n";
+    if (m_options.sandboxPayments) startSandboxPayments();
     return true;
+}
+
+void DesktopHost::startSandboxPayments()
+{
+    m_sandbox = std::make_unique<SandboxPayments>(*m_servers.host());
+    m_pay.useSandbox(m_sandbox.get());
+    engine::log("host: payment sandbox on; purchases are credited to the embedded servers' accounts");
+    m_out << "PAYMENT SANDBOX: purchases credit their gold to the local accounts; no money is taken, nothing is "
+             "really bought\n";
 }
 
 bool DesktopHost::openSurface()
@@ -133,6 +143,7 @@ bool DesktopHost::openSurface()
         m_out << "zipai: " << error << "\n";
         return false;
     }
+    if (m_sandbox) m_surface->setTitle(std::string(DrawingSurface::kWindowTitle) + " - PAYMENT SANDBOX");
     if (m_options.offscreen) {
         m_frameLimit = m_options.frames.value_or(kDefaultOffscreenFrames);
         if (!m_options.screenshotDir) m_options.screenshotDir = m_dataFolder + kScreenshotFolderName;
@@ -301,6 +312,9 @@ void DesktopHost::reportBenchMemory() const
 
 void DesktopHost::shutDown()
 {
+    // The sandbox credits through the servers: it goes first.
+    m_pay.useSandbox(nullptr);
+    m_sandbox.reset();
     m_servers.stop();
     // Without a data folder the settings were never opened; asking for them now would open
     // them somewhere else.

@@ -17,6 +17,7 @@
 #include "host/desktop/FramePacer.h"
 #include "host/desktop/HostOptions.h"
 #include "host/desktop/PayDisplay.h"
+#include "host/desktop/SandboxPayments.h"
 
 namespace desktop {
 
@@ -51,6 +52,7 @@ private:
     bool prepareDataFolder();
     void handOverDeviceFacts();
     bool pointAtLoginServer();
+    void startSandboxPayments();
     bool openSurface();
     bool prepareScreenshotFolder();
     void launch();
@@ -71,6 +73,7 @@ private:
     std::optional<std::string> m_screenshotFolder;
     std::optional<unsigned> m_frameLimit;
     EmbeddedServers m_servers;
+    std::unique_ptr<SandboxPayments> m_sandbox;  // declared before the display that uses it
     PayDisplay m_pay;
     std::unique_ptr<DrawingSurface> m_surface;
     std::unique_ptr<EventPump> m_pump;

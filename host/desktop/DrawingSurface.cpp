@@ -59,6 +59,11 @@ std::unique_ptr<DrawingSurface> DrawingSurface::openOffscreen(int width, int hei
     return std::unique_ptr<DrawingSurface>(new DrawingSurface(nullptr, std::move(renderer), width, height));
 }
 
+void DrawingSurface::setTitle(const std::string& title)
+{
+    if (m_window) SDL_SetWindowTitle(m_window, title.c_str());
+}
+
 DrawingSurface::DrawingSurface(SDL_Window* window, std::unique_ptr<engine::SdlRenderer> renderer, int width, int height)
     : m_window(window), m_renderer(std::move(renderer)), m_offscreenWidth(width), m_offscreenHeight(height)
 {

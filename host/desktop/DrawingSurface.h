@@ -34,6 +34,8 @@ public:
     DrawingSurface& operator=(const DrawingSurface&) = delete;
 
     bool isWindow() const { return m_window != nullptr; }
+    // The window's title; nothing offscreen.
+    void setTitle(const std::string& title);
     engine::Renderer& renderer();
     // In the coordinates the mouse reports: what the director's frame must be.
     engine::Size windowSize() const;

@@ -35,6 +35,8 @@ public:
     bool isRunning() const { return m_running; }
     std::uint16_t loginPort() const;
     std::uint16_t gamePort() const;
+    // The running servers, or null.
+    zipai_server::ServerHost* host() const { return m_host.get(); }
 
 private:
     std::unique_ptr<zipai_server::ServerHost> m_host;

@@ -113,6 +113,11 @@ std::vector<Flag> flags(bool& embeddedChosen)
              o.deviceId = v;
              return noEmpty(v, "the device id");
          }},
+        {"--sandbox-payments", false,
+         [](const std::string&, HostOptions& o) {
+             o.sandboxPayments = true;
+             return std::string();
+         }},
         {"--bench-scene", false,
          [](const std::string&, HostOptions& o) {
              o.benchScene = true;
@@ -153,6 +158,9 @@ std::string checkCombination(const HostOptions& options)
     if (options.embeddedServers && options.loginHost && !isLoopbackName(*options.loginHost))
         return "the embedded servers listen on 127.0.0.1 only: drop --login-host " + *options.loginHost +
             " or add --no-embedded-servers";
+    if (options.sandboxPayments && !options.embeddedServers)
+        return "--sandbox-payments credits accounts of the embedded servers only; it cannot be used with another "
+               "login server";
     return {};
 }
 
@@ -241,6 +249,8 @@ std::string usageText(const std::string& programName)
         "  --app-version TEXT      the version the host reports (env ZIPAI_APP_VERSION)\n"
         "  --channel TEXT          the distribution channel (env ZIPAI_CHANNEL)\n"
         "  --device-id TEXT        the device id (env ZIPAI_DEVICE_ID; else one made once and kept)\n"
+        "  --sandbox-payments      development: a purchase credits its gold to the buyer's account on\n"
+        "                          the embedded servers instead of being refused (no money is taken)\n"
         "  --bench-scene           show the rendering benchmark's busy scene instead of the game\n"
         "  --measure               print start-up, frame time, idle and memory figures (benchmarks)\n"
         "  --help                  this text\n"

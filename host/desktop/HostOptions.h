@@ -39,6 +39,10 @@ struct HostOptions {
     std::string channel = "desktop";
     std::optional<std::string> deviceId;
 
+    // Development only: purchases are not refused but credited, as a pretend payment, to the
+    // buyer's account on the embedded servers. Off unless asked for; never takes money.
+    bool sandboxPayments = false;
+
     // Show the rendering benchmark's busy scene instead of the game.
     bool benchScene = false;
     // Print the run's figures for the benchmarks: when the first scene handed over, its longest

@@ -3,6 +3,7 @@
 #include "engine/LabelTTF.h"
 #include "engine/Layer.h"
 #include "engine/Log.h"
+#include "host/desktop/SandboxPayments.h"
 
 namespace desktop {
 
@@ -15,6 +16,7 @@ constexpr float kDesignHeight = 480;
 constexpr float kStripHeight = 34;
 constexpr const char* kFont = "HelveticaNeue-Bold";
 constexpr float kFontSize = 16;
+constexpr float kBadgeFontSize = 13;
 
 }  // namespace
 
@@ -29,6 +31,7 @@ PayDisplay::~PayDisplay()
     host_bridge::setPaymentRoute(m_previousRoute);
     if (g_active == this) g_active = nullptr;
     if (m_strip) m_strip->release();
+    if (m_badge) m_badge->release();
 }
 
 void PayDisplay::route(const char* text, int amount, int kind)
@@ -42,19 +45,30 @@ std::string PayDisplay::describe(const PaymentRequest& request)
         std::to_string(request.amount) + " (user " + request.text + "). Nothing was bought.";
 }
 
+void PayDisplay::useSandbox(SandboxPayments* sandbox)
+{
+    m_sandbox = sandbox;
+    if (m_sandbox) buildBadge();
+}
+
 void PayDisplay::receive(PaymentRequest request)
 {
-    engine::log("pay: %s", describe(request).c_str());
+    if (m_sandbox) {
+        m_line = m_sandbox->carryOut(request);
+    } else {
+        m_line = describe(request);
+        engine::log("pay: %s", m_line.c_str());
+    }
     m_requests.push_back(std::move(request));
     m_secondsLeft = kShowSeconds;
     buildOverlay();
-    if (m_label) m_label->setString(describe(m_requests.back()));
+    if (m_label) m_label->setString(m_line);
 }
 
 std::string PayDisplay::shownLine() const
 {
     if (m_secondsLeft <= 0 || m_requests.empty()) return {};
-    return describe(m_requests.back());
+    return m_line;
 }
 
 void PayDisplay::advance(double seconds)
@@ -80,8 +94,24 @@ void PayDisplay::buildOverlay()
     m_strip->addChild(m_label);
 }
 
+void PayDisplay::buildBadge()
+{
+    if (m_badge) return;
+    engine::LabelTTF* label = engine::LabelTTF::create(SandboxPayments::kBadge, kFont, kBadgeFontSize);
+    if (!label) return;
+    const engine::Size size = label->getContentSize();
+    m_badge = engine::LayerColor::create(engine::Color4B(150, 20, 20, 220), size.width + 16, size.height + 6);
+    if (!m_badge) return;
+    m_badge->retain();
+    m_badge->setPosition(engine::Vec2(kDesignWidth - size.width - 16, 0));
+    label->setPosition(engine::Vec2((size.width + 16) / 2, (size.height + 6) / 2));
+    label->setColor(engine::Color3B(255, 255, 255));
+    m_badge->addChild(label);
+}
+
 void PayDisplay::draw(engine::Renderer& renderer)
 {
+    if (m_badge) m_badge->visit(renderer);
     if (m_secondsLeft <= 0 || !m_strip) return;
     m_strip->visit(renderer);
 }

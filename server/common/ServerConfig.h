@@ -28,6 +28,10 @@ struct Economy {
     int32_t goldPerCoupon = 10;
     int32_t handsPerTask = 5;
     int32_t taskRewardGold = 200;
+    // The desktop's payment sandbox: the gold a pretend purchase credits per unit of its
+    // amount, and the largest amount it takes.
+    int32_t sandboxGoldPerUnit = 10000;
+    int32_t sandboxLargestAmount = 1000;
 };
 
 struct TableTiming {

@@ -1,6 +1,7 @@
 #include "server/game/GameServer.h"
 
 #include <ctime>
+#include <limits>
 
 #include "protocol/GameProtocol.h"
 #include "protocol/RoomProtocol.h"
@@ -153,6 +154,36 @@ const Table* GameServer::tableOf(uint32_t userId) const
 void GameServer::send(const RoomUser& user, uint16_t main, uint16_t sub, const std::vector<uint8_t>& payload)
 {
     if (!user.bot && user.connection) m_loop.send(user.connection, main, sub, payload);
+}
+
+GameServer::SandboxCredit GameServer::creditSandboxPurchase(uint32_t userId, int32_t amount)
+{
+    using Outcome = SandboxCredit::Outcome;
+    const Economy& economy = m_config.economy;
+    SandboxCredit result;
+    if (amount <= 0 || amount > economy.sandboxLargestAmount) {
+        result.outcome = Outcome::BadAmount;
+        return result;
+    }
+    auto account = m_store.findById(userId);
+    if (!account) return result;
+    const int64_t gold = static_cast<int64_t>(amount) * economy.sandboxGoldPerUnit;
+    if (account->gold + gold > std::numeric_limits<int32_t>::max()) {
+        result.outcome = Outcome::BalanceFull;
+        return result;
+    }
+    auto balance = m_store.adjustBalance(userId, static_cast<int32_t>(gold), 0);
+    if (!balance) return result;
+    result.outcome = Outcome::Credited;
+    result.credited = static_cast<int32_t>(gold);
+    result.gold = balance->gold;
+    m_loop.log("sandbox purchase of " + std::to_string(amount) + " credited " + std::to_string(gold) +
+               " gold to user " + std::to_string(userId));
+    if (RoomUser* inRoom = user(userId)) {
+        refreshFromStore(*inRoom);
+        sendScore(*inRoom, *inRoom);
+    }
+    return result;
 }
 
 void GameServer::refreshFromStore(RoomUser& user)

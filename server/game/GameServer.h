@@ -59,6 +59,17 @@ public:
     // Loop thread only: the table of a seated user, for checks.
     const Table* tableOf(uint32_t userId) const;
 
+    // What a pretend purchase of the desktop's payment sandbox did.
+    struct SandboxCredit {
+        enum class Outcome { Credited, UnknownUser, BadAmount, BalanceFull } outcome = Outcome::UnknownUser;
+        int32_t credited = 0;
+        int32_t gold = 0;  // the account's gold afterwards
+    };
+    // Loop thread only: credits the gold of a pretend purchase of `amount` to the account, and
+    // tells the user's client his new score when he is online. No request of any client leads
+    // here: the desktop program calls it in-process for its embedded servers.
+    SandboxCredit creditSandboxPurchase(uint32_t userId, int32_t amount);
+
 private:
     class Session;
     struct RoomUser;

@@ -86,6 +86,7 @@ public:
 
     void onPacket(const Packet& packet) override
     {
+        if (m_server.m_requestWatcher) m_server.m_requestWatcher(packet);
         if (!m_busy) return handle(packet);
         if (m_waiting.size() >= kMaxWaitingRequests) return refuse("too many requests ahead of an answer");
         m_waiting.push_back(packet);
@@ -530,9 +531,11 @@ private:
             if (request.cbTier >= COUPON_TIERS) return refuseWith("兑换档次不存在");
             if (request.szNumber.size() < 10 || request.szNumber.size() > 15 || !allDigits(request.szNumber))
                 return refuseWith("手机号码不正确");
-            cost = economy().couponPrices[request.cbTier];
             entry.kind = HISTORY_PHONE_CARD;
             entry.value = request.cbTier;
+            if (account->fragments[request.cbTier] >= FRAGMENTS_PER_CARD)
+                return payWithFragments(account->userId, request.cbTier, entry);
+            cost = economy().couponPrices[request.cbTier];
             success = "兑换成功，话费将充入您的手机";
         } else if (request.dwKind == EXCHANGE_QQ_COIN) {
             if (request.cbTier >= COUPON_TIERS || economy().qqCoins[request.cbTier] == 0)
@@ -559,6 +562,25 @@ private:
         if (balance.failed()) return refuseWith(kStorageError);
         if (!balance) return refuseWith("奖券不足");
         chargeResult(success, *balance);
+    }
+
+    // A top-up card whose fragments (kind = the card's tier) the player has gathered is paid
+    // with them instead of coupons, and answered as a fragment exchange.
+    void payWithFragments(uint32_t userId, uint8_t card, const ExchangeEntry& entry)
+    {
+        auto left = store().exchangeFragments(userId, card, FRAGMENTS_PER_CARD, entry);
+        CMD_GP_ExchangeDebrisResult reply;
+        reply.cbResult = left ? 0 : 1;
+        if (left) {
+            reply.szMessage =
+                utf8ToGb("兑换成功，" + std::to_string(FRAGMENTS_PER_CARD) + "块碎片已兑换话费，将充入您的手机");
+            reply.dwValue = static_cast<uint32_t>(*left);
+            reply.cbValue1 = card;
+            reply.cbValue2 = 1;
+        } else {
+            reply.szMessage = utf8ToGb(left.failed() ? kStorageError : "碎片不足");
+        }
+        send(MDM_GP_USER, SUB_GP_EXCHANGE_DEBRIS_RESULT, reply.encode());
     }
 
     LoginServer& m_server;

@@ -46,11 +46,16 @@ public:
         std::function<uint32_t()> onlineCount;
     };
 
+    // Sees every request as it arrived, before it is handled; on the loop thread.
+    using RequestWatcher = std::function<void(const Packet&)>;
+
     LoginServer(EventLoop& loop, AccountStore& store, const ServerConfig& config, GameServerInfo gameServer);
     ~LoginServer();
     // Creates the anonymous account of the build settings when it is missing.
     bool prepare();
     uint16_t listen(uint16_t port);
+    // Before listen(): in-process tests read what the client sent, byte by byte.
+    void watchRequests(RequestWatcher watcher) { m_requestWatcher = std::move(watcher); }
 
 private:
     class Session;
@@ -61,6 +66,7 @@ private:
     AccountStore& m_store;
     const ServerConfig& m_config;
     GameServerInfo m_gameServer;
+    RequestWatcher m_requestWatcher;
     std::map<ConnectionId, Session*> m_sessions;
     SignInGate m_gate;  // last: its answers stop before the rest is destroyed
 };

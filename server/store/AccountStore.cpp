@@ -664,16 +664,45 @@ StoreResult<Balance> AccountStore::exchange(uint32_t userId, int32_t couponCost,
     return inTransaction("recording an exchange", [&]() -> StoreResult<Balance> {
         auto balance = adjustLocked(userId, goldGain, -int64_t{couponCost});
         if (!balance) return balance;
-        Statement insert(*this,
-                         "INSERT INTO exchanges (user_id, kind, value, amount, time, number, status) "
-                         "VALUES (?, ?, ?, ?, ?, ?, ?)");
-        insert.bind(userId).bind(e.kind).bind(e.value).bind(e.amount).bind(e.time).bind(e.number).bind(e.status);
-        if (!insert.run()) {
-            fail("recording an exchange");
-            return StoreResult<Balance>::failure();
-        }
+        if (!recordExchangeLocked(userId, e)) return StoreResult<Balance>::failure();
         return balance;
     });
+}
+
+StoreResult<int32_t> AccountStore::exchangeFragments(uint32_t userId, size_t fragment, int32_t count,
+                                                     const ExchangeEntry& entry)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    using Result = StoreResult<int32_t>;
+    if (fragment >= FRAGMENT_KINDS || count <= 0) return Result::refusal();
+    return inTransaction("recording a fragment exchange", [&]() -> Result {
+        Statement spend(*this,
+                        "UPDATE fragments SET count = count - ?1 WHERE user_id = ?2 AND kind = ?3 AND count >= ?1");
+        if (!spend.bind(count).bind(userId).bind(static_cast<int64_t>(fragment)).run()) {
+            fail("recording a fragment exchange");
+            return Result::failure();
+        }
+        if (sqlite3_changes(m_db) != 1) return Result::refusal();
+        if (!recordExchangeLocked(userId, entry)) return Result::failure();
+        Statement left(*this, "SELECT count FROM fragments WHERE user_id = ? AND kind = ?");
+        left.bind(userId).bind(static_cast<int64_t>(fragment));
+        if (!left.step()) {
+            fail("recording a fragment exchange");
+            return Result::failure();
+        }
+        return toWire(left.integer(0));
+    });
+}
+
+bool AccountStore::recordExchangeLocked(uint32_t userId, const ExchangeEntry& e)
+{
+    Statement insert(*this,
+                     "INSERT INTO exchanges (user_id, kind, value, amount, time, number, status) "
+                     "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    insert.bind(userId).bind(e.kind).bind(e.value).bind(e.amount).bind(e.time).bind(e.number).bind(e.status);
+    if (insert.run()) return true;
+    fail("recording an exchange");
+    return false;
 }
 
 StoreResult<std::vector<ExchangeEntry>> AccountStore::exchangeHistory(uint32_t userId, size_t limit)

@@ -201,6 +201,9 @@ public:
 
     // Spends coupons (and gains gold) and records the exchange, all or nothing.
     StoreResult<Balance> exchange(uint32_t userId, int32_t couponCost, int32_t goldGain, const ExchangeEntry& entry);
+    // Spends `count` fragments of kind `fragment` and records the exchange, all or nothing;
+    // refused when the account holds fewer. The fragments of that kind left.
+    StoreResult<int32_t> exchangeFragments(uint32_t userId, size_t fragment, int32_t count, const ExchangeEntry& entry);
     StoreResult<std::vector<ExchangeEntry>> exchangeHistory(uint32_t userId, size_t limit);
 
 private:
@@ -221,6 +224,7 @@ private:
     StoreResult<Balance> adjustLocked(uint32_t userId, int64_t goldDelta, int64_t couponDelta);
     StoreResult<int32_t> payLocked(uint32_t userId, const char* column, int64_t amount);
     CreateResult limitsLocked(const NewAccount& account, const RegistrationLimits& limits);
+    bool recordExchangeLocked(uint32_t userId, const ExchangeEntry& entry);
 
     std::mutex m_mutex;
     sqlite3* m_db = nullptr;

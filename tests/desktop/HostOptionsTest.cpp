@@ -37,6 +37,7 @@ TEST(HostOptionsTest, NothingGivenPlaysInAWindowWithEmbeddedServers)
     EXPECT_FALSE(options.loginPort);
     EXPECT_FALSE(options.frames);
     EXPECT_FALSE(options.deviceId);
+    EXPECT_FALSE(options.sandboxPayments) << "purchases are never credited unless asked for";
     EXPECT_EQ(options.screenshotEvery, 30u);
     EXPECT_FALSE(options.helpRequested);
 }
@@ -78,6 +79,11 @@ TEST(HostOptionsTest, GoodCommandLines)
              EXPECT_EQ(o.deviceId, "abc");
          }},
         {{"--bench-scene"}, [](const HostOptions& o) { EXPECT_TRUE(o.benchScene); }},
+        {{"--sandbox-payments"},
+         [](const HostOptions& o) {
+             EXPECT_TRUE(o.sandboxPayments);
+             EXPECT_TRUE(o.embeddedServers);
+         }},
         {{"-h"}, [](const HostOptions& o) { EXPECT_TRUE(o.helpRequested); }},
         {{"--frames", "3", "--frames", "7"},
          [](const HostOptions& o) { EXPECT_EQ(o.frames, 7u) << "the last one counts"; }},
@@ -118,6 +124,9 @@ TEST(HostOptionsTest, BadCommandLinesAreRefusedWithTheReason)
         {{"--fullscreen"}, "unknown argument '--fullscreen'"},
         {{"stray"}, "unknown argument 'stray'"},
         {{"--embedded-servers", "--login-host", "192.0.2.7"}, "listen on 127.0.0.1 only"},
+        {{"--sandbox-payments", "--no-embedded-servers"}, "embedded servers only"},
+        {{"--sandbox-payments", "--login-port", "9001"}, "embedded servers only"},
+        {{"--sandbox-payments=on"}, "takes no value"},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -158,8 +167,9 @@ TEST(HostOptionsTest, EnvironmentGivesDefaultsThatFlagsOverride)
 TEST(HostOptionsTest, UsageNamesEveryFlag)
 {
     const std::string usage = desktop::usageText("zipai");
-    for (const char* flag : {"--login-host", "--login-port", "--embedded-servers", "--no-embedded-servers",
-                             "--offscreen", "--frames", "--screenshots", "--screenshot-every", "--data-dir",
-                             "--app-version", "--channel", "--device-id", "--bench-scene", "--help"})
+    for (const char* flag :
+         {"--login-host", "--login-port", "--embedded-servers", "--no-embedded-servers", "--offscreen", "--frames",
+          "--screenshots", "--screenshot-every", "--data-dir", "--app-version", "--channel", "--device-id",
+          "--sandbox-payments", "--bench-scene", "--help"})
         EXPECT_NE(usage.find(flag), std::string::npos) << flag;
 }

@@ -137,3 +137,22 @@ TEST(OffscreenRunTest, CtrlCOrAKillEndsTheRunAtTheNextFrameInsteadOfKillingIt)
     EXPECT_EQ(host.framesDrawn(), 0u);
     desktop::QuitSignal::clear();
 }
+
+// With the payment sandbox the run says so at start and in every frame: a red badge in the
+// bottom right corner, over the game.
+TEST(OffscreenRunTest, ASandboxRunNamesTheSandboxOnScreenFromTheFirstFrame)
+{
+    supporttest::TempDir data;
+    HostOptions options = offscreenRun(data, 3, 3);
+    options.sandboxPayments = true;
+    std::ostringstream out;
+    DesktopHost host(options, out);
+    ASSERT_EQ(host.run(), 0) << out.str();
+    EXPECT_NE(out.str().find("PAYMENT SANDBOX"), std::string::npos) << out.str();
+    EXPECT_FALSE(host.payDisplay().usesSandbox()) << "let go with the servers";
+    ASSERT_FALSE(host.screenshotsWritten().empty());
+    engine::Image shot;
+    ASSERT_TRUE(shot.initWithImageFile(host.screenshotsWritten().back()));
+    const std::size_t at = (static_cast<std::size_t>(shot.height() - 4) * shot.width() + shot.width() - 40) * 4;
+    EXPECT_GT(shot.pixels()[at], shot.pixels()[at + 1] + 60) << "the badge is red";
+}

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "app/HostBridge.h"
+#include "core/HostBridge.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
 #include "host/desktop/PayDisplay.h"
+#include "host/desktop/SandboxPayments.h"
+#include "server/ServerHost.h"
 #include "tests/engine/RenderRecorder.h"
 
 using desktop::PayDisplay;
@@ -55,4 +57,23 @@ TEST(PayDisplayTest, TheRouteIsTheDisplaysOnlyWhileItLives)
     engine::LogCapture log;
     pay("2", 2, 2);
     EXPECT_EQ(log.count("dropped"), 1u);
+}
+
+TEST(PayDisplayTest, TheSandboxIsNamedOnScreenTheWholeTime)
+{
+    zipai_server::ServerHost servers;
+    desktop::SandboxPayments sandbox(servers);
+    PayDisplay display;
+    enginetest::RenderRecorder before;
+    display.draw(before);
+    EXPECT_TRUE(before.fills.empty()) << "without the sandbox nothing is drawn until a request comes";
+
+    display.useSandbox(&sandbox);
+    EXPECT_TRUE(display.usesSandbox());
+    enginetest::RenderRecorder with;
+    display.draw(with);
+    EXPECT_FALSE(with.fills.empty()) << "the badge";
+    EXPECT_FALSE(with.quads.empty()) << "and its words";
+    display.useSandbox(nullptr);
+    engine::AutoreleasePool::current().drain();
 }

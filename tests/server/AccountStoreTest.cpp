@@ -211,6 +211,20 @@ TEST_F(AccountStoreTest, ExchangeIsAllOrNothing)
     auto history = store.exchangeHistory(id, 50);
     ASSERT_EQ(history->size(), 1u);
     EXPECT_EQ((*history)[0].number, "12345");
+
+    // Fragments pay the same way: too few spend nothing and record nothing.
+    file.run("INSERT INTO fragments (user_id, kind, count) VALUES (" + std::to_string(id) + ", 3, 9)");
+    entry.kind = 0;
+    auto refused = store.exchangeFragments(id, 3, 10, entry);
+    EXPECT_FALSE(refused);
+    EXPECT_FALSE(refused.failed());
+    EXPECT_FALSE(store.exchangeFragments(id, FRAGMENT_KINDS, 1, entry)) << "no such fragment kind";
+    EXPECT_EQ(store.exchangeHistory(id, 50)->size(), 1u);
+    auto left = store.exchangeFragments(id, 3, 9, entry);
+    ASSERT_TRUE(left);
+    EXPECT_EQ(*left, 0);
+    EXPECT_EQ(store.findById(id)->fragments[3], 0);
+    EXPECT_EQ(store.exchangeHistory(id, 50)->size(), 2u);
 }
 
 // A failing payment, as a broken disk would fail it, must leave the box and the hand untouched.

@@ -337,6 +337,55 @@ TEST_F(LoginServerTest, ExchangesNeedTheDigestAndAreRecorded)
     EXPECT_EQ(history.records[2].lValue, 1);
 }
 
+TEST_F(LoginServerTest, GatheredFragmentsPayForTheirCardAndLeaveTheCouponsAlone)
+{
+    uint32_t id = registerAccount("dora", "pw1234", "dev");
+    ASSERT_TRUE(store.adjustBalance(id, 0, 1200));
+    file.run("INSERT INTO fragments (user_id, kind, count) VALUES (" + std::to_string(id) + ", 2, 12), (" +
+             std::to_string(id) + ", 1, 9)");
+    ScriptedClient client;
+    ASSERT_TRUE(client.connect(port));
+    auto phoneCard = [&](uint8_t tier) {
+        CMD_GP_Charge charge;
+        charge.dwUserID = id;
+        charge.dwKind = EXCHANGE_PHONE_CARD;
+        charge.szNumber = "13800138000";
+        charge.szPassword = digestOf("pw1234");
+        charge.cbTier = tier;
+        client.send(MDM_GP_USER, SUB_GP_CHARGE, charge.encode());
+    };
+
+    phoneCard(2);
+    auto reply = client.waitFor(MDM_GP_USER, SUB_GP_EXCHANGE_DEBRIS_RESULT);
+    ASSERT_TRUE(reply);
+    CMD_GP_ExchangeDebrisResult result;
+    ASSERT_TRUE(CMD_GP_ExchangeDebrisResult::decode(reply->payload.data(), reply->payload.size(), result));
+    EXPECT_EQ(result.cbResult, 0);
+    EXPECT_EQ(result.dwValue, 2u) << "fragments left";
+    EXPECT_EQ(result.cbValue1, 2);
+    EXPECT_EQ(result.cbValue2, 1);
+    EXPECT_NE(gbToUtf8(result.szMessage).find("碎片"), std::string::npos);
+    EXPECT_EQ(store.findById(id)->fragments[2], 2);
+    EXPECT_EQ(store.findById(id)->coupons, 1200) << "no coupon was spent";
+
+    // Nine fragments are not a card: the coupons pay, on the same open connection.
+    phoneCard(1);
+    auto charged = client.waitFor(MDM_GP_USER, SUB_GP_CHARGE_RESULT);
+    ASSERT_TRUE(charged);
+    CMD_GP_ChargeResult paid;
+    ASSERT_TRUE(CMD_GP_ChargeResult::decode(charged->payload.data(), charged->payload.size(), paid));
+    EXPECT_EQ(paid.dwResult, 0u);
+    EXPECT_EQ(paid.lCoupon, 1200 - 300);
+    EXPECT_EQ(store.findById(id)->fragments[1], 9);
+
+    auto history = store.exchangeHistory(id, EXCHANGE_HISTORY_MAX);
+    ASSERT_TRUE(history);
+    ASSERT_EQ(history->size(), 2u);
+    EXPECT_EQ((*history)[1].kind, HISTORY_PHONE_CARD);
+    EXPECT_EQ((*history)[1].value, 2);
+    EXPECT_EQ((*history)[1].number, "13800138000");
+}
+
 TEST_F(LoginServerTest, IdOnlyRequestsAreAnsweredWhereTheAccountSignedInAndAPhoneBindsOnce)
 {
     uint32_t dave = registerAccount("dave", "pw", "dev");  // registering is a sign-in from 127.0.0.1

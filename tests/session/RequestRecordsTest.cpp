@@ -7,6 +7,7 @@
 #include "core/GameServer.h"
 #include "core/GlobalUserData.h"
 #include "core/Notifications.h"
+#include "entity/SessionConnect.h"
 #include "server/common/GbText.h"
 #include "tests/net/Loopback.h"
 
@@ -253,6 +254,53 @@ TEST_F(RequestRecords, WorkerConnectThatFailsIsHeardAsFailed)
     EXPECT_EQ(dispatch().loginState(), LOGIN_STATE_NONE);
 }
 
+// The lobby's requests to the login server: on the open login connection at once, from the
+// main thread; otherwise queued on the worker, behind a job under way and on its connection,
+// or behind a connect of their own that replaces the game connection. Each outcome is heard in
+// a later frame.
+TEST_F(RequestRecords, LoginServerRequestGoesAtOnceOrQueuesBehindAConnect)
+{
+    std::vector<bool> outcomes;
+    auto heard = [&](bool sent) { outcomes.push_back(sent); };
+    const Bytes user = Expected(4).u32(0, 0x01020304).bytes();
+
+    dispatch().askForConfiguration(1, {});
+    EXPECT_TRUE(dispatch().sendToLoginServer(4, 232, user, heard));
+    nettest::Peer login(loginServer.accept());
+    const auto packets = login.receive(2);
+    ASSERT_EQ(packets.size(), 2u);
+    EXPECT_EQ(packets[0].command.wSubCmdID, 7) << "the configuration first";
+    EXPECT_EQ(packets[1].command.wMainCmdID, 4);
+    EXPECT_EQ(packets[1].command.wSubCmdID, 232);
+    EXPECT_EQ(packets[1].payload, user);
+    ASSERT_TRUE(runConnect(true));
+    EXPECT_EQ(loginServer.accept(100), -1) << "one connection for both";
+
+    EXPECT_TRUE(dispatch().sendToLoginServer(4, 217, Expected(8).u32(0, 7).u16(4, 500).bytes(), heard));
+    EXPECT_FALSE(dispatch().isSessionWorkerBusy()) << "sent by the main thread";
+    expectOne(login, 4, 217, Expected(8).u32(0, 7).u16(4, 500).bytes());
+    EXPECT_TRUE(outcomes.empty());
+    step();
+    EXPECT_EQ(outcomes, (std::vector<bool>{true, true}));
+
+    auto game = openGame();
+    EXPECT_TRUE(dispatch().sendToLoginServer(4, 232, user, heard));
+    EXPECT_TRUE(dispatch().isSessionWorkerBusy());
+    nettest::Peer again(loginServer.accept());
+    expectOne(again, 4, 232, user);
+    EXPECT_TRUE(nettest::readable(game->socket(), 1000)) << "the game connection was closed";
+    ASSERT_TRUE(runConnect(true));
+    EXPECT_EQ(dispatch().loginState(), LOGIN_STATE_LOGIN);
+
+    // A login server that cannot be reached: queued all the same, and heard as not sent.
+    dispatch().closeLoginSocket();
+    build_settings::overrideLoginServer("127.0.0.1", 1);
+    EXPECT_TRUE(dispatch().sendToLoginServer(4, 232, user, heard));
+    ASSERT_TRUE(runConnect(true));
+    step();
+    EXPECT_EQ(outcomes, (std::vector<bool>{true, true, true, false}));
+}
+
 // A game server that stops answering: every frame stays short while the worker tries the
 // reconnect, which is asked for once however many frames pass; leaving the table meanwhile
 // (the main thread closing the game connection) ends the attempt at once.
@@ -285,6 +333,12 @@ TEST_F(RequestRecords, GameConnectWithoutAListedServerFails)
     EXPECT_EQ(dispatch().connectGameServer(), 0);
     EXPECT_EQ(dispatch().loginState(), LOGIN_STATE_NONE);
     EXPECT_GE(m_log.count("connectGameServer! ip(0.0.0.0) port(0)"), 1u);
+
+    // The lobby's connect that fails leaves no queue waiting for a later game login (the
+    // charge box's, say) to set off.
+    ASSERT_TRUE(runConnect(session_connect::enterGameServer()));
+    EXPECT_EQ(m_log.count("network faild..."), 1u);
+    EXPECT_FALSE(room().queueFlag());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 
+#include "ScreenCapture.h"
 #include "StartScreenFixture.h"
 #include "app/LoadingLayer.h"
 #include "core/GlobalUnits.h"
@@ -16,8 +17,6 @@
 
 namespace {
 
-const std::string kFolder = std::string(ZIPAI_ASSET_DIR) + "/../screenshots";
-
 class ScreenshotTest : public uitest::StartScreenFixture {
 protected:
     void SetUp() override
@@ -26,9 +25,7 @@ protected:
         EntityMgr::instance()->m_strVersion = "1.0.3";
         std::strcpy(g_GlobalUnits.m_szNoticeText, "欢迎来到字牌世界，祝您游戏愉快！");
         StartScreenFixture::SetUp();
-        renderer = engine::SdlRenderer::createOffscreen(854, 480);
-        ASSERT_NE(renderer, nullptr);
-        ASSERT_TRUE(engine::FileUtils::createDirectories(kFolder));
+        capture = std::make_unique<uitest::ScreenCapture>();
     }
     void TearDown() override
     {
@@ -40,20 +37,12 @@ protected:
     // (design points, y up).
     std::size_t shoot(const std::string& name, const engine::Rect& area)
     {
-        director().drawScene(*renderer);
-        EXPECT_TRUE(renderer->saveScreenshot(kFolder + "/" + name + ".png"));
-        std::set<std::uint32_t> colours;
-        const int top = 480 - static_cast<int>(area.origin.y + area.size.height);
-        for (int y = top; y < top + static_cast<int>(area.size.height); ++y)
-            for (int x = static_cast<int>(area.origin.x); x < static_cast<int>(area.origin.x + area.size.width); ++x) {
-                const engine::Color4B pixel = renderer->readPixel(x, y);
-                colours.insert(pixel.r << 16 | pixel.g << 8 | pixel.b);
-            }
-        return colours.size();
+        capture->shoot(name);
+        return capture->colours(area);
     }
 
     static const engine::Rect kWholeScreen;
-    std::unique_ptr<engine::SdlRenderer> renderer;
+    std::unique_ptr<uitest::ScreenCapture> capture;
 };
 
 const engine::Rect ScreenshotTest::kWholeScreen(0, 0, 854, 480);

@@ -1,6 +1,6 @@
 // The JNI bridge inside a real JVM. The process starts the JVM itself, registers the bridge's
 // natives on the host's Helper class and lets Java call them, then asks the bridge to pay
-// and reads what the Java side received.
+// and reads what the Java side received, from a direct call and from the shop's offers.
 
 #include <gtest/gtest.h>
 #include <jni.h>
@@ -9,8 +9,16 @@
 #include <string>
 #include <thread>
 
-#include "app/HostBridge.h"
 #include "core/EntityMgr.h"
+#include "core/GlobalUnits.h"
+#include "core/HostBridge.h"
+#include "engine/Director.h"
+#include "engine/Menu.h"
+#include "engine/Scene.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/TableView.h"
+#include "ui/ChargeBox.h"
+#include "ui/TableViewLayer.h"
 
 extern "C" {
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* reserved);
@@ -152,6 +160,47 @@ TEST_F(WithHostPayment, PayFromAThreadUnknownToTheJvmAttachesIt)
         EXPECT_EQ(jvm()->GetEnv(reinterpret_cast<void**>(&unused), JNI_VERSION_1_4), JNI_EDETACHED);
     });
     probe.join();
+}
+
+// The shop offscreen in this process: each offer tapped as a finger would reaches the host's
+// Java payment method with the player's id and the offer's price.
+TEST_F(WithHostPayment, EachOfferOfTheChargeBoxReachesTheJavaPaymentMethod)
+{
+    engine::Director& director = engine::Director::instance();
+    director.reset();
+    director.setAnimationInterval(1.0f / 30);
+    ASSERT_TRUE(engine::SpriteFrameCache::instance().addSpriteFramesWithFile("HallPic.plist"));
+    auto* record = new tagGlobalUserData();
+    record->dwUserID = 900017;
+    g_GlobalUnits.setGolbalUserData(record);
+    engine::Scene* scene = engine::Scene::create();
+    ChargeBox* box = ChargeBox::intWith();
+    ASSERT_NE(box, nullptr);
+    box->setTouchEnabled(true);
+    scene->addChild(box);
+    director.runWithScene(scene);
+    box->ResetTouchLel();
+    director.step(1.0f / 30);
+
+    engine::TableView* offers = box->offersPage(0)->tableView();
+    const int prices[] = {5, 10, 20, 30, 50, 100};
+    for (unsigned k = 0; k < 6; ++k) {
+        engine::Node* menu = offers->cellAtIndex(k / 2)->getChildByTag(TableViewLayer::kOfferMenuTag + int(k % 2));
+        engine::Node* button = menu->getChildren()[0];
+        const engine::Vec2 centre = button->convertToWorldSpace(
+            engine::Vec2(button->getContentSize().width / 2, button->getContentSize().height / 2));
+        const engine::Vec2 at = director.convertToUI(centre);
+        const int before = payCalls();
+        director.getTouchDispatcher().touchBegan(at.x, at.y);
+        director.getTouchDispatcher().touchEnded(at.x, at.y);
+        ASSERT_EQ(payCalls(), before + 1) << "offer " << k;
+        EXPECT_EQ(payString("lastText"), "900017");
+        EXPECT_EQ(payInt("lastAmount"), prices[k]);
+        EXPECT_EQ(payInt("lastKind"), 0);
+    }
+    EXPECT_FALSE(env()->ExceptionCheck());
+    director.reset();
+    g_GlobalUnits.setGolbalUserData(nullptr);
 }
 
 // Run once without the host's payment class and once with a class whose method has another

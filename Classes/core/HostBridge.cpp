@@ -1,4 +1,4 @@
-#include "app/HostBridge.h"
+#include "core/HostBridge.h"
 
 #include "engine/Log.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/HostBridge.h"
+#include "core/HostBridge.h"
 #include "engine/Log.h"
 
 namespace {
