@@ -1,6 +1,7 @@
 #pragma once
 // Both local servers in-process: the login server and the game server, each on its own
-// thread with its own connection loop, over one account store, listening on 127.0.0.1.
+// thread with its own connection loop (and that loop's output writer), over one account
+// store, listening on 127.0.0.1.
 // Used by the tests, by the zipai-server program and by the desktop client for offline play.
 #include <cstdint>
 #include <functional>
