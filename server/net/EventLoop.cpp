@@ -118,6 +118,14 @@ EventLoop::EventLoop(LoopLimits limits, Logger logger) : m_limits(limits), m_log
         ::close(m_epoll);
         m_epoll = -1;
     }
+    // Made with the loop's own descriptors, so that a loop that could not write never starts.
+    m_writer = std::make_unique<OutputWriter>([this](ConnectionId id, int error) {
+        post([this, id, error] { close(id, std::string("send failed: ") + std::strerror(error)); });
+    });
+    if (m_epoll >= 0 && !m_writer->ok()) {
+        ::close(m_epoll);
+        m_epoll = -1;
+    }
     m_fullRefusals =
         std::make_unique<RateLimitedLog>(*this, "connections refused, server full", 1, kRefusalLogInterval);
     m_peerRefusals = std::make_unique<RateLimitedLog>(*this, "connections refused, too many from one address", 1,
@@ -132,6 +140,8 @@ EventLoop::EventLoop(LoopLimits limits, Logger logger) : m_limits(limits), m_log
 
 EventLoop::~EventLoop()
 {
+    // First, so that no failure it reports reaches a loop half gone.
+    m_writer.reset();
     // run() closes every connection before it returns.
     for (auto& listener : m_listeners) ::close(listener->fd);
     for (int fd : {m_epoll, m_wakeFd, m_reserveFd})
@@ -659,9 +669,6 @@ void EventLoop::run()
         log("the connection loop cannot start: " + std::string(std::strerror(errno)));
         return;
     }
-    m_writer = std::make_unique<OutputWriter>([this](ConnectionId id, int error) {
-        post([this, id, error] { close(id, std::string("send failed: ") + std::strerror(error)); });
-    });
     std::vector<epoll_event> events(kEventsPerWait);
     while (!m_stopping) {
         handOutput();
@@ -681,7 +688,6 @@ void EventLoop::run()
     for (auto& slot : m_slots)
         if (slot) close(slot->id, "server stopping");
     reapClosed();
-    m_writer.reset();
 }
 
 }  // namespace zipai_server

@@ -164,7 +164,7 @@ private:
     std::list<Connection*> m_notLoggedIn;  // oldest first
     std::unordered_map<uint32_t, Peer> m_peers;
     std::vector<ConnectionId> m_dirty;  // wrote output this turn
-    std::unique_ptr<OutputWriter> m_writer;  // while running
+    std::unique_ptr<OutputWriter> m_writer;
     std::vector<ConnectionId> m_closing;  // to be reaped at the end of the turn
     Clock::time_point m_lastSweep{};
     // Timers: a heap of due times over slots of tasks; a cancelled timer frees its slot and its

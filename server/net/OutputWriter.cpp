@@ -73,17 +73,19 @@ OutputWriter::OutputWriter(FailureHandler onFailure) : m_onFailure(std::move(onF
     epoll_event event{};
     event.events = EPOLLIN;
     event.data.ptr = nullptr;
-    epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_wakeFd, &event);
-    m_thread = std::thread([this] { run(); });
+    if (m_epoll >= 0 && m_wakeFd >= 0 && epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_wakeFd, &event) == 0)
+        m_thread = std::thread([this] { run(); });
 }
 
 OutputWriter::~OutputWriter()
 {
     m_stopping = true;
-    wake();
-    m_thread.join();
-    ::close(m_epoll);
-    ::close(m_wakeFd);
+    if (m_thread.joinable()) {
+        wake();
+        m_thread.join();
+    }
+    for (int fd : {m_epoll, m_wakeFd})
+        if (fd >= 0) ::close(fd);
 }
 
 std::shared_ptr<OutputWriter::Outbox> OutputWriter::open(int fd, uint64_t connection)
@@ -158,6 +160,8 @@ void OutputWriter::run()
     epoll_event events[64];
     while (!m_stopping) {
         int ready = epoll_wait(m_epoll, events, 64, -1);
+        // Only an interruption can fail a wait on descriptors that are sure to be valid.
+        if (ready < 0 && errno != EINTR) break;
         for (int i = 0; i < ready; ++i) {
             if (!events[i].data.ptr) {
                 uint64_t count = 0;

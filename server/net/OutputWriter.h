@@ -30,6 +30,8 @@ public:
     ~OutputWriter();
     OutputWriter(const OutputWriter&) = delete;
     OutputWriter& operator=(const OutputWriter&) = delete;
+    // False when it could not get its descriptors (and so started no thread).
+    bool ok() const { return m_thread.joinable(); }
 
     std::shared_ptr<Outbox> open(int fd, uint64_t connection);
     // Appends `bytes` to the outbox (leaving `bytes` empty) and queues it; the writer starts

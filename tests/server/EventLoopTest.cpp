@@ -102,6 +102,16 @@ bool eventually(const std::function<bool()>& condition, Millis wait = Millis(500
     return true;
 }
 
+// CPU time of the whole process, every thread: an idle server takes next to none of it, a
+// spinning thread all of the time that passes.
+std::chrono::microseconds processCpuTime()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto time = [](const timeval& t) { return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec); };
+    return time(usage.ru_utime) + time(usage.ru_stime);
+}
+
 // Sets the process's soft descriptor limit for the life of the object.
 class DescriptorLimit {
 public:
@@ -374,14 +384,18 @@ TEST_F(EventLoopTest, OutOfDescriptorsNewcomersAreRefusedAtOnceWithoutSpinning)
         int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         if (fd >= 0) filler.push_back(fd);
     }
-    // An idle loop wakes a few times a second; a spinning one hundreds of thousands of times.
+    // An idle loop wakes a few times a second; a spinning one hundreds of thousands of times,
+    // and a spinning thread of any kind takes the whole half second.
     const uint64_t turnsBefore = host.gameLoopStats().turns;
+    const auto cpuBefore = processCpuTime();
     std::this_thread::sleep_for(Millis(500));
+    const auto idleCpu = processCpuTime() - cpuBefore;
     const uint64_t idleTurns = host.gameLoopStats().turns - turnsBefore;
     for (int fd : filler) ::close(fd);
 
     EXPECT_EQ(refusedAtOnce, 20);
     EXPECT_LT(idleTurns, 400u);
+    EXPECT_LT(std::chrono::duration_cast<Millis>(idleCpu).count(), 250) << "milliseconds of CPU in 500 idle ones";
     EXPECT_EQ(lines.containing("cannot take a new connection"), 1u);
     EXPECT_TRUE(loggedIn("player"));
     EXPECT_TRUE(registers("guest"));
