@@ -7,10 +7,6 @@
 // Everything logged goes to /dev/null while an input runs (the client logs every refused
 // packet); sanitizer reports still reach the real stderr.
 
-#include <fcntl.h>
-#include <sanitizer/common_interface_defs.h>
-#include <unistd.h>
-
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -20,6 +16,7 @@
 #include <vector>
 
 #include "core/GBEvent.h"
+#include "fuzz/FuzzSupport.h"
 #include "msgDispatch/MsgDispatch.h"
 #include "server/wire/PeerCodec.h"
 
@@ -27,17 +24,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-int g_realStderr = -1;
-int g_devNull = -1;
 MsgDispatch* g_dispatch = nullptr;
 GBEventArg* g_arg = nullptr;
 volatile std::uint8_t g_sink = 0;
-
-class QuietStderr {
-public:
-    QuietStderr() { dup2(g_devNull, STDERR_FILENO); }
-    ~QuietStderr() { dup2(g_realStderr, STDERR_FILENO); }
-};
 
 // Touches every byte handed on, so that a payload reaching past its packet is caught.
 void consume(const std::uint8_t* bytes, std::size_t size)
@@ -141,9 +130,7 @@ void fuzzServerReceive(FuzzedDataProvider& input)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    g_realStderr = dup(STDERR_FILENO);
-    g_devNull = open("/dev/null", O_WRONLY);
-    __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(g_realStderr)));
+    fuzzsupport::keepReportsOnStderr();
     g_dispatch = new MsgDispatch([] { return std::time_t{1000}; });
     g_dispatch->setCommandHandler([](enLoginState, const CMD_Command&, const std::uint8_t* payload, std::size_t size) {
         consume(payload, size);
@@ -157,7 +144,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    QuietStderr quiet;
+    fuzzsupport::QuietStderr quiet;
     FuzzedDataProvider input(data, size);
     if (input.ConsumeBool())
         fuzzClientReceive(input);

@@ -6,11 +6,6 @@
 // handlers' deeper paths (own status, leaving users, scores, rewards, the handshake) are
 // within reach. Nothing is connected: every answer the handlers send is refused by the framer.
 
-#include <fcntl.h>
-#include <ftw.h>
-#include <sanitizer/common_interface_defs.h>
-#include <unistd.h>
-
 #include <fuzzer/FuzzedDataProvider.h>
 #include <cstdint>
 #include <cstdlib>
@@ -24,6 +19,7 @@
 #include "engine/UserSettings.h"
 #include "entity/Login.h"
 #include "entity/RoomFrame.h"
+#include "fuzz/FuzzSupport.h"
 #include "msgDispatch/MsgDispatch.h"
 #include "protocol/LoginProtocol.h"
 #include "protocol/RoomProtocol.h"
@@ -35,23 +31,6 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint32_t kMe = 10;
 constexpr std::uint32_t kKnownUsers[] = {kMe, 20, 21, 30};
 constexpr std::uint16_t kTable = 5;
-
-int g_realStderr = -1;
-int g_devNull = -1;
-char g_settingsFolder[] = "/dev/shm/zipai-fuzz-session-XXXXXX";
-
-void removeSettingsFolder()
-{
-    nftw(
-        g_settingsFolder, [](const char* path, const struct stat*, int, struct FTW*) { return remove(path); }, 8,
-        FTW_DEPTH | FTW_PHYS);
-}
-
-class QuietStderr {
-public:
-    QuietStderr() { dup2(g_devNull, STDERR_FILENO); }
-    ~QuietStderr() { dup2(g_realStderr, STDERR_FILENO); }
-};
 
 struct Command {
     std::uint16_t main;
@@ -142,20 +121,15 @@ void buildLoggedInState(EntityMgr& manager)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    g_realStderr = dup(STDERR_FILENO);
-    g_devNull = open("/dev/null", O_WRONLY);
-    __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(g_realStderr)));
+    fuzzsupport::keepReportsOnStderr();
     // The finish of a login writes the saved account; keep that in a private memory folder.
-    if (mkdtemp(g_settingsFolder)) {
-        engine::UserSettings::instance().open(g_settingsFolder);
-        std::atexit(removeSettingsFolder);
-    }
+    fuzzsupport::settingsInMemory("session");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    QuietStderr quiet;
+    fuzzsupport::QuietStderr quiet;
     FuzzedDataProvider input(data, size);
     EntityMgr& manager = *EntityMgr::instance();
     installEntityFactory();

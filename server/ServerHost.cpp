@@ -18,6 +18,7 @@ bool ServerHost::start(const ServerHostOptions& options, std::string& error)
     m_gameLoop = std::make_unique<EventLoop>(m_options.limits, m_options.logger);
     m_loginLoop = std::make_unique<EventLoop>(m_options.limits, m_options.logger);
     m_game = std::make_unique<GameServer>(*m_gameLoop, m_store, m_options.config, m_options.botStyle);
+    m_game->setTableObserver(m_options.tableObserver);
     m_gamePort = m_game->listen(m_options.gamePort);
     if (m_gamePort == 0) {
         error = "cannot listen for the game server on port " + std::to_string(m_options.gamePort);

@@ -25,6 +25,7 @@ struct ServerHostOptions {
     LoopLimits limits;
     BotStyle botStyle;
     EventLoop::Logger logger;  // one line per connection and per hand; none when empty
+    GameServer::TableObserver tableObserver;  // for in-process tests; none when empty
     LoginServer::RequestWatcher loginRequestWatcher;  // tests: every login-server request
 };
 

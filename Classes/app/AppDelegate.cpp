@@ -2,6 +2,7 @@
 
 #include "app/EntityFactory.h"
 #include "app/FirstLayer.h"
+#include "app/TableScreens.h"
 #include "core/EntityMgr.h"
 #include "core/GlobalUnits.h"
 #include "engine/AudioEngine.h"
@@ -26,6 +27,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     engine::MainThreadQueue::instance().attachToDirector();
 
     installEntityFactory();
+    installTableScreens();
     EntityMgr* entities = EntityMgr::instance();
     entities->init();
     g_GlobalUnits.setGolbalUserData(new tagGlobalUserData());

@@ -142,6 +142,12 @@ bool MsgDispatch::isLoginServerConnected()
     return lock.owns_lock() && isLoginStreamUp();
 }
 
+bool MsgDispatch::isGameServerConnected()
+{
+    ConnectionLock lock(m_connectionMutex, std::try_to_lock);
+    return lock.owns_lock() && m_enLoginState == LOGIN_STATE_GAME && m_pGameSock->isConectServer();
+}
+
 void MsgDispatch::setCommandHandler(CommandHandler handler) { m_commandHandler = std::move(handler); }
 
 // --- connections -----------------------------------------------------------------------
@@ -305,6 +311,23 @@ bool MsgDispatch::sendToLoginServer(std::uint16_t mainCmdId, std::uint16_t subCm
 bool MsgDispatch::isLoginStreamUp() const
 {
     return m_enLoginState == LOGIN_STATE_LOGIN && m_pLoginSock->isConectServer();
+}
+
+void MsgDispatch::requestReliefGold(Outcome outcome)
+{
+    auto ask = [this] { return sendSocketDate(protocol::MDM_GR_USER, protocol::SUB_GR_DAY_GOLD_REQ) == 1; };
+    // At the table the game connection stands: the request goes on it at once, unless a queued
+    // job may be about to replace it, when the request goes after that job.
+    if (!m_worker.isBusy() && m_enLoginState == LOGIN_STATE_GAME && m_pGameSock->isConectServer())
+        return deliver(std::move(outcome), ask());
+    runOnSessionWorker([this, ask, outcome = std::move(outcome)]() mutable {
+        ConnectionLock lock = connectionLock();
+        const bool connected =
+            (m_enLoginState == LOGIN_STATE_GAME && m_pGameSock->isConectServer()) || connectAndLogInToGame();
+        const bool sent = connected && ask();
+        lock.unlock();
+        deliver(std::move(outcome), sent);
+    });
 }
 
 bool MsgDispatch::connectAndLogInToGame() { return connectGameServer() == 1 && sendLoginPacket() == 1; }

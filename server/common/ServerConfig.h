@@ -42,6 +42,9 @@ struct TableTiming {
     // The pause the clients take for the deal animation before the first card is played
     // (told to them in the deal, answered by their prefetch messages).
     std::chrono::seconds dealPause{2};
+    // How long a player who lost his connection during a hand keeps his turns to himself before
+    // the table plays for him at bot speed.
+    std::chrono::milliseconds offlineGrace{0};
 };
 
 // What one server's connection loop allows each client, and how many clients at once.

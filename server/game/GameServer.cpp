@@ -1,6 +1,7 @@
 #include "server/game/GameServer.h"
 
 #include <ctime>
+#include <deque>
 #include <limits>
 
 #include "protocol/GameProtocol.h"
@@ -18,6 +19,8 @@ namespace {
 constexpr uint32_t kFirstBotId = 3000000000u;
 constexpr int32_t kBotGold = 1000000;
 constexpr int32_t kLoginRefused = 1;
+// Requests a connection may send behind its login before the login is answered.
+constexpr size_t kMaxWaitingRequests = 8;
 const char* const kStorageError = "数据保存失败，请稍后再试";
 const char* const kBotNames[] = {"张三丰", "李逍遥", "赵灵儿", "王小虎", "林月如", "周伯通", "黄蓉儿", "郭小靖"};
 
@@ -55,8 +58,7 @@ struct GameServer::GameTable : TableHost {
     {
         // Bots receive nothing, and their ids lie above every account's: no lookup for them.
         if (chair >= kChairs || users[chair] >= kFirstBotId) return;
-        RoomUser* user = server.user(users[chair]);
-        if (user && !user->bot && user->connection) server.m_loop.send(user->connection, MDM_GF_GAME, sub, payload);
+        if (RoomUser* user = server.user(users[chair])) server.send(*user, MDM_GF_GAME, sub, payload);
     }
     uint64_t schedule(std::chrono::milliseconds delay, std::function<void()> task) override
     {
@@ -84,6 +86,29 @@ public:
             loginAsked = true;
             return m_server.onLogin(*this, packet.payload);
         }
+        // A client sends its first request right behind the login; it waits for the login's
+        // answer, which takes a password check off the loop's thread.
+        if (loginAsked && !userId) {
+            if (m_waiting.size() >= kMaxWaitingRequests)
+                return m_server.m_loop.close(m_id, "refused: too many requests ahead of the login's answer");
+            m_waiting.push_back(packet);
+            return;
+        }
+        handle(packet);
+    }
+
+    // Once the login is proven: the requests that waited for it, in the order they came.
+    void handleWaiting()
+    {
+        while (!m_waiting.empty() && m_server.m_loop.isOpen(m_id)) {
+            Packet packet = std::move(m_waiting.front());
+            m_waiting.pop_front();
+            handle(packet);
+        }
+    }
+
+    void handle(const Packet& packet)
+    {
         RoomUser* user = userId ? m_server.user(userId) : nullptr;
         if (!user || user->connection != m_id) {
             m_server.m_loop.close(m_id, "refused: request before login");
@@ -110,6 +135,7 @@ public:
 private:
     GameServer& m_server;
     ConnectionId m_id;
+    std::deque<Packet> m_waiting;
 };
 
 GameServer::GameServer(EventLoop& loop, AccountStore& store, const ServerConfig& config, BotStyle botStyle)
@@ -153,7 +179,21 @@ const Table* GameServer::tableOf(uint32_t userId) const
 
 void GameServer::send(const RoomUser& user, uint16_t main, uint16_t sub, const std::vector<uint8_t>& payload)
 {
-    if (!user.bot && user.connection) m_loop.send(user.connection, main, sub, payload);
+    if (user.bot || !user.connection) return;
+    if (m_tableObserver) {
+        const Table* table = tableOf(user.userId);
+        const std::optional<TableState> state = table ? std::optional<TableState>(table->state()) : std::nullopt;
+        m_tableObserver(user.userId, main, sub, state ? &*state : nullptr);
+    }
+    m_loop.send(user.connection, main, sub, payload);
+}
+
+bool GameServer::dropConnection(uint32_t userId)
+{
+    RoomUser* online = user(userId);
+    if (!online || !online->connection) return false;
+    m_loop.close(online->connection, "dropped by the server");
+    return true;
 }
 
 GameServer::SandboxCredit GameServer::creditSandboxPurchase(uint32_t userId, int32_t amount)
@@ -282,6 +322,7 @@ void GameServer::loggedIn(Session& session, uint32_t userId)
         m_loop.log("user " + std::to_string(user.userId) + " is back at table " + std::to_string(user.tableId));
     }
     send(user, MDM_GR_LOGON, SUB_GR_LOGON_FINISH, {});
+    session.handleWaiting();
 }
 
 void GameServer::onDisconnect(uint32_t userId, ConnectionId connection)
@@ -297,12 +338,22 @@ void GameServer::onDisconnect(uint32_t userId, ConnectionId connection)
     GameTable& table = *m_tables.at(u->tableId);
     if (table.table.isPlaying()) {
         u->status = US_OFFLINE;
-        table.table.setAutomatic(u->chair, true);
+        if (m_config.timing.offlineGrace.count() == 0)
+            playForOffline(userId);
+        else
+            m_loop.schedule(m_config.timing.offlineGrace, [this, userId] { playForOffline(userId); });
         m_loop.log("user " + std::to_string(userId) + " went offline during a hand at table " +
                    std::to_string(table.id));
         return;
     }
     dissolve(table.id);
+}
+
+void GameServer::playForOffline(uint32_t userId)
+{
+    RoomUser* offline = user(userId);
+    if (!offline || offline->connection || !offline->seated()) return;
+    m_tables.at(offline->tableId)->table.setAutomatic(offline->chair, true);
 }
 
 void GameServer::onUserRequest(RoomUser& user, uint16_t sub, const std::vector<uint8_t>& payload,

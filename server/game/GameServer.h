@@ -10,8 +10,8 @@
 //  - A connection logs in once: a second login on it drops it (the client opens a fresh
 //    connection for every login), and so does a login refused. The password is checked
 //    through the sign-in gate (SignInGate.h), off the loop's thread.
-//  - A player who loses his connection during a hand stays seated; the table plays for him
-//    at bot speed until he logs in again, when he gets the play scene and what the table waits
+//  - A player who loses his connection during a hand stays seated; after the offline grace
+//    of the timing (none by default) the table plays for him at bot speed until he logs in again, when he gets the play scene and what the table waits
 //    for from him. A player who is gone when a hand ends, or who leaves between hands, gives
 //    up his table.
 //  - A second login of a user already online replaces the first connection.
@@ -29,6 +29,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -58,6 +59,13 @@ public:
     size_t handsPlayed() const { return m_handsPlayed; }
     // Loop thread only: the table of a seated user, for checks.
     const Table* tableOf(uint32_t userId) const;
+    // Loop thread only: told of every message to a human just before it goes out, with the state
+    // of his table at that moment (null while he sits at none). For in-process tests.
+    using TableObserver = std::function<void(uint32_t userId, uint16_t main, uint16_t sub, const TableState* table)>;
+    void setTableObserver(TableObserver observer) { m_tableObserver = std::move(observer); }
+    // Loop thread only: closes a user's connection the way a broken network would. False when he
+    // has none.
+    bool dropConnection(uint32_t userId);
 
     // What a pretend purchase of the desktop's payment sandbox did.
     struct SandboxCredit {
@@ -83,6 +91,8 @@ private:
     void onFrameRequest(RoomUser& user, uint16_t sub, const std::vector<uint8_t>& payload, ConnectionId connection);
     void onGameRequest(RoomUser& user, uint16_t sub, const std::vector<uint8_t>& payload, ConnectionId connection);
     void onDisconnect(uint32_t userId, ConnectionId connection);
+    // The table answers for a seated player who is still offline.
+    void playForOffline(uint32_t userId);
 
     void seat(RoomUser& user);
     void sendTableUsers(const RoomUser& user);
@@ -118,6 +128,7 @@ private:
     size_t m_handsPlayed = 0;
     std::atomic<uint32_t> m_online{0};
     std::optional<std::array<uint8_t, kDeckCards>> m_preparedDeck;
+    TableObserver m_tableObserver;
     std::map<ConnectionId, Session*> m_sessions;
     SignInGate m_gate;  // last: its answers stop before the rest is destroyed
 };

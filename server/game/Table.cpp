@@ -1,6 +1,7 @@
 #include "server/game/Table.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace zipai_server {
 
@@ -80,6 +81,8 @@ void Table::deal()
         }
     }
     for (auto& seat : m_seats) seat = Seat{};
+    // Nothing is in play until the banker has taken the first card and played.
+    m_currentInPlay = false;
     for (uint16_t chair = 0; chair < kChairs; ++chair)
         for (size_t k = 0; k < kDealtCards; ++k) ++m_seats[chair].hand[cardToIndex(deck[kDealtCards * chair + k])];
     m_currentCard = deck[kFirstCardAt];
@@ -134,11 +137,13 @@ void Table::startHand(int32_t cellScore)
     m_cellScore = cellScore;
     m_phase = Phase::WaitPrefetch;
     m_dealt = true;
+    m_handBanker = m_banker;
+    m_winner = -1;
     deal();
     for (uint16_t chair = 0; chair < kChairs; ++chair) supplyAfterTi(chair, putDownDealtFours(chair));
 
-    broadcast(SUB_S_DEAL_FIRST_CARD, CMD_S_DealFirstCard{1}.encode());
     ++m_seats[m_banker].hand[cardToIndex(m_currentCard)];
+    broadcast(SUB_S_DEAL_FIRST_CARD, CMD_S_DealFirstCard{1}.encode());
     supplyAfterTi(m_banker, putDownDealtFours(m_banker));
     m_cardOwner = m_banker;
     m_currentInPlay = false;
@@ -225,11 +230,11 @@ bool Table::onOutCard(uint16_t chair, uint8_t card)
     if (count != 1 && count != 2) return false;
     ++m_epoch;
     --count;
-    broadcast(SUB_S_OUT_CARD, CMD_S_OutCard{chair, card}.encode());
     m_currentCard = card;
     m_cardOwner = chair;
     m_currentFromStock = false;
     m_currentInPlay = true;
+    broadcast(SUB_S_OUT_CARD, CMD_S_OutCard{chair, card}.encode());
     resolveCurrentCard();
     return true;
 }
@@ -609,6 +614,7 @@ void Table::finishHand(int winner, bool onDealtHand)
     ++m_epoch;
     clearTimers();
     m_phase = Phase::Free;
+    m_winner = winner;
     HandSummary summary;
     summary.winner = winner;
     CMD_S_GameEnd& end = summary.end;
@@ -728,6 +734,29 @@ void Table::repeatPrompt(uint16_t chair)
         m_host.sendToChair(chair, SUB_S_OPERATE_NOTIFY,
                            CMD_S_OperateNotify{chair, m_currentCard, m_offers[chair].codes}.encode());
     }
+}
+
+TableState Table::state() const
+{
+    TableState state;
+    state.banker = m_handBanker;
+    state.winner = m_winner;
+    state.stockLeft = stockLeft();
+    state.currentCard = m_currentCard;
+    state.currentInPlay = m_currentInPlay;
+    state.cardOwner = m_cardOwner;
+    for (uint16_t chair = 0; chair < kChairs; ++chair) {
+        const Seat& seat = m_seats[chair];
+        state.hands[chair] = seat.hand;
+        state.weaves[chair] = seat.weaves;
+        state.discards[chair] = seat.discards;
+        state.huXi[chair] = rules::tableHuXi(seat.weaves);
+        std::vector<Weave> faceUp;
+        std::copy_if(seat.weaves.begin(), seat.weaves.end(), std::back_inserter(faceUp),
+                     [](const Weave& weave) { return weave.weaveKind != WEAVE_WEI; });
+        state.faceUpHuXi[chair] = rules::tableHuXi(faceUp);
+    }
+    return state;
 }
 
 bool Table::cardsAccountedFor() const

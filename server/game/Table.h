@@ -54,6 +54,21 @@ struct HandSummary {
     int winner = -1;
 };
 
+// The table as the server holds it, for in-process checks of what the clients were told.
+struct TableState {
+    uint16_t banker = kNoChair;  // of the hand under way, or of the last one
+    int winner = -1;  // of the last hand; -1 while a hand is under way and after a drawn hand
+    std::array<CardCounts, kChairs> hands{};
+    std::array<std::vector<Weave>, kChairs> weaves;
+    std::array<std::vector<uint8_t>, kChairs> discards;
+    size_t stockLeft = 0;
+    uint8_t currentCard = 0;
+    bool currentInPlay = false;  // neither taken nor discarded yet
+    uint16_t cardOwner = kNoChair;
+    std::array<uint32_t, kChairs> huXi{};  // of every weave on the table
+    std::array<uint32_t, kChairs> faceUpHuXi{};  // as the other players count it: a wei lies face down
+};
+
 class TableHost {
 public:
     virtual ~TableHost() = default;
@@ -108,6 +123,7 @@ public:
     const std::vector<Weave>& weaves(uint16_t chair) const { return m_seats[chair].weaves; }
     const std::vector<uint8_t>& discards(uint16_t chair) const { return m_seats[chair].discards; }
     size_t stockLeft() const { return m_stock.size() - m_nextDraw; }
+    TableState state() const;
 
 private:
     enum class Phase { Free, WaitPrefetch, WaitOutCard, WaitContinue, WaitOperate };
@@ -177,6 +193,8 @@ private:
     size_t m_nextDraw = 0;
     int32_t m_cellScore = 0;
     uint16_t m_banker = 0;
+    uint16_t m_handBanker = 0;
+    int m_winner = -1;
     uint16_t m_actor = 0;  // the chair the table waits on to play or continue
     uint8_t m_currentCard = 0;  // the card in play
     uint16_t m_cardOwner = kNoChair;

@@ -284,8 +284,9 @@ TEST_F(RequestRecords, LoginServerRequestGoesAtOnceOrQueuesBehindAConnect)
     EXPECT_EQ(outcomes, (std::vector<bool>{true, true}));
 
     auto game = openGame();
+    // The game connection being current, the request needs a connect of its own: the worker's
+    // (it may already have finished, so only what it leaves behind is checked).
     EXPECT_TRUE(dispatch().sendToLoginServer(4, 232, user, heard));
-    EXPECT_TRUE(dispatch().isSessionWorkerBusy());
     nettest::Peer again(loginServer.accept());
     expectOne(again, 4, 232, user);
     EXPECT_TRUE(nettest::readable(game->socket(), 1000)) << "the game connection was closed";
