@@ -655,6 +655,7 @@ EventLoop::Stats EventLoop::stats() const
     stats.turns = m_turns;
     stats.refused = m_refused;
     stats.evicted = m_evicted;
+    stats.holdsReserveDescriptor = m_reserveFd >= 0;
     for (const auto& slot : m_slots) {
         if (!slot) continue;
         stats.outputBytesPending += slot->pending();

@@ -108,6 +108,7 @@ public:
         size_t outputBytesHeld = 0;  // memory held by the connections' output buffers
         uint64_t refused = 0;  // newcomers closed at once: no room, or no descriptor left
         uint64_t evicted = 0;  // connections not logged in, closed to make room
+        bool holdsReserveDescriptor = false;  // can refuse a newcomer even with no descriptor left
     };
     Stats stats() const;
 

@@ -373,13 +373,22 @@ TEST_F(EventLoopTest, OutOfDescriptorsNewcomersAreRefusedAtOnceWithoutSpinning)
     // Nothing is reported until the descriptors are back: a failure message needs some.
     std::vector<int> filler;
     for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) filler.push_back(fd);
+    // The server takes its reserve back the moment it has refused someone; until then the
+    // newcomer's descriptor is kept, so that no other thread of this process (the sanitizers'
+    // runtimes open pipes) can take the room the server needs for it.
+    auto holdsReserve = [&] { return host.gameLoopStats().holdsReserveDescriptor; };
     int refusedAtOnce = 0;
     for (int attempt = 0; attempt < 20; ++attempt) {
+        if (!eventually(holdsReserve)) {
+            ADD_FAILURE() << "the reserve descriptor is gone before attempt " << attempt;
+            break;
+        }
         ::close(filler.back());  // room for the newcomer's own socket, none for the server's
         filler.pop_back();
         {
             RawConnection newcomer(host.gamePort(), loopback(1));
             refusedAtOnce += newcomer.connected() && newcomer.closedByServer(Millis(3000));
+            EXPECT_TRUE(eventually(holdsReserve)) << "attempt " << attempt;
         }
         int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         if (fd >= 0) filler.push_back(fd);
