@@ -57,8 +57,9 @@ struct GameServer::GameTable : TableHost {
 
     void sendToChair(uint16_t chair, uint16_t sub, const std::vector<uint8_t>& payload) override
     {
-        RoomUser* user = chair < kChairs ? server.user(users[chair]) : nullptr;
-        if (user) server.send(*user, MDM_GF_GAME, sub, payload);
+        // Bots receive nothing, and their ids lie above every account's: no lookup for them.
+        if (chair >= kChairs || users[chair] >= kFirstBotId) return;
+        if (RoomUser* user = server.user(users[chair])) server.send(*user, MDM_GF_GAME, sub, payload);
     }
     uint64_t schedule(std::chrono::milliseconds delay, std::function<void()> task) override
     {
@@ -303,6 +304,7 @@ void GameServer::loggedIn(Session& session, uint32_t userId)
     }
     user.connection = connection;
     session.userId = user.userId;
+    m_loop.markAuthenticated(connection);
     refreshFromStore(user);
     // A stake left by a hand that could not be recorded is freed once nothing is at stake.
     const bool playing = user.seated() && m_tables.at(user.tableId)->table.isPlaying();
