@@ -28,6 +28,29 @@ SliceAxis sliceAxis(float pictureLength, float before, float middle, float lengt
     return {{0, before, before + middle, pictureLength}, {0, before * squeeze, length - after * squeeze, length}};
 }
 
+// What of slice `slice` along an axis the trimmed pixels fill, and where it is drawn. Source
+// positions count from the trimmed pixels' start. False when nothing of it is drawn.
+struct SlicePiece {
+    float source = 0;
+    float sourceLength = 0;
+    float destination = 0;
+    float destinationLength = 0;
+};
+
+bool slicePiece(const SliceAxis& axis, int slice, float trimStart, float trimLength, SlicePiece& piece)
+{
+    const float start = std::max(axis.source[slice], trimStart);
+    const float end = std::min(axis.source[slice + 1], trimStart + trimLength);
+    const float length = axis.source[slice + 1] - axis.source[slice];
+    if (end <= start || length <= 0) return false;
+    const float scale = (axis.destination[slice + 1] - axis.destination[slice]) / length;
+    piece.source = start - trimStart;
+    piece.sourceLength = end - start;
+    piece.destination = axis.destination[slice] + (start - axis.source[slice]) * scale;
+    piece.destinationLength = (end - start) * scale;
+    return piece.destinationLength > 0;
+}
+
 }  // namespace
 
 Scale9Sprite* Scale9Sprite::create(SpriteFrame* frame, const Rect& insideRect)
@@ -93,25 +116,16 @@ void Scale9Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld)
     quad.sourceRotated = m_frame->isRotated();
     quad.tint = getDisplayedColor();
     quad.opacity = getDisplayedOpacity();
-    for (int row = 0; row < 3; ++row) {
-        const float top = std::max(down.source[row], trimTop);
-        const float bottom = std::min(down.source[row + 1], trimTop + trimmed.height);
-        const float rowLength = down.source[row + 1] - down.source[row];
-        if (bottom <= top || rowLength <= 0) continue;
-        const float yScale = (down.destination[row + 1] - down.destination[row]) / rowLength;
-        const float nodeTop = size.height - down.destination[row] - (top - down.source[row]) * yScale;
-        for (int column = 0; column < 3; ++column) {
-            const float left = std::max(across.source[column], trimLeft);
-            const float right = std::min(across.source[column + 1], trimLeft + trimmed.width);
-            const float columnLength = across.source[column + 1] - across.source[column];
-            if (right <= left || columnLength <= 0) continue;
-            const float xScale = (across.destination[column + 1] - across.destination[column]) / columnLength;
-            const float nodeLeft = across.destination[column] + (left - across.source[column]) * xScale;
+    SlicePiece row, column;
+    for (int r = 0; r < 3; ++r) {
+        if (!slicePiece(down, r, trimTop, trimmed.height, row)) continue;
+        for (int c = 0; c < 3; ++c) {
+            if (!slicePiece(across, c, trimLeft, trimmed.width, column)) continue;
             quad.sourceRect =
-                framePartInSheet(*m_frame, Rect(left - trimLeft, top - trimTop, right - left, bottom - top));
-            quad.size = Size((right - left) * xScale, (bottom - top) * yScale);
-            if (quad.size.width <= 0 || quad.size.height <= 0) continue;
-            quad.transform = AffineTransform::translation(nodeLeft, nodeTop - quad.size.height).concat(nodeToWorld);
+                framePartInSheet(*m_frame, Rect(column.source, row.source, column.sourceLength, row.sourceLength));
+            quad.size = Size(column.destinationLength, row.destinationLength);
+            const float bottom = size.height - row.destination - row.destinationLength;
+            quad.transform = AffineTransform::translation(column.destination, bottom).concat(nodeToWorld);
             renderer.drawQuad(quad);
         }
     }

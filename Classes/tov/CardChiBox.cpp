@@ -32,13 +32,6 @@ constexpr float kCloseButtonScale = 0.6f;
 
 engine::TouchDispatcher& touchDispatcher() { return engine::Director::instance().getTouchDispatcher(); }
 
-bool shownInTree(const engine::Node* node)
-{
-    for (; node; node = node->getParent())
-        if (!node->isVisible()) return false;
-    return true;
-}
-
 engine::Rect widened(const engine::Rect& box, float margin)
 {
     return engine::Rect(box.origin.x - margin, box.origin.y - margin, box.size.width + 2 * margin,
@@ -199,7 +192,8 @@ int CardChiBox::optionAt(const engine::Vec2& worldPoint) const
 
 bool CardChiBox::onTouchBegan(engine::Touch* touch)
 {
-    if (!m_pChain || !shownInTree(this)) return false;
+    // Hidden with the operation box too: the box hides its chain whenever it closes.
+    if (!m_pChain || !isVisible()) return false;
     const int picked = optionAt(touch->getLocation());
     if (picked < 0 || !m_pChain->claimChiTouch(this)) return false;
 

@@ -13,15 +13,15 @@
 #include <array>
 
 #include "engine/Layer.h"
+#include "tov/VoiceIcon.h"
 
 namespace engine {
 class Sprite;
 }  // namespace engine
-class VoiceIcon;
 
 class ChatUI : public engine::Layer {
 public:
-    static constexpr int kPhrases = 6;
+    static constexpr int kPhrases = VoiceIcon::kPhrases;
     static constexpr int kTouchPriority = -200;
     static constexpr float kSlideSeconds = 0.2f;
     static constexpr float kCooldownSeconds = 5;

@@ -23,6 +23,7 @@
 #include "rules/Card.h"
 #include "tov/LevelChange.h"
 #include "tov/OwnPlayer.h"
+#include "tov/PictureOrBlank.h"
 #include "tov/SceneData.h"
 #include "tov/TablePictures.h"
 
@@ -149,12 +150,6 @@ std::string scoreSize(int32_t score)
     return addCommaToNumber(static_cast<int32_t>(std::min<int64_t>(size, INT32_MAX)));
 }
 
-engine::Sprite* picture(const std::string& name)
-{
-    engine::Sprite* sprite = table_picture::sprite(name);
-    return sprite ? sprite : engine::Sprite::create();
-}
-
 template <class NodeType>
 NodeType* anchored(NodeType* node, const Vec2& anchor)
 {
@@ -200,7 +195,7 @@ bool GameEndView::init()
     if (!engine::Layer::init()) return false;
     m_WinSize = engine::Director::instance().getWinSize();
     engine::LayerColor* shade = engine::LayerColor::create(engine::Color4B(0, 0, 0, kShadeOpacity));
-    m_pBackground = picture("acount_back.png");
+    m_pBackground = pictureOrBlank("acount_back.png");
     engine::MenuItemSprite* onceMore = table_picture::button("bt_zailyb0.png", "bt_zailyb1.png",
                                                              [this](engine::Ref* sender) { this->onceMore(sender); });
     engine::Menu* menu = onceMore ? engine::Menu::create({onceMore}) : nullptr;
@@ -241,13 +236,13 @@ engine::Node* GameEndView::onBackground(engine::Node* node, const Vec2& place, i
 
 engine::Node* GameEndView::onBackground(const std::string& name, const Vec2& place, int zOrder)
 {
-    return onBackground(picture(name), place, zOrder);
+    return onBackground(pictureOrBlank(name), place, zOrder);
 }
 
 void GameEndView::showBackCard()
 {
     const engine::Size bg = m_pBackground->getContentSize();
-    onBackground(anchored(picture("acount_dipai.png"), kLeftMiddle), Vec2(16, bg.height - 60));
+    onBackground(anchored(pictureOrBlank("acount_dipai.png"), kLeftMiddle), Vec2(16, bg.height - 60));
     int placedCards = 0;
     for (size_t k = 0; k < kStockCards; ++k) {
         const uint8_t card = m_End.cbLeftCardData[k];
@@ -304,17 +299,17 @@ void GameEndView::showUserInfo()
 
 engine::Sprite* GameEndView::showUserView(const tagUserData& user, const Vec2& point)
 {
-    engine::Sprite* face = picture(CGlobalMath::getUserFace(user.wFaceID, user.cbGender));
+    engine::Sprite* face = pictureOrBlank(CGlobalMath::getUserFace(user.wFaceID, user.cbGender));
     face->setPosition(point);
     const engine::Size size = face->getContentSize();
     const float fw = size.width;
     auto add = [face](engine::Node* node, const Vec2& anchor, const Vec2& place) {
         if (node) face->addChild(placed(node, anchor, place));
     };
-    add(picture("touxiangkuang.png"), kCentre, Vec2(fw / 2, size.height / 2));
-    add(picture("userinfo_level" + std::to_string(levelOfGold(user.lGold)) + ".png"), kCentre, Vec2(fw / 2, 0));
+    add(pictureOrBlank("touxiangkuang.png"), kCentre, Vec2(fw / 2, size.height / 2));
+    add(pictureOrBlank("userinfo_level" + std::to_string(levelOfGold(user.lGold)) + ".png"), kCentre, Vec2(fw / 2, 0));
     add(table_picture::label(fieldText(user.szName), kTextSize, kWhite), kLowerLeft, Vec2(fw, 40));
-    engine::Sprite* coin = picture("jinbi.png");
+    engine::Sprite* coin = pictureOrBlank("jinbi.png");
     coin->setScale(kCoinScale);
     add(coin, kLowerLeft, Vec2(fw, 20));
     add(table_picture::label(std::to_string(user.lGold), kTextSize, kWhite), kLowerLeft, Vec2(fw + 20, 21));

@@ -26,6 +26,7 @@
 #include "protocol/RoomProtocol.h"
 #include "tov/BigWinnerView.h"
 #include "tov/GameMessageManager.h"
+#include "tov/PictureOrBlank.h"
 #include "tov/SceneControl.h"
 #include "tov/SceneData.h"
 #include "tov/TOVsound.h"
@@ -49,7 +50,6 @@ constexpr uint16_t kFaceKind = 1;
 // Frames and repeats of each face's animation.
 constexpr int kFaceFrames[GameGFMessageDeal::kFaces] = {6, 2, 4, 4, 12, 8, 3, 2};
 constexpr int kFaceRepeats[GameGFMessageDeal::kFaces] = {3, 8, 3, 5, 1, 2, 5, 8};
-constexpr int kFirstPhraseKey = 180;
 
 constexpr char kNoticeFont[] = "GeezaPro";
 constexpr float kNoticeFontSize = 24;
@@ -111,14 +111,6 @@ std::string bubbleLines(const std::string& phrase)
     return lines;
 }
 
-// A picture of the loaded sheets; before any sheet is loaded an empty sprite, so that the
-// table still works without its pictures.
-engine::Sprite* picture(const std::string& name)
-{
-    engine::Sprite* sprite = table_picture::sprite(name);
-    return sprite ? sprite : engine::Sprite::create();
-}
-
 // Draws its children only inside its own rectangle (0, 0, content size).
 class ClipWindow : public engine::Node {
 public:
@@ -156,8 +148,8 @@ bool GameGFMessageDeal::init()
     m_pBigWinnerView = nullptr;
     m_WinSize = engine::Director::instance().getWinSize();
 
-    m_pNoticeBox = picture("notice_back.png");
-    m_pHorn = picture("show_noticehorm.png");
+    m_pNoticeBox = pictureOrBlank("notice_back.png");
+    m_pHorn = pictureOrBlank("show_noticehorm.png");
     m_pNoticeWindow = ClipWindow::create();
     m_pNoticeLabel = engine::LabelTTF::create(table_picture::text(kWelcomeKey), kNoticeFont, kNoticeFontSize);
     if (!m_pNoticeBox || !m_pHorn || !m_pNoticeWindow || !m_pNoticeLabel) return false;
@@ -378,26 +370,32 @@ float GameGFMessageDeal::scrollNotice()
 
 // --- faces and phrases -----------------------------------------------------------------
 
+namespace {
+
+// Where each view seat's faces and bubbles stand: x, and y as a share of the window's height.
+struct SeatPlaces {
+    float faceX, faceY, bubbleX, bubbleY;
+};
+constexpr SeatPlaces kSeatPlaces[VIEW_SEATS] = {
+    {683.2f, 0.7f, 683.2f, 0.75f},  // right
+    {427, 0.25f, 153.72f, 0.24f},  // the local player
+    {128.1f, 0.7f, 128.1f, 0.75f},  // left
+};
+
+float windowHeight() { return engine::Director::instance().getWinSize().height; }
+
+}  // namespace
+
 Vec2 GameGFMessageDeal::facePlace(uint16_t seat)
 {
-    const float h = engine::Director::instance().getWinSize().height;
-    switch (seat) {
-        case VIEW_SEAT_ME: return Vec2(427, 0.25f * h);
-        case VIEW_SEAT_LEFT: return Vec2(128.1f, 0.7f * h);
-        case VIEW_SEAT_RIGHT: return Vec2(683.2f, 0.7f * h);
-        default: return Vec2();
-    }
+    if (!isViewSeat(seat)) return Vec2();
+    return Vec2(kSeatPlaces[seat].faceX, kSeatPlaces[seat].faceY * windowHeight());
 }
 
 Vec2 GameGFMessageDeal::bubblePlace(uint16_t seat)
 {
-    const float h = engine::Director::instance().getWinSize().height;
-    switch (seat) {
-        case VIEW_SEAT_ME: return Vec2(153.72f, 0.24f * h);
-        case VIEW_SEAT_LEFT: return Vec2(128.1f, 0.75f * h);
-        case VIEW_SEAT_RIGHT: return Vec2(683.2f, 0.75f * h);
-        default: return Vec2();
-    }
+    if (!isViewSeat(seat)) return Vec2();
+    return Vec2(kSeatPlaces[seat].bubbleX, kSeatPlaces[seat].bubbleY * windowHeight());
 }
 
 void GameGFMessageDeal::showExpression(int index, uint16_t seat)
@@ -429,7 +427,7 @@ void GameGFMessageDeal::showVoice(int index, uint16_t seat, uint8_t gender)
         return;
     }
     playSound(numbered("%d_voice%d.OGG", gender, index));
-    const std::string phrase = table_picture::text(numbered("t%d", kFirstPhraseKey + index).c_str());
+    const std::string phrase = table_picture::text(numbered("t%d", VoiceIcon::kFirstPhraseKey + index).c_str());
     engine::Sprite* bubble = table_picture::sprite(numbered("voice_back%d.png", seat));
     engine::LabelTTF* label =
         engine::LabelTTF::create(bubbleLines(phrase), table_picture::kFontName, kPhraseFontSize, kPhraseBox,

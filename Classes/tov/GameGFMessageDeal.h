@@ -20,6 +20,7 @@
 #include <string>
 
 #include "engine/Node.h"
+#include "tov/VoiceIcon.h"
 
 namespace engine {
 class LabelTTF;
@@ -35,7 +36,7 @@ public:
     static constexpr int kFaceZOrder = 230;
     static constexpr int kBubbleZOrder = 1;
     static constexpr int kFaces = 8;
-    static constexpr int kPhrases = 6;
+    static constexpr int kPhrases = VoiceIcon::kPhrases;
     // A notice that arrives between hands waits this long; a shown one stays this long.
     static constexpr float kNoticeDelay = 5;
     static constexpr float kNoticeSeconds = 3;

@@ -284,7 +284,13 @@ bool SceneLogic::onOutCard(const uint8_t* data, size_t size)
         return true;
     }
     takeCardsFromLocalHand(&out.cbOutCardData, 1);
-    if (d.cbWaitOutCard) {
+    const bool ownPlay = m_cbPlaySent != 0 && out.cbOutCardData == m_cbPlaySent;
+    m_cbPlaySent = 0;
+    if (ownPlay) {
+        // His own play, shown already. An ask for a card that crossed it on the way is the ask
+        // it answered, not a turn the server played for him.
+        d.cbWaitOutCard = 0;
+    } else if (d.cbWaitOutCard) {
         // The server played for the player (his time ran out, or auto-play).
         d.cbWaitOutCard = 0;
         sendViewMessage(LM_OUT_CARD);
@@ -850,6 +856,7 @@ void SceneLogic::playCurrentCard()
     // A play that did not go out is not shown as played; the connection-lost prompt follows.
     if (!sendSeverData(protocol::SUB_C_OUT_CARD, request.data(), request.size())) return;
     d.cbCurrentCard = m_cbCardInPlay = card;
+    m_cbPlaySent = card;
     d.cbWaitOutCard = 0;
     d.wCurrentView = d.wCardOwnerView = VIEW_SEAT_ME;
     sendViewMessage(LM_OUT_CARD);

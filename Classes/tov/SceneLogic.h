@@ -156,6 +156,8 @@ private:
     // A play scene restored the table, which names no card in play; the first offer after it
     // names the card.
     bool m_bCardInPlayUnknown = false;
+    // The card of the player's own play on its way to the server, until the server plays it.
+    uint8_t m_cbPlaySent = 0;
     bool m_bListening = false;
     bool m_bReplaying = false;
     HandRecorder* m_pRecorder = nullptr;

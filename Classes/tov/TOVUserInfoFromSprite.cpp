@@ -13,6 +13,7 @@
 #include "engine/ParticleSystem.h"
 #include "engine/ProgressTimer.h"
 #include "foundation/FixedText.h"
+#include "tov/PictureOrBlank.h"
 #include "tov/SceneData.h"
 #include "tov/TablePictures.h"
 
@@ -37,16 +38,9 @@ const Vec2 kCentre(0.5f, 0.5f);
 
 std::string levelPictureName(int level) { return "userinfo_level" + std::to_string(level) + ".png"; }
 
-// A picture of the loaded sheets, or an empty sprite before any sheet is loaded.
-engine::Sprite* picture(const std::string& name)
-{
-    engine::Sprite* sprite = table_picture::sprite(name);
-    return sprite ? sprite : engine::Sprite::create();
-}
-
 engine::Sprite* widenedCoupon()
 {
-    engine::Sprite* coupon = picture("jiangquan.png");
+    engine::Sprite* coupon = pictureOrBlank("jiangquan.png");
     const engine::Size size = coupon->getContentSize();
     coupon->setContentSize(engine::Size(size.width + kCouponExtraWidth, size.height + kCouponExtraHeight));
     return coupon;
@@ -74,14 +68,14 @@ bool TOVUserInfoFromSprite::initTOVUserInfoFromSprite(const Vec2& point)
     setPosition(point);
     m_Size = getContentSize();
 
-    m_pLevelPicture = picture(levelPictureName(m_nLevel));
+    m_pLevelPicture = pictureOrBlank(levelPictureName(m_nLevel));
     m_pLevelBar = engine::ProgressTimer::create(m_pLevelPicture);
-    engine::Sprite* frame = picture("touxiangkuang.png");
+    engine::Sprite* frame = pictureOrBlank("touxiangkuang.png");
     const float fontSize = m_cbSeat == VIEW_SEAT_ME ? kLocalFontSize : kOtherFontSize;
     m_pNameLabel = table_picture::label("", fontSize, engine::Color3B(255, 255, 255));
     m_pGoldLabel = table_picture::label("", fontSize, engine::Color3B(255, 255, 255));
     m_pThirdLineLabel = table_picture::label("", fontSize, engine::Color3B(255, 255, 255));
-    m_pCoin = picture("jinbi.png");
+    m_pCoin = pictureOrBlank("jinbi.png");
     engine::MenuItemSprite* coupon = engine::MenuItemSprite::create(widenedCoupon(), widenedCoupon(), nullptr, this,
                                                                     &TOVUserInfoFromSprite::showJQIntroduction);
     m_pCouponMenu = coupon ? engine::Menu::create({coupon}) : nullptr;
@@ -197,7 +191,7 @@ void TOVUserInfoFromSprite::showJQIntroduction(engine::Ref*)
 {
     if (getChildByTag(kIntroductionTag)) return;
     scheduleOnce(&TOVUserInfoFromSprite::closeJQIntroduction, kIntroductionSeconds);
-    engine::Sprite* tip = picture("jiangjuantishi.png");
+    engine::Sprite* tip = pictureOrBlank("jiangjuantishi.png");
     tip->setAnchorPoint(Vec2(0, 0));
     tip->setPosition(m_pCouponMenu->getPositionX() - 80, m_pCouponMenu->getPositionY());
     addChild(tip, 0, kIntroductionTag);

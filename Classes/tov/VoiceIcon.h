@@ -6,6 +6,8 @@
 
 class VoiceIcon : public engine::LabelTTF {
 public:
+    // The ready-made phrases: numbers 0..5, their texts under the keys t180 to t185.
+    static constexpr int kPhrases = 6;
     static constexpr int kFirstPhraseKey = 180;
     // A phrase longer than this many bytes is shown as its first kKeptBytes and "...".
     static constexpr std::size_t kLongestText = 40;

@@ -48,6 +48,22 @@ struct TableTiming {
     std::chrono::milliseconds offlineGrace{0};
 };
 
+// What one server's connection loop allows each client, and how many clients at once.
+struct LoopLimits {
+    // Lowered at start to fit under the process's descriptor limit.
+    size_t maxConnections = 1024;
+    // From one peer address; beyond it that peer's oldest connection not logged in is closed.
+    size_t maxConnectionsPerPeer = 32;
+    size_t maxPendingOutput = 1 << 20;  // bytes a client may leave unread before it is dropped
+    size_t maxPacketsPerSecond = 400;  // beyond this a client is flooding
+    std::chrono::milliseconds keepAliveInterval{20000};
+    std::chrono::milliseconds silenceLimit{65000};  // no byte at all for this long: dropped
+    // From a packet's first byte to its last; a trickle of bytes does not extend it.
+    std::chrono::milliseconds packetDeadline{10000};
+    // From connecting to a successful login; a client logs in at once, or is not one.
+    std::chrono::milliseconds loginDeadline{30000};
+};
+
 // What one password hash costs. The defaults are libsodium's interactive limits (2 passes over
 // 64 MiB, about 60 ms on one core here); tests lower them so that hundreds of logins stay quick.
 struct CredentialLimits {

@@ -57,8 +57,9 @@ struct GameServer::GameTable : TableHost {
 
     void sendToChair(uint16_t chair, uint16_t sub, const std::vector<uint8_t>& payload) override
     {
-        RoomUser* user = chair < kChairs ? server.user(users[chair]) : nullptr;
-        if (user) server.send(*user, MDM_GF_GAME, sub, payload);
+        // Bots receive nothing, and their ids lie above every account's: no lookup for them.
+        if (chair >= kChairs || users[chair] >= kFirstBotId) return;
+        if (RoomUser* user = server.user(users[chair])) server.send(*user, MDM_GF_GAME, sub, payload);
     }
     uint64_t schedule(std::chrono::milliseconds delay, std::function<void()> task) override
     {
@@ -303,6 +304,7 @@ void GameServer::loggedIn(Session& session, uint32_t userId)
     }
     user.connection = connection;
     session.userId = user.userId;
+    m_loop.markAuthenticated(connection);
     refreshFromStore(user);
     // A stake left by a hand that could not be recorded is freed once nothing is at stake.
     const bool playing = user.seated() && m_tables.at(user.tableId)->table.isPlaying();
@@ -777,7 +779,7 @@ void GameServer::dissolve(uint16_t tableId)
 {
     auto found = m_tables.find(tableId);
     if (found == m_tables.end()) return;
-    // The players who stay see the others leave the room first.
+    // The players who stay see the others leave the room before they leave the table themselves.
     std::vector<RoomUser*> staying = humansAt(*found->second);
     staying.erase(
         std::remove_if(staying.begin(), staying.end(), [](const RoomUser* human) { return !human->connection; }),
@@ -786,18 +788,18 @@ void GameServer::dissolve(uint16_t tableId)
         RoomUser* seated = user(id);
         if (!seated) continue;
         releaseStake(*seated);
-        if (seated->bot || !seated->connection) {
-            seated->tableId = INVALID_TABLE;
-            seated->chair = INVALID_CHAIR;
-            seated->status = US_NULL;
-            for (const RoomUser* human : staying) sendStatus(*human, *seated);
-            m_users.erase(id);
-            continue;
-        }
+        if (std::find(staying.begin(), staying.end(), seated) != staying.end()) continue;
         seated->tableId = INVALID_TABLE;
         seated->chair = INVALID_CHAIR;
-        seated->status = US_FREE;
-        sendStatus(*seated, *seated);
+        seated->status = US_NULL;
+        for (const RoomUser* human : staying) sendStatus(*human, *seated);
+        m_users.erase(id);
+    }
+    for (RoomUser* human : staying) {
+        human->tableId = INVALID_TABLE;
+        human->chair = INVALID_CHAIR;
+        human->status = US_FREE;
+        sendStatus(*human, *human);
     }
     m_tables.erase(found);
     m_loop.log("table " + std::to_string(tableId) + " closed");

@@ -40,6 +40,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <unordered_map>
 
 #include "server/common/ServerConfig.h"
 #include "server/common/SignInGate.h"
@@ -136,7 +137,8 @@ private:
     const ServerConfig& m_config;
     BotStyle m_botStyle;
     std::mt19937_64 m_rng;
-    std::map<uint32_t, std::unique_ptr<RoomUser>> m_users;
+    // Looked up for every message a table sends: hashed, as a tree of every seated bot is deep.
+    std::unordered_map<uint32_t, std::unique_ptr<RoomUser>> m_users;
     std::map<uint16_t, std::unique_ptr<GameTable>> m_tables;
     std::vector<uint32_t> m_queuedPlayers;  // players queued for a table of several, in order
     uint16_t m_nextTableId = 0;
