@@ -2,8 +2,13 @@
 
 #include <utility>
 
+#include "core/EntityMgr.h"
 #include "core/LobbyPopupHost.h"
+#include "engine/AudioEngine.h"
+#include "msgDispatch/MsgDispatch.h"
 #include "tov/LevelChange.h"
+#include "tov/RecentHandsLayer.h"
+#include "tov/ReplayControls.h"
 #include "tov/SceneControl.h"
 #include "tov/SceneView.h"
 #include "tov/TableMessages.h"
@@ -54,6 +59,15 @@ engine::Node* makeGiftBox(bool noResultWaiting, SceneControl& table)
     return OpenGiftBox::intWith(noResultWaiting, std::move(asks));
 }
 
+// A hand of the recent-hands list, watched instead of the lobby: the lobby's connection and
+// music go as they do for a table, and leaving the replay brings a fresh lobby.
+bool openRecentHand(ReplayHand hand)
+{
+    if (MsgDispatch* network = EntityMgr::instance()->getMsgDispatch()) network->closeGameSocket();
+    engine::AudioEngine::instance().stopBackgroundMusic(true);
+    return ReplayControls::openReplay(std::move(hand), [] { HallLayer::replaceRunningScene(0); });
+}
+
 }  // namespace
 
 void installTableScreens()
@@ -66,6 +80,7 @@ void installTableScreens()
     };
     screens.showLevelChange = showLevelChange;
     screens.askForReliefGold = askForReliefGold;
+    screens.createRecentHands = []() -> engine::Layer* { return RecentHandsLayer::create(openRecentHand); };
     HallLayer::setTableScreens(std::move(screens));
     SceneControl::setMatchDialogMaker([] { return MatchError::MatchErrorWith(); });
 

@@ -34,6 +34,7 @@ public:
         kNewPlayerChest = 20012,
         kNewPlayerReward = 20013,
         kChestOpenedByBackKey = 20014,
+        kRecentHands = 20015,
     };
 
     virtual ~LobbyPopupHost() = default;

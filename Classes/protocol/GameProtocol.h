@@ -100,6 +100,19 @@ struct CMD_S_CellScore {
         s.i32(lValueB);
         s.padTo(kSize);
     }
+    // The kinds that carry the table's cell score, in value A or in value B; the others are the
+    // room frame's level notices. False for those.
+    bool tableCellScore(int32_t& cellScore) const
+    {
+        switch (wKind) {
+            case 0:
+            case 1:
+            case 4: cellScore = lValueA; return true;
+            case 2:
+            case 5: cellScore = lValueB; return true;
+            default: return false;
+        }
+    }
     WIRE_RECORD(CMD_S_CellScore)
 };
 

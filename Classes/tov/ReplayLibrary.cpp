@@ -9,6 +9,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/UserSettings.h"
+#include "protocol/ByteStream.h"
 #include "protocol/GameProtocol.h"
 
 namespace replay_library {
@@ -58,6 +59,16 @@ std::string nameFor(const std::string& where, uint32_t startedSeconds)
     }
 }
 
+// A file that cannot be read still tells by its name when its hand started.
+uint32_t startedByName(const std::string& name)
+{
+    std::tm utc{};
+    const char* stamp = name.c_str() + sizeof kPrefix - 1;
+    if (!strptime(stamp, "%Y%m%d-%H%M%S", &utc)) return 0;
+    const std::time_t started = timegm(&utc);
+    return started < 0 ? 0 : static_cast<uint32_t>(started);
+}
+
 void removeOldest(const std::string& where)
 {
     const std::vector<std::string> names = keptNames(where);
@@ -93,6 +104,31 @@ bool saveHand(const ReplayHand& hand, std::string& savedPath, std::string& error
     return true;
 }
 
+namespace {
+
+// The cell score a scene or game message gives the table; false for one that gives none.
+bool cellScoreOf(const ReplayEntry& entry, int32_t& cellScore)
+{
+    const uint8_t* data = entry.payload.data();
+    const size_t size = entry.payload.size();
+    if (entry.kind == ReplayEntryKind::SceneMessage && entry.code == protocol::GS_PLAYING) {
+        protocol::CMD_S_StatusPlay scene;
+        if (!protocol::CMD_S_StatusPlay::decode(data, size, scene)) return false;
+        cellScore = scene.lCellScore;
+        return true;
+    }
+    if (entry.kind == ReplayEntryKind::CarriedOver) {
+        protocol::ByteReader values(entry.payload);
+        cellScore = values.i32();
+        return values.ok();
+    }
+    protocol::CMD_S_CellScore cell;
+    return entry.kind == ReplayEntryKind::GameMessage && entry.code == protocol::SUB_S_CELL_SCORE &&
+        protocol::CMD_S_CellScore::decode(data, size, cell) && cell.tableCellScore(cellScore);
+}
+
+}  // namespace
+
 RecentReplay summarise(const std::string& path, const ReplayHand& hand)
 {
     RecentReplay summary;
@@ -101,6 +137,7 @@ RecentReplay summarise(const std::string& path, const ReplayHand& hand)
     uint16_t ownChair = USER_NO_CHAIR;
     for (const ReplayEntry& entry : hand.entries) {
         if (entry.kind == ReplayEntryKind::LocalPlayer) ownChair = entry.user.wChairID;
+        cellScoreOf(entry, summary.cellScore);
         protocol::CMD_S_GameEnd end;
         if (entry.kind != ReplayEntryKind::GameMessage || entry.code != protocol::SUB_S_GAME_END ||
             !protocol::CMD_S_GameEnd::decode(entry.payload.data(), entry.payload.size(), end))
@@ -122,11 +159,16 @@ std::vector<RecentReplay> recentHands()
     for (const std::string& name : names) {
         ReplayHand hand;
         const ReplayReadResult read = loadReplayFile(where + name, hand);
-        if (!read.ok()) {
-            engine::log("replays: %s left out: %s", name.c_str(), read.message.c_str());
+        if (read.ok()) {
+            hands.push_back(summarise(where + name, hand));
             continue;
         }
-        hands.push_back(summarise(where + name, hand));
+        engine::log("replays: %s refused: %s", name.c_str(), read.message.c_str());
+        RecentReplay refused;
+        refused.path = where + name;
+        refused.read = read;
+        refused.startedSeconds = startedByName(name);
+        hands.push_back(std::move(refused));
     }
     return hands;
 }

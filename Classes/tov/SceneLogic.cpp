@@ -159,15 +159,8 @@ bool SceneLogic::onCellScore(const uint8_t* data, size_t size)
 {
     protocol::CMD_S_CellScore cell;
     if (!decoded(protocol::SUB_S_CELL_SCORE, data, size, cell)) return false;
-    // The kinds that carry the table's cell score, in value A or in value B.
-    switch (cell.wKind) {
-        case 0:
-        case 1:
-        case 4: m_pSceneData->nCellScore = cell.lValueA; break;
-        case 2:
-        case 5: m_pSceneData->nCellScore = cell.lValueB; break;
-        default: break;  // the level notices are the room frame's
-    }
+    int32_t cellScore = 0;
+    if (cell.tableCellScore(cellScore)) m_pSceneData->nCellScore = cellScore;
     return true;
 }
 

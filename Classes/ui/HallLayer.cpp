@@ -77,6 +77,12 @@ struct PopupLine {
     const HallLayer::PopupFactory& current() const { return factory ? factory : builtIn; }
 };
 
+HallLayer::TableScreens& tableScreens()
+{
+    static HallLayer::TableScreens screens;
+    return screens;
+}
+
 PopupLine& popupLine(HallLayer::Popup popup)
 {
     static PopupLine lines[] = {
@@ -104,16 +110,16 @@ PopupLine& popupLine(HallLayer::Popup popup)
          false,
          [] { return RegisterGetGift::DialogBoxWith(REGISTER_GIFT_CHEST); },
          {}},
+        {HallLayer::Popup::RecentHands,
+         HallLayer::kRecentHands,
+         "list of recent hands",
+         false,
+         [] { return tableScreens().createRecentHands ? tableScreens().createRecentHands() : nullptr; },
+         {}},
     };
     for (PopupLine& line : lines)
         if (line.popup == popup) return line;
     return lines[0];
-}
-
-HallLayer::TableScreens& tableScreens()
-{
-    static HallLayer::TableScreens screens;
-    return screens;
 }
 
 engine::NotificationCenter& notifications() { return engine::NotificationCenter::instance(); }
@@ -246,6 +252,7 @@ bool HallLayer::buildMenu()
         {kExchangeButton, "hallduijiang1.png", "hallduijiang2.png", 0.87f, 0.13f},
         {kSoundOnButton, "bt_shengyk0.png", "bt_shengyk0.png", 0.96f, 0.74f},
         {kSoundOffButton, "bt_shengyg0.png", "bt_shengyg0.png", 0.96f, 0.74f},
+        {kRecentHandsButton, "hall_replay1.png", "hall_replay2.png", 0.96f, 0.59f},
     };
     std::vector<engine::MenuItem*> items;
     for (const ButtonLine& line : kButtons) {
@@ -366,6 +373,7 @@ void HallLayer::hallMenuSelect(engine::Ref* sender)
         case kExchangeButton: OpenExchangeBox(); break;
         case kSoundOnButton: SwitchVoice(true); break;
         case kSoundOffButton: SwitchVoice(false); break;
+        case kRecentHandsButton: OpenRecentHands(); break;
         default: break;
     }
 }
@@ -433,6 +441,8 @@ void HallLayer::OpenExchangeBox()
 {
     if (openPopup(Popup::ExchangeBox)) SendDebirsListMsg();
 }
+
+void HallLayer::OpenRecentHands() { openPopup(Popup::RecentHands); }
 
 void HallLayer::SwitchVoice(bool on)
 {
@@ -653,6 +663,7 @@ const HallLayer::BackKeyRow HallLayer::kBackKeyRows[] = {
     {kChargeBox, &HallLayer::backClosesMarkedPopup},
     {kNewPlayerChest, &HallLayer::backOpensChest},
     {kNewPlayerReward, &HallLayer::backClosesMarkedPopup},
+    {kRecentHands, &HallLayer::backClosesMarkedPopup},
 };
 
 void HallLayer::keyBackClicked()

@@ -21,7 +21,8 @@
 //    from LobbyExchangeBox, the chest from LobbyGiftChest; and a popup that talks to the lobby
 //    finds it among its ancestors as their LobbyPopupHost (core/LobbyPopupHost.h). A popup that
 //    cannot be built logs one line and nothing opens.
-//  - Screens of the table's module (the table scene, the level-change screen): that module
+//  - Screens of the table's module (the table scene, the level-change screen, the list of
+//    recent hands, which is a popup line whose factory the launch hands in): that module
 //    sits beside this one and neither includes the other, so the launch, which links both,
 //    hands them in with setTableScreens(). Until then the start button logs one line instead.
 //  - The back key: the table at the top of HallLayer.cpp holds one row per marker value,
@@ -55,6 +56,7 @@ public:
         kExchangeButton = 3,
         kSoundOnButton = 4,  // shown while the sound is off
         kSoundOffButton = 5,  // shown while the sound is on
+        kRecentHandsButton = 6,
     };
     enum Tag : int {
         kMenuTag = 100,
@@ -65,7 +67,7 @@ public:
         kBindShadeTag = 502,
     };
     // The popups of this module the lobby opens.
-    enum class Popup { FreeReward, ChargeBox, ExchangeBox, NewPlayerChest };
+    enum class Popup { FreeReward, ChargeBox, ExchangeBox, NewPlayerChest, RecentHands };
     using PopupFactory = std::function<engine::Layer*()>;
 
     // What the lobby opens from the table's module, handed in by the launch.
@@ -79,6 +81,8 @@ public:
         // (SendDayGlodGet); `byBackKey` also marks the screen as asked by the back key
         // (m_fromView := 2).
         std::function<void(engine::Node& screen, bool byBackKey)> askForReliefGold;
+        // The list of recent hands, whose touch opens a replay (RecentHandsLayer::create()).
+        std::function<engine::Layer*()> createRecentHands;
     };
 
     // Set by the gift box's exchange button: the next lobby built clears it and opens its
@@ -116,6 +120,7 @@ public:
     void OpenFreeReward();
     void OpenChargeBox();
     void OpenExchangeBox();
+    void OpenRecentHands();
     void SwitchVoice(bool on);
     // Gold, coupons and level from the player's record.
     void UpdateUsreGold(engine::Ref* sender) override;

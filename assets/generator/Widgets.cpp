@@ -44,7 +44,7 @@ void paintButton(const RecipeInput& in, Canvas& c)
 // Round buttons whose face is a symbol rather than a word.
 void paintIconButton(const RecipeInput& in, Canvas& c)
 {
-    std::string icon = in.choice("icon", {"close", "speaker_on", "speaker_off", "chat", "back", "gift"});
+    std::string icon = in.choice("icon", {"close", "speaker_on", "speaker_off", "chat", "back", "replay", "gift"});
     Color base = in.color("color", icon == "close" ? "red" : "blue");
     std::string state = in.choice("state", {"normal", "pressed", "disabled"});
     if (!in.error().empty()) return;
@@ -99,6 +99,15 @@ void paintIconButton(const RecipeInput& in, Canvas& c)
                         {p.x + u, p.y + u * 0.4f},
                         {p.x - u * 0.1f, p.y + u * 0.4f},
                         {p.x - u * 0.1f, p.y + u}}),
+               mark);
+    } else if (icon == "replay") {
+        // A play mark inside a ring that turns back on itself: watch it again.
+        c.fill(outline(circle(p, u * 1.25f), t * 0.8f), mark);
+        c.fill(polygon({{p.x - u * 1.55f, p.y - u * 0.25f},
+                        {p.x - u * 0.95f, p.y - u * 0.25f},
+                        {p.x - u * 1.25f, p.y + u * 0.35f}}),
+               mark);
+        c.fill(polygon({{p.x - u * 0.35f, p.y - u * 0.6f}, {p.x + u * 0.65f, p.y}, {p.x - u * 0.35f, p.y + u * 0.6f}}),
                mark);
     } else {
         Rect box{p.x - u, p.y - u * 0.3f, 2 * u, u * 1.3f};

@@ -38,7 +38,7 @@ protected:
     }
 };
 
-TEST_F(HallLayerScreenTest, ShowsThePlayerAndTheSixButtonsInOneMenu)
+TEST_F(HallLayerScreenTest, ShowsThePlayerAndTheSevenButtonsInOneMenu)
 {
     LobbyPlayer player;
     player.gold = 6000;  // level 2
@@ -60,13 +60,14 @@ TEST_F(HallLayerScreenTest, ShowsThePlayerAndTheSixButtonsInOneMenu)
         {HallLayer::kExchangeButton, "hallduijiang1.png", "hallduijiang2.png", 0.87f, 0.13f},
         {HallLayer::kSoundOnButton, "bt_shengyk0.png", "bt_shengyk0.png", 0.96f, 0.74f},
         {HallLayer::kSoundOffButton, "bt_shengyg0.png", "bt_shengyg0.png", 0.96f, 0.74f},
+        {HallLayer::kRecentHandsButton, "hall_replay1.png", "hall_replay2.png", 0.96f, 0.59f},
     };
     auto* menu = dynamic_cast<engine::Menu*>(hall->getChildByTag(HallLayer::kMenuTag));
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->getZOrder(), 0);
     EXPECT_EQ(menu->getPosition(), engine::Vec2(0, 0));
-    ASSERT_EQ(menu->getChildrenCount(), 6u);
-    for (std::size_t i = 0; i < 6; ++i) {
+    ASSERT_EQ(menu->getChildrenCount(), std::size(buttons));
+    for (std::size_t i = 0; i < std::size(buttons); ++i) {
         auto* item = dynamic_cast<engine::MenuItemSprite*>(menu->getChildren()[i]);
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->getTag(), buttons[i].tag) << "in the order of their tags";
