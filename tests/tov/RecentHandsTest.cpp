@@ -251,6 +251,18 @@ TEST_F(RecentHands, AFileChangedSinceTheListWasMadeIsRefusedAtItsTouch)
     EXPECT_EQ(rowTexts(*list, 0)[2], "无法回放：回放文件不完整");
 }
 
+TEST_F(RecentHands, OnlyTheNewestFiftyAreKept)
+{
+    const uint32_t first = at(2026, 11, 1, 12, 0);
+    const size_t saved = kReplaysKept + 3;
+    for (size_t i = 0; i < saved; ++i) keep(hand(first + static_cast<uint32_t>(i) * 60, 100, true, 10));
+    const std::vector<RecentReplay> kept = replay_library::recentHands();
+    ASSERT_EQ(kept.size(), kReplaysKept);
+    EXPECT_EQ(kept.front().startedSeconds, first + (saved - 1) * 60);
+    EXPECT_EQ(kept.back().startedSeconds, first + 3 * 60);
+    for (const RecentReplay& hand : kept) EXPECT_TRUE(hand.read.ok()) << hand.path;
+}
+
 TEST_F(RecentHands, AnEmptyListSaysSoAndClosesByItsButtonOrTheBackKey)
 {
     HallLayer* lobby = openLobby();
