@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/QuickestBurst.h"
 #include "rules/GameLogic.h"
 #include "rules/WinHint.h"
 
@@ -50,14 +51,7 @@ unsigned hint(const Counts& hand)
 
 double secondsPerHint(const Counts& hand, int callsPerBurst)
 {
-    double best = 1e9;
-    for (int burst = 0; burst < 5; ++burst) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < callsPerBurst; ++i) benchmark::DoNotOptimize(hint(hand));
-        const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
-        best = std::min(best, taken.count() / callsPerBurst);
-    }
-    return best;
+    return benchtiming::quickestSecondsPerCall([&hand] { return hint(hand); }, callsPerBurst);
 }
 
 // Among many dealt hands of 21 (must play) and 20 (waiting) cards, the one the hint takes

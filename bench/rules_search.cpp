@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/QuickestBurst.h"
 #include "rules/GameLogic.h"
 #include "rules/HuCardJudge.h"
 #include "tests/rules/reference/ExhaustiveAnalyser.h"
@@ -208,14 +209,7 @@ void printCallsPerSecond(const SummaryReporter& reporter, const char* label, con
 // scheduler hiccup does not make a hand look slow.
 double fastSecondsPerCall(const Deal& deal, int callsPerBurst)
 {
-    double best = 1e9;
-    for (int burst = 0; burst < 5; ++burst) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < callsPerBurst; ++i) benchmark::DoNotOptimize(fastHu(deal));
-        const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
-        best = std::min(best, taken.count() / callsPerBurst);
-    }
-    return best;
+    return benchtiming::quickestSecondsPerCall([&deal] { return fastHu(deal); }, callsPerBurst);
 }
 
 std::string describe(const Deal& deal)

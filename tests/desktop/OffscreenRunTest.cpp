@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <csignal>
-#include <set>
 #include <sstream>
 
 #include "core/BuildSettings.h"
@@ -14,12 +13,15 @@
 #include "host/desktop/DeviceIdentity.h"
 #include "host/desktop/EmbeddedServers.h"
 #include "host/desktop/QuitSignal.h"
+#include "tests/desktop/ScreenColours.h"
 #include "tests/support/TempDir.h"
 
 using desktop::DesktopHost;
 using desktop::HostOptions;
 
 namespace {
+
+using desktoptest::distinctColours;
 
 enum class Shows { Game, BusyScene };
 
@@ -33,19 +35,6 @@ HostOptions offscreenRun(const supporttest::TempDir& data, unsigned frames, unsi
     options.dataDir = data.path();
     options.screenshotDir = data.file("shots");
     return options;
-}
-
-// Distinct colours in the picture, counted on a coarse grid.
-std::size_t distinctColours(const engine::Image& image)
-{
-    std::set<std::uint32_t> colours;
-    const auto& pixels = image.pixels();
-    for (int y = 0; y < image.height(); y += 8)
-        for (int x = 0; x < image.width(); x += 8) {
-            const std::size_t at = (static_cast<std::size_t>(y) * image.width() + x) * 4;
-            colours.insert(pixels[at] | pixels[at + 1] << 8 | pixels[at + 2] << 16);
-        }
-    return colours.size();
 }
 
 }  // namespace

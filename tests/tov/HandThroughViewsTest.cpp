@@ -17,6 +17,7 @@
 #include "entity/SessionConnect.h"
 #include "server/ServerHost.h"
 #include "tests/support/TestAccounts.h"
+#include "tests/tov/PlayerPacedServer.h"
 #include "tests/tov/SceneViewFixture.h"
 #include "tov/HuxiCard.h"
 #include "tov/TableMessages.h"
@@ -38,14 +39,7 @@ protected:
 
     void startServers(uint64_t seed)
     {
-        zipai_server::ServerHostOptions options;
-        options.config.seed = seed;
-        options.config.timing.botDelay = std::chrono::milliseconds(0);
-        options.config.timing.dealPause = std::chrono::seconds(0);
-        // The player takes his time through the animations; the server never plays for him.
-        options.config.timing.outCardTimeout = std::chrono::seconds(600);
-        options.config.timing.operateTimeout = std::chrono::seconds(600);
-        options.config.timing.continueTimeout = std::chrono::seconds(600);
+        zipai_server::ServerHostOptions options = playerPacedServer(seed);
         std::string error;
         ASSERT_TRUE(m_host.start(options, error)) << error;
         build_settings::overrideLoginServer("127.0.0.1", m_host.loginPort());

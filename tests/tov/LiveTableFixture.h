@@ -20,6 +20,7 @@
 #include "server/ServerHost.h"
 #include "tests/server/TableFixture.h"
 #include "tests/support/TestAccounts.h"
+#include "tests/tov/PlayerPacedServer.h"
 #include "tests/tov/SceneViewFixture.h"
 #include "tov/OprationBox.h"
 
@@ -45,13 +46,7 @@ protected:
                       const std::function<void(zipai_server::ServerConfig&)>& configure = {})
     {
         m_firstDeal = std::move(firstDeal);
-        zipai_server::ServerHostOptions options;
-        options.config.seed = seed;
-        options.config.timing.botDelay = std::chrono::milliseconds(0);
-        options.config.timing.dealPause = std::chrono::seconds(0);
-        options.config.timing.outCardTimeout = std::chrono::seconds(600);
-        options.config.timing.operateTimeout = std::chrono::seconds(600);
-        options.config.timing.continueTimeout = std::chrono::seconds(600);
+        zipai_server::ServerHostOptions options = playerPacedServer(seed);
         options.botStyle.pengChance = 0;
         options.botStyle.chiChance = 0;
         if (configure) configure(options.config);

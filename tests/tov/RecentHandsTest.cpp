@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <ctime>
 #include <fstream>
 
@@ -15,6 +14,7 @@
 #include "engine/SdlRenderer.h"
 #include "protocol/ByteStream.h"
 #include "protocol/GameProtocol.h"
+#include "tests/support/ReplayEntries.h"
 #include "tests/tov/ViewFixture.h"
 #include "tov/RecentHandsLayer.h"
 #include "tov/ReplayControls.h"
@@ -27,56 +27,27 @@
 namespace tovtest {
 namespace {
 
+using replaytest::message;
+
 constexpr uint16_t kOwnChair = 1;
-
-ReplayEntry player(ReplayEntryKind kind, uint32_t id, uint16_t chair, const char* name)
-{
-    ReplayEntry entry;
-    entry.kind = kind;
-    entry.user.dwUserID = id;
-    entry.user.wTableID = 7;
-    entry.user.wChairID = chair;
-    entry.user.cbGender = 1;
-    entry.user.lGold = 20000;
-    entry.user.wFaceID = 3;
-    entry.user.cbUserStatus = 5;
-    std::strncpy(entry.user.szName, name, sizeof entry.user.szName - 1);
-    return entry;
-}
-
-ReplayEntry message(ReplayEntryKind kind, uint32_t milliseconds, uint16_t code, std::vector<uint8_t> payload)
-{
-    ReplayEntry entry;
-    entry.kind = kind;
-    entry.milliseconds = milliseconds;
-    entry.code = code;
-    entry.payload = std::move(payload);
-    return entry;
-}
 
 // A hand at a table of `cellScore` that started at `started`: the deal, and, unless it was
 // left unfinished, its end with the player's `score` (a drawn hand when `winner` is none).
 ReplayHand hand(uint32_t started, int32_t cellScore, bool finished, int32_t score,
                 uint16_t winner = protocol::INVALID_CHAIR_ID)
 {
-    ReplayHand made;
+    ReplayHand made = replaytest::dealtHand(kOwnChair);
     made.startedSeconds = started;
-    made.entries.push_back(player(ReplayEntryKind::LocalPlayer, 1, kOwnChair, "me"));
-    made.entries.push_back(player(ReplayEntryKind::SeatedPlayer, 2, 2, "left"));
-    made.entries.push_back(player(ReplayEntryKind::SeatedPlayer, 3, 0, "right"));
     protocol::ByteWriter carried;
     carried.i32(cellScore / 2);  // the hand before was at another room
     carried.i32(0);
-    made.entries.push_back(message(ReplayEntryKind::CarriedOver, 0, 0, carried.take()));
     protocol::CMD_S_CellScore cell;
     cell.wKind = 2;
     cell.lValueB = cellScore;
-    made.entries.push_back(message(ReplayEntryKind::GameMessage, 50, protocol::SUB_S_CELL_SCORE, cell.encode()));
-    protocol::CMD_S_GameStart start;
-    start.wBankerUser = start.wCurrentUser = kOwnChair;
-    for (uint8_t i = 0; i < 20; ++i) start.cbCardData[i] = static_cast<uint8_t>(i < 10 ? i + 1 : 0x11 + i - 10);
-    start.cbFirstCard = 0x05;
-    made.entries.push_back(message(ReplayEntryKind::GameMessage, 100, protocol::SUB_S_GAME_START, start.encode()));
+    // Before the deal, after the players.
+    made.entries.insert(made.entries.begin() + 3,
+                        {message(ReplayEntryKind::CarriedOver, 0, 0, carried.take()),
+                         message(ReplayEntryKind::GameMessage, 50, protocol::SUB_S_CELL_SCORE, cell.encode())});
     if (finished) {
         protocol::CMD_S_GameEnd end;
         end.wWinUser = winner;

@@ -9,22 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ReplayEntries.h"
 #include "tests/support/TempDir.h"
 #include "tov/ReplayFile.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-ReplayEntry message(ReplayEntryKind kind, uint32_t milliseconds, uint16_t code, Bytes payload)
-{
-    ReplayEntry entry;
-    entry.kind = kind;
-    entry.milliseconds = milliseconds;
-    entry.code = code;
-    entry.payload = std::move(payload);
-    return entry;
-}
+using replaytest::message;
 
 ReplayEntry player(ReplayEntryKind kind, uint32_t milliseconds, uint32_t userId, uint16_t chair)
 {

@@ -23,6 +23,7 @@
 #include "server/game/RulesAdapter.h"
 #include "tests/server/TableFixture.h"
 #include "tests/support/TestAccounts.h"
+#include "tests/tov/PlayerPacedServer.h"
 #include "tests/tov/SceneViewFixture.h"
 #include "tov/GameEndView.h"
 #include "tov/OwnPlayer.h"
@@ -138,13 +139,7 @@ protected:
     // `adjust` changes the servers' settings before they start.
     void startServers(uint64_t seed, const std::function<void(zipai_server::ServerHostOptions&)>& adjust = {})
     {
-        zipai_server::ServerHostOptions options;
-        options.config.seed = seed;
-        options.config.timing.botDelay = std::chrono::milliseconds(0);
-        options.config.timing.dealPause = std::chrono::seconds(0);
-        options.config.timing.outCardTimeout = std::chrono::seconds(600);
-        options.config.timing.operateTimeout = std::chrono::seconds(600);
-        options.config.timing.continueTimeout = std::chrono::seconds(600);
+        zipai_server::ServerHostOptions options = playerPacedServer(seed);
         options.config.talk.botExpressionChance = 0;
         options.config.talk.handsPerMatchOffer = 0;
         // The bots take every peng and never chi: the prepared deals play out one way.

@@ -14,6 +14,7 @@
 #include "engine/Sprite.h"
 #include "rules/Card.h"
 #include "rules/WinHint.h"
+#include "tests/tov/LabelTexts.h"
 #include "tests/tov/LiveTableFixture.h"
 #include "tov/WinHintLayer.h"
 
@@ -52,18 +53,6 @@ protected:
         };
         search(hint());
         return found;
-    }
-    static std::vector<std::string> texts(engine::Node* panel)
-    {
-        std::vector<std::string> found;
-        if (!panel) return found;
-        for (engine::Node* child : panel->getChildren())
-            if (auto* label = dynamic_cast<engine::LabelTTF*>(child)) found.push_back(label->getString());
-        return found;
-    }
-    static bool has(const std::vector<std::string>& texts, const std::string& text)
-    {
-        return std::find(texts.begin(), texts.end(), text) != texts.end();
     }
     void shoot(const std::string& name)
     {
@@ -118,9 +107,9 @@ TEST_F(WinHintServer, TheMarksAreOnTheCardsThatLeaveTheServersHandWaiting)
     touchAt(&engine::TouchDispatcher::touchBegan, face);
     stepSeconds(0.6);
     ASSERT_EQ(hint().heldCard(), big(9));
-    const std::vector<std::string> held = texts(hint().holdPanel());
-    EXPECT_TRUE(has(held, "18胡"));
-    EXPECT_TRUE(has(held, "剩3张"));
+    const std::vector<std::string> held = labelTexts(hint().holdPanel());
+    EXPECT_TRUE(saysText(held, "18胡"));
+    EXPECT_TRUE(saysText(held, "剩3张"));
     touchAt(&engine::TouchDispatcher::touchEnded, face);
     step();
 
@@ -131,11 +120,11 @@ TEST_F(WinHintServer, TheMarksAreOnTheCardsThatLeaveTheServersHandWaiting)
     stepSeconds(0.2);
     EXPECT_TRUE(hint().markedCards().empty());
     ASSERT_NE(hint().waitingPanel(), nullptr);
-    const std::vector<std::string> waiting = texts(hint().waitingPanel());
+    const std::vector<std::string> waiting = labelTexts(hint().waitingPanel());
     ASSERT_FALSE(waiting.empty());
     EXPECT_EQ(waiting.front(), "听牌");
-    EXPECT_TRUE(has(waiting, "18胡"));
-    EXPECT_TRUE(has(waiting, "剩2张"));
+    EXPECT_TRUE(saysText(waiting, "18胡"));
+    EXPECT_TRUE(saysText(waiting, "剩2张"));
     shoot("win-hint-server-waiting");
 }
 

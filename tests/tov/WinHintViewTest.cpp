@@ -10,6 +10,7 @@
 #include "engine/SdlRenderer.h"
 #include "engine/Sprite.h"
 #include "rules/WinHint.h"
+#include "tests/tov/LabelTexts.h"
 #include "tests/tov/SceneViewFixture.h"
 #include "tov/TableHint.h"
 #include "tov/WinHintLayer.h"
@@ -67,16 +68,6 @@ protected:
         (engine::Director::instance().getTouchDispatcher().*phase)(frame.x, frame.y, 0);
     }
 
-    // The texts of a panel's labels, in order.
-    static std::vector<std::string> texts(engine::Node* panel)
-    {
-        std::vector<std::string> found;
-        if (!panel) return found;
-        for (engine::Node* child : panel->getChildren())
-            if (auto* label = dynamic_cast<engine::LabelTTF*>(child)) found.push_back(label->getString());
-        return found;
-    }
-
     void shoot(const std::string& name)
     {
         engine::Director::instance().drawScene(*m_renderer);
@@ -115,11 +106,11 @@ TEST_F(WinHintView, MarksTheCardsWhosePlayLeavesTheHandWaiting)
     stepSeconds(0.4);
     ASSERT_NE(hint().holdPanel(), nullptr);
     EXPECT_EQ(hint().heldCard(), big(9));
-    const std::vector<std::string> shown = texts(hint().holdPanel());
+    const std::vector<std::string> shown = labelTexts(hint().holdPanel());
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.front(), "打出后胡");
-    EXPECT_NE(std::find(shown.begin(), shown.end(), "18胡"), shown.end());
-    EXPECT_NE(std::find(shown.begin(), shown.end(), "剩3张"), shown.end());
+    EXPECT_TRUE(saysText(shown, "18胡"));
+    EXPECT_TRUE(saysText(shown, "剩3张"));
     shoot("win-hint-held");
     touch(&engine::TouchDispatcher::touchEnded, faceOf(big(9)));
     step();
@@ -147,17 +138,17 @@ TEST_F(WinHintView, WhileWaitingAPanelShowsWhatTheHandWaitsOn)
     EXPECT_TRUE(hint().markedCards().empty());
     ASSERT_NE(hint().waitingPanel(), nullptr);
     EXPECT_TRUE(hint().waitingPanel()->isVisible());
-    const std::vector<std::string> shown = texts(hint().waitingPanel());
+    const std::vector<std::string> shown = labelTexts(hint().waitingPanel());
     EXPECT_EQ(shown.front(), "听牌");
-    EXPECT_NE(std::find(shown.begin(), shown.end(), "18胡"), shown.end());
+    EXPECT_TRUE(saysText(shown, "18胡"));
     shoot("win-hint-waiting");
 
     // The right player plays a small 8: one fewer unseen.
     outCard(VIEW_SEAT_RIGHT, small(8));
     ASSERT_TRUE(stepFor(3, [&] { return settled(); }));
     step();
-    const std::vector<std::string> after = texts(hint().waitingPanel());
-    EXPECT_NE(std::find(after.begin(), after.end(), "剩2张"), after.end());
+    const std::vector<std::string> after = labelTexts(hint().waitingPanel());
+    EXPECT_TRUE(saysText(after, "剩2张"));
 }
 
 TEST_F(WinHintView, TheSwitchHidesTheHintAndIsStored)
