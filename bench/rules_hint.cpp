@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/QuickestBurst.h"
+#include "bench/RunTiming.h"
 #include "rules/GameLogic.h"
 #include "rules/WinHint.h"
 
@@ -117,32 +117,20 @@ BENCHMARK(Hint_WorstHand)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Hint_SearchWorstHand)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Hint_Random21)->Unit(benchmark::kMicrosecond);
 
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.benchmark_name() == "Hint_WorstHand")
-                worstSeconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double worstSeconds = 0;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    SummaryReporter reporter;
+    benchtiming::SecondsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.worstSeconds > 0) {
-        const double share = reporter.worstSeconds / kFrameSeconds;
+    const double worstSeconds = reporter.seconds["Hint_WorstHand"];
+    if (worstSeconds > 0) {
+        const double share = worstSeconds / kFrameSeconds;
         std::printf("\nWin hint summary (hardest hand found: %s)\n", describe(worstHand()).c_str());
         std::printf("  hint of the hardest hand: %.1f us = %.4f of the 1/30 s frame   (goal %.2f: %s)\n",
-                    reporter.worstSeconds * 1e6, share, kFrameShareGoal, share <= kFrameShareGoal ? "met" : "NOT met");
+                    worstSeconds * 1e6, share, kFrameShareGoal, share <= kFrameShareGoal ? "met" : "NOT met");
     }
     benchmark::Shutdown();
     return 0;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/QuickestBurst.h"
+#include "bench/RunTiming.h"
 #include "rules/GameLogic.h"
 #include "rules/HuCardJudge.h"
 #include "tests/rules/reference/ExhaustiveAnalyser.h"
@@ -171,18 +171,7 @@ BENCHMARK(Floor_CopyCounts)->Unit(benchmark::kNanosecond);
 BENCHMARK(Calls_GetActionChiCard)->Unit(benchmark::kNanosecond);
 BENCHMARK(Calls_GetHuCardInfo)->Unit(benchmark::kNanosecond);
 
-// Keeps every run's real time per iteration, in seconds, for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            seconds[run.benchmark_name()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
+using SummaryReporter = benchtiming::SecondsReporter;
 
 void printRatio(const SummaryReporter& reporter, const char* label, const std::string& slow, const std::string& fast,
                 double target)
