@@ -106,5 +106,48 @@ TEST_F(SettlementServer, AWinThatLiftsThePlayerARoomShowsThePromotionOverTheSett
     EXPECT_EQ(engine::Director::instance().getRunningScene(), m_pTable);
 }
 
+// The player deals himself the hand another player wins on, with his gold just above a room's
+// entry: the loss takes him below it, the server tells him so with the hand's end, and the
+// settlement's countdown takes him to a lobby that shows the demotion screen or, below the
+// first room, the bankruptcy screen.
+struct LevelDrop {
+    const char* name;
+    size_t room;  // the entry the player starts just above
+    int noticeKind;
+    int screenTag;
+    int target;
+};
+class SettlementLevelDrop : public ServerTableTest, public testing::WithParamInterface<LevelDrop> {};
+
+TEST_P(SettlementLevelDrop, ALossBelowARoomsEntryEndsOnTheLobbysLevelScreen)
+{
+    const LevelDrop& drop = GetParam();
+    const zipai_server::Economy economy;
+    const int32_t entry = economy.levelThresholds[drop.room];
+    m_startingGold = entry + 100;
+    startServers(kPlayerDealsSeed);
+    sitAndDeal(kOnAnothersCard);
+    ASSERT_EQ(m_banker, m_playerChair) << "the seed seats the player as the banker";
+    ASSERT_TRUE(playToTheSettlement(60));
+    EXPECT_EQ(g_GlobalUnits.m_nLevelNoticeKind, drop.noticeKind);
+    EXPECT_LT(m_host.store().findByName("settled")->gold, entry);
+
+    presentTheSettlement();
+    ASSERT_TRUE(stepSlowlyUntil([] { return runningScreen<HallLayer>() != nullptr; }, 600));
+    HallLayer* hall = runningScreen<HallLayer>();
+    auto* screen = dynamic_cast<LevelChange*>(hall->getChildByTag(drop.screenTag));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_EQ(screen->target(), drop.target);
+    EXPECT_EQ(hall->getOpenPopup(), drop.screenTag);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, SettlementLevelDrop,
+                         testing::Values(LevelDrop{"Demotion", 1, protocol::CELL_KIND_LEVEL_DOWN,
+                                                   LobbyPopupHost::kLevelDemotion, LevelChange::TARGET_DEMOTION},
+                                         LevelDrop{"Bankruptcy", 0, 0, LobbyPopupHost::kBankruptcy,
+                                                   LevelChange::TARGET_BANKRUPTCY}),
+                         [](const testing::TestParamInfo<LevelDrop>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace tovtest
