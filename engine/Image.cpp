@@ -2,6 +2,7 @@
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/TextureMemory.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -65,7 +66,8 @@ bool Image::readStreamableSize(const std::string& name, int& width, int& height,
     return true;
 }
 
-bool Image::decodeStreamable(const std::string& name, int width, int height, unsigned char* rows, int pitch)
+bool Image::decodeStreamable(const std::string& name, int width, int height, unsigned char* rows, int pitch,
+                             bool* opaque)
 {
     PngReader reader(name);
     if (!reader.isOpen() || reader.width() != width || reader.height() != height) {
@@ -76,11 +78,40 @@ bool Image::decodeStreamable(const std::string& name, int width, int height, uns
         log("Image: \"%s\" cannot be decoded: %s", name.c_str(), reader.error());
         return false;
     }
+    if (opaque) *opaque = !reader.hasAlpha();
+    return true;
+}
+
+Image::Image() = default;
+Image::~Image() = default;
+
+void Image::lendMemory(std::unique_ptr<TextureMemory> memory)
+{
+    m_lent = std::move(memory);
+    m_width = m_height = 0;
+    m_pixels.clear();
+    m_pixels.shrink_to_fit();
+}
+
+std::unique_ptr<TextureMemory> Image::takeLentMemory()
+{
+    m_width = m_height = 0;
+    return std::move(m_lent);
+}
+
+bool Image::decodeIntoLentMemory(const std::string& name)
+{
+    const int width = m_lent->width(), height = m_lent->height();
+    if (!m_lent->rows()) return false;
+    if (!decodeStreamable(name, width, height, m_lent->rows(), m_lent->pitch(), &m_opaque)) return false;
+    m_width = width;
+    m_height = height;
     return true;
 }
 
 bool Image::initWithImageFile(const std::string& name)
 {
+    if (m_lent) return decodeIntoLentMemory(name);
     // A PNG is decoded straight from its file into the pixels: no whole file in memory, no
     // surface and no conversion copy in between (each a write of the whole picture).
     PngReader reader(name);
@@ -90,7 +121,9 @@ bool Image::initWithImageFile(const std::string& name)
             log("Image: \"%s\" cannot be decoded: %s", name.c_str(), reader.error());
             return false;
         }
-        return initWithRGBA(reader.width(), reader.height(), std::move(pixels));
+        if (!initWithRGBA(reader.width(), reader.height(), std::move(pixels))) return false;
+        m_opaque = !reader.hasAlpha();
+        return true;
     }
     const auto bytes = FileUtils::instance().readBytes(name);
     if (!bytes) {
@@ -151,7 +184,9 @@ bool Image::initWithRGBA(int width, int height, std::vector<unsigned char> pixel
     if (width <= 0 || height <= 0 || pixels.size() != static_cast<std::size_t>(width) * height * 4) return false;
     m_width = width;
     m_height = height;
+    m_opaque = false;
     m_pixels = std::move(pixels);
+    m_lent.reset();
     return true;
 }
 

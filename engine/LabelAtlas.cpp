@@ -1,5 +1,7 @@
 #include "engine/LabelAtlas.h"
 
+#include <algorithm>
+
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/Sprite.h"
@@ -34,7 +36,8 @@ LabelAtlas::~LabelAtlas()
 
 bool LabelAtlas::initWithStrip(SpriteFrame* strip, int glyphWidth, int glyphHeight, char firstCharacter)
 {
-    const Size upright = strip->trimmedSize();
+    // Glyphs are cut from the picture as drawn, before its sheet trimmed the blank margins.
+    const Size upright = strip->originalSize();
     if (glyphWidth <= 0 || glyphHeight <= 0 || glyphWidth > upright.width || glyphHeight > upright.height) return false;
     assignRetained(m_strip, strip);
     m_glyphWidth = glyphWidth;
@@ -59,20 +62,34 @@ int LabelAtlas::glyphIndex(char character) const
 
 void LabelAtlas::draw(Renderer& renderer, const AffineTransform& nodeToWorld)
 {
+    // Where the trimmed picture lies within the untrimmed one (points, origin top left).
+    const Size whole = m_strip->originalSize();
+    const Size trimmed = m_strip->trimmedSize();
+    const Rect kept((whole.width - trimmed.width) / 2 + m_strip->offset().x,
+                    (whole.height - trimmed.height) / 2 - m_strip->offset().y, trimmed.width, trimmed.height);
     for (std::size_t i = 0; i < m_text.size(); ++i) {
         const int index = glyphIndex(m_text[i]);
         if (index < 0) continue;
-        const Rect glyph(static_cast<float>(index % m_columns * m_glyphWidth),
-                         static_cast<float>(index / m_columns * m_glyphHeight), static_cast<float>(m_glyphWidth),
-                         static_cast<float>(m_glyphHeight));
+        const Rect cell(static_cast<float>(index % m_columns * m_glyphWidth),
+                        static_cast<float>(index / m_columns * m_glyphHeight), static_cast<float>(m_glyphWidth),
+                        static_cast<float>(m_glyphHeight));
+        // What the sheet kept of the glyph; a glyph trimmed away entirely is blank.
+        const float left = std::max(cell.getMinX(), kept.getMinX());
+        const float top = std::max(cell.getMinY(), kept.getMinY());
+        const float right = std::min(cell.getMaxX(), kept.getMaxX());
+        const float bottom = std::min(cell.getMaxY(), kept.getMaxY());
+        if (right <= left || bottom <= top) continue;
         TexturedQuad quad;
         quad.texture = m_strip->texture();
-        quad.sourceRect = framePartInSheet(*m_strip, glyph);
+        quad.sourceRect =
+            framePartInSheet(*m_strip, Rect(left - kept.getMinX(), top - kept.getMinY(), right - left, bottom - top));
         quad.sourceRotated = m_strip->isRotated();
-        quad.size = Size(static_cast<float>(m_glyphWidth), static_cast<float>(m_glyphHeight));
+        quad.size = Size(right - left, bottom - top);
         quad.tint = getDisplayedColor();
         quad.opacity = getDisplayedOpacity();
-        quad.transform = AffineTransform::translation(static_cast<float>(i * m_glyphWidth), 0).concat(nodeToWorld);
+        const float x = static_cast<float>(i * m_glyphWidth) + (left - cell.getMinX());
+        const float y = cell.getMaxY() - bottom;
+        quad.transform = AffineTransform::translation(x, y).concat(nodeToWorld);
         renderer.drawQuad(quad);
     }
 }

@@ -17,6 +17,50 @@ struct SdlRenderer::Upload {
     SDL_Texture* texture;
 };
 
+// A streaming texture kept locked while it is lent: the software renderer's lock hands out the
+// texture's own pixels, and unlocking it copies nothing.
+class SdlRenderer::LentMemory : public TextureMemory {
+public:
+    LentMemory(SdlRenderer& owner, SDL_Texture* texture, int width, int height, unsigned char* rows, int pitch)
+        : TextureMemory(width, height), m_owner(&owner), m_texture(texture), m_rows(rows), m_pitch(pitch)
+    {
+        owner.m_lent.push_back(this);
+    }
+    ~LentMemory() override
+    {
+        if (!m_owner) return;
+        m_owner->stopLending(this);
+        SDL_UnlockTexture(m_texture);
+        SDL_DestroyTexture(m_texture);
+    }
+    LentMemory(const LentMemory&) = delete;
+    LentMemory& operator=(const LentMemory&) = delete;
+
+    unsigned char* rows() override { return m_rows; }
+    int pitch() const override { return m_pitch; }
+    void attachTo(Texture& texture) override
+    {
+        if (!m_owner) return;
+        SdlRenderer* owner = m_owner;
+        owner->stopLending(this);
+        m_owner = nullptr;
+        SDL_UnlockTexture(m_texture);
+        owner->attachUpload(texture, m_texture);
+    }
+    // The renderer is going and takes its textures with it.
+    void orphan()
+    {
+        m_owner = nullptr;
+        m_rows = nullptr;
+    }
+
+private:
+    SdlRenderer* m_owner;
+    SDL_Texture* m_texture;
+    unsigned char* m_rows;
+    int m_pitch;
+};
+
 namespace {
 
 SDL_Color colourOf(const Color3B& tint, std::uint8_t opacity) { return SDL_Color{tint.r, tint.g, tint.b, opacity}; }
@@ -157,6 +201,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, SDL_Windo
 
 SdlRenderer::~SdlRenderer()
 {
+    if (!m_lent.empty()) log("SdlRenderer: %zu lent textures go with the renderer", m_lent.size());
+    for (LentMemory* lent : m_lent) lent->orphan();
+    m_lent.clear();
     // Each texture gives its upload back, which also takes it off m_uploads.
     while (!m_uploads.empty()) {
         Upload* upload = m_uploads.back();
@@ -252,15 +299,44 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture)
     if (texture.pixelsWide() <= 0 || texture.pixelsHigh() <= 0 || !texture.hasPixelSource()) return nullptr;
     SDL_Texture* uploaded = uploadPixels(cached);
     if (!uploaded) return nullptr;
+    attachUpload(cached, uploaded);
+    return uploaded;
+}
+
+void SdlRenderer::attachUpload(Texture& texture, SDL_Texture* uploaded)
+{
     SDL_SetTextureBlendMode(uploaded, SDL_BLENDMODE_BLEND);
     auto* upload = new Upload{this, uploaded};
     m_uploads.push_back(upload);
-    cached.setBackendHandle(upload, [](void* handle) {
+    texture.setBackendHandle(upload, [](void* handle) {
         auto* gone = static_cast<Upload*>(handle);
         if (gone->owner) gone->owner->forget(gone);
         delete gone;
     });
-    return uploaded;
+}
+
+std::unique_ptr<TextureMemory> SdlRenderer::lendTextureMemory(int width, int height)
+{
+    if (!m_locksInPlace || width <= 0 || height <= 0) return nullptr;
+    SDL_Texture* texture =
+        SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!texture) {
+        log("SdlRenderer: cannot make a %d x %d texture: %s", width, height, SDL_GetError());
+        return nullptr;
+    }
+    void* rows = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &rows, &pitch) != 0) {
+        log("SdlRenderer: cannot lock a %d x %d texture: %s", width, height, SDL_GetError());
+        SDL_DestroyTexture(texture);
+        return nullptr;
+    }
+    return std::make_unique<LentMemory>(*this, texture, width, height, static_cast<unsigned char*>(rows), pitch);
+}
+
+void SdlRenderer::stopLending(LentMemory* lent)
+{
+    m_lent.erase(std::remove(m_lent.begin(), m_lent.end(), lent), m_lent.end());
 }
 
 SDL_Texture* SdlRenderer::uploadPixels(Texture& texture)
@@ -285,6 +361,10 @@ SDL_Texture* SdlRenderer::uploadPixels(Texture& texture)
             filled = texture.decodeInto(static_cast<unsigned char*>(pixels), pitch);
             SDL_UnlockTexture(uploaded);
         }
+    } else if (!texture.pixels().empty()) {
+        // Pixels held already go up as they are: a passing copy would hold the sheet twice more.
+        filled = SDL_UpdateTexture(uploaded, nullptr, texture.pixels().data(), width * 4) == 0;
+        if (filled) texture.releasePixelsAfterUpload();
     } else {
         std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 4);
         filled = texture.decodeInto(pixels.data(), width * 4) &&

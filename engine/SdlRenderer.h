@@ -6,8 +6,13 @@
 // A texture's pixels are uploaded once, the first time it is drawn, and the upload is kept on
 // the texture until its pixels change, the surface is lost, or either of them goes away. Each
 // upload is listed here too, so whichever of the two goes first frees it exactly once.
+//
+// The software renderer draws from its textures' own memory, so it lends that memory out for
+// pictures to be decoded into (see TextureMemory); a texture given such memory is uploaded
+// before it is ever drawn.
 
 #include "engine/Renderer.h"
+#include "engine/TextureMemory.h"
 
 #include <memory>
 #include <string>
@@ -20,7 +25,7 @@ struct SDL_Window;
 
 namespace engine {
 
-class SdlRenderer : public Renderer {
+class SdlRenderer : public Renderer, public TextureMemorySource {
 public:
     // Null (with a log line) when SDL cannot make the surface or the renderer.
     static std::unique_ptr<SdlRenderer> createOffscreen(int width, int height);
@@ -53,15 +58,22 @@ public:
     // Textures uploaded and not yet freed.
     std::size_t uploadCount() const { return m_uploads.size(); }
 
+    // Null unless this is the software renderer.
+    std::unique_ptr<TextureMemory> lendTextureMemory(int width, int height) override;
+
 private:
     struct Upload;
+    class LentMemory;
 
     SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, SDL_Window* window);
 
     SDL_Texture* textureFor(const Texture& texture);
+    // Makes `uploaded` the upload of `texture`, freed with whichever of the two goes first.
+    void attachUpload(Texture& texture, SDL_Texture* uploaded);
     // A new SDL texture holding the picture; null (logged) when it cannot be had.
     SDL_Texture* uploadPixels(Texture& texture);
     void forget(Upload* upload);
+    void stopLending(LentMemory* lent);
     void copyQuad(const TexturedQuad& quad, SDL_Texture* texture);
     void drawQuadGeometry(const TexturedQuad& quad, SDL_Texture* texture);
     float pixelX(float designX) const;
@@ -79,6 +91,7 @@ private:
     std::vector<SDL_Texture*> m_canvases;
     std::size_t m_canvasDepth = 0;
     std::vector<Upload*> m_uploads;
+    std::vector<LentMemory*> m_lent;  // lent out and neither attached nor given back yet
     bool m_locksInPlace = false;  // a streaming texture's lock gives its own pixels (software)
 };
 

@@ -2,6 +2,7 @@
 
 #include "engine/Image.h"
 #include "engine/Log.h"
+#include "engine/TextureMemory.h"
 
 #include <atomic>
 #include <cstring>
@@ -32,15 +33,7 @@ bool Texture::initWithImageFile(const std::string& fileName)
     int width = 0, height = 0;
     bool opaque = false;
     if (Image::readStreamableSize(fileName, width, height, opaque)) {
-        releaseBackendHandle();
-        m_width = width;
-        m_height = height;
-        m_pixels.clear();
-        m_pixels.shrink_to_fit();
-        m_sourceFile = fileName;
-        m_streamsFromFile = true;
-        m_opaque = opaque;
-        m_revision = nextRevision();
+        streamFrom(fileName, width, height, opaque);
         return true;
     }
     Image image;
@@ -49,6 +42,27 @@ bool Texture::initWithImageFile(const std::string& fileName)
     height = image.height();
     if (!initWithRGBA(width, height, image.takePixels())) return false;
     m_sourceFile = fileName;
+    return true;
+}
+
+void Texture::streamFrom(const std::string& fileName, int width, int height, bool opaque)
+{
+    releaseBackendHandle();
+    m_width = width;
+    m_height = height;
+    m_pixels.clear();
+    m_pixels.shrink_to_fit();
+    m_sourceFile = fileName;
+    m_streamsFromFile = true;
+    m_opaque = opaque;
+    m_revision = nextRevision();
+}
+
+bool Texture::initWithLentMemory(TextureMemory& memory, const std::string& fileName, bool opaque)
+{
+    if (memory.width() <= 0 || memory.height() <= 0 || !memory.rows()) return false;
+    streamFrom(fileName, memory.width(), memory.height(), opaque);
+    memory.attachTo(*this);
     return true;
 }
 

@@ -20,6 +20,7 @@
 namespace engine {
 
 class Image;
+class TextureMemory;
 
 class Texture : public Ref, private LiveCount<Texture> {
 public:
@@ -32,6 +33,10 @@ public:
     // Decodes `fileName` (found through FileUtils) and remembers it as the pixels' source.
     bool initWithImageFile(const std::string& fileName);
     bool initWithImage(const Image& image);
+    // The picture of the PNG file `fileName` already lies decoded in `memory`, which becomes the
+    // upload: the texture holds no pixels and is drawn from the renderer's memory at once. After
+    // a surface loss it is decoded from the file again, as a PNG texture is.
+    bool initWithLentMemory(TextureMemory& memory, const std::string& fileName, bool opaque);
     bool initWithRGBA(int width, int height, std::vector<unsigned char> pixels);
     // The pixels are those of `fileName`, so they may be dropped after upload and decoded
     // from it again.
@@ -77,6 +82,8 @@ public:
     void releaseBackendHandle();
 
 private:
+    // The pixels are the PNG file's, decoded only into uploads.
+    void streamFrom(const std::string& fileName, int width, int height, bool opaque);
     void giveUpSourceFile();
 
     int m_width = 0;

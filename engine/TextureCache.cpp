@@ -4,6 +4,7 @@
 #include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/Texture.h"
+#include "engine/TextureMemory.h"
 
 namespace engine {
 
@@ -49,26 +50,43 @@ Texture* TextureCache::addImage(const Image* image, const std::string& key)
     }
     auto* texture = new Texture();
     texture->initWithImage(*image);
+    rememberSourceFile(*texture, key);
     return store(texture, key);
 }
 
 Texture* TextureCache::adoptImage(Image& image, const std::string& key)
 {
     const int width = image.width(), height = image.height();
+    const bool opaque = image.isOpaque();
+    const bool decoded = image.hasPicture();
+    std::unique_ptr<TextureMemory> lent = image.takeLentMemory();
     auto* texture = new Texture();
-    if (key.empty() || !texture->initWithRGBA(width, height, image.takePixels())) {
+    const bool adopted = !key.empty() &&
+        (lent ? decoded && texture->initWithLentMemory(*lent, key, opaque)
+              : texture->initWithRGBA(width, height, image.takePixels()));
+    if (!adopted) {
         log("TextureCache: refused an empty picture for \"%s\"", key.c_str());
         texture->release();
         return nullptr;
     }
+    if (!lent) rememberSourceFile(*texture, key);
     return store(texture, key);
+}
+
+std::unique_ptr<TextureMemory> TextureCache::lendMemory(int width, int height)
+{
+    return m_memorySource ? m_memorySource->lendTextureMemory(width, height) : nullptr;
+}
+
+void TextureCache::rememberSourceFile(Texture& texture, const std::string& key)
+{
+    // The loading screen decodes sheets elsewhere and registers them under their file names:
+    // such pixels can come back from the file, so they need not stay after upload.
+    if (FileUtils::instance().isFileExist(key)) texture.setSourceFile(key);
 }
 
 Texture* TextureCache::store(Texture* texture, const std::string& key)
 {
-    // The loading screen decodes sheets elsewhere and registers them under their file names:
-    // such pixels can come back from the file, so they need not stay after upload.
-    if (FileUtils::instance().isFileExist(key)) texture->setSourceFile(key);
     std::lock_guard<std::mutex> lock(m_mutex);
     storeLocked(texture, key);
     texture->release();

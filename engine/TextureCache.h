@@ -8,6 +8,7 @@
 #include "engine/Ref.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ namespace engine {
 
 class Image;
 class Texture;
+class TextureMemory;
+class TextureMemorySource;
 
 class TextureCache {
 public:
@@ -28,7 +31,9 @@ public:
     // Caches `image` under `key` (replacing what was there); null when the image is empty.
     Texture* addImage(const Image* image, const std::string& key);
     // The same, taking the image's pixels instead of copying them (the image is empty
-    // afterwards): a decoded sheet is never held twice, and handing it over costs no copy.
+    // afterwards): a decoded sheet is never held twice, and handing it over costs no copy. An
+    // image decoded into lent memory hands that over as the texture's upload; `key` must then
+    // name its PNG file, from which it comes back after a surface loss.
     Texture* adoptImage(Image& image, const std::string& key);
     // Caches a ready texture under `key`.
     void addTexture(Texture* texture, const std::string& key);
@@ -44,6 +49,13 @@ public:
     // The RGBA bytes of every cached picture, decoded or not.
     std::size_t decodedBytes() const;
 
+    // Where pictures about to be decoded can get memory to be drawn from (the renderer in use),
+    // or null. Main thread; the source must outlive its setting.
+    void setMemorySource(TextureMemorySource* source) { m_memorySource = source; }
+    // Memory of the renderer for a `width` × `height` picture, or null when it lends none.
+    // Main thread.
+    std::unique_ptr<TextureMemory> lendMemory(int width, int height);
+
     // The drawing surface was lost: every cached texture's upload is released, and textures
     // whose pixels were dropped are decoded again from their files when next drawn.
     void reloadAll();
@@ -51,11 +63,13 @@ public:
 private:
     TextureCache() = default;
     void storeLocked(Texture* texture, const std::string& key);
+    static void rememberSourceFile(Texture& texture, const std::string& key);
     // Caches a new texture (its creation reference is handed over) under `key`.
     Texture* store(Texture* texture, const std::string& key);
 
     mutable std::mutex m_mutex;
     std::map<std::string, Texture*> m_textures;
+    TextureMemorySource* m_memorySource = nullptr;
 };
 
 }  // namespace engine

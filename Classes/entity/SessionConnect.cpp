@@ -92,4 +92,20 @@ bool enterGameServer()
     });
 }
 
+bool bindPhone(std::uint32_t userId, const std::string& phone, std::function<void(bool sent)> outcome)
+{
+    EntityMgr& manager = *EntityMgr::instance();
+    MsgDispatch* dispatch = manager.getMsgDispatch();
+    Login* login = manager.getLogin();
+    if (!dispatch || !login) return false;
+    return dispatch->runOnSessionWorker([dispatch, login, userId, phone, outcome = std::move(outcome)] {
+        MsgDispatch::ConnectionLock lock = dispatch->connectionLock();
+        const bool sent = dispatch->connectLoginServer() == 1 && login->BindingPhone(userId, phone) == 1;
+        lock.unlock();
+        engine::MainThreadQueue::instance().post([outcome, sent] {
+            if (outcome) outcome(sent);
+        });
+    });
+}
+
 }  // namespace session_connect

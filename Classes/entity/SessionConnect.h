@@ -14,6 +14,7 @@
 // destroyed); nothing happens then.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace session_connect {
@@ -29,5 +30,10 @@ bool registerAccount(const std::string& account, const std::string& password, st
 // and asks the room frame to queue once that login is accepted. A failure is only logged; the
 // table finds out through its own connection check.
 bool enterGameServer();
+
+// The phone-binding dialog: closes the login connection, connects again and sends the binding
+// of `phone` to the account `userId` (which also stores the number as the one last sent).
+// `outcome` hears on the main thread whether the request went out.
+bool bindPhone(std::uint32_t userId, const std::string& phone, std::function<void(bool sent)> outcome);
 
 }  // namespace session_connect

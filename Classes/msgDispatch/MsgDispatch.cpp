@@ -313,6 +313,23 @@ bool MsgDispatch::isLoginStreamUp() const
     return m_enLoginState == LOGIN_STATE_LOGIN && m_pLoginSock->isConectServer();
 }
 
+void MsgDispatch::requestReliefGold(Outcome outcome)
+{
+    auto ask = [this] { return sendSocketDate(protocol::MDM_GR_USER, protocol::SUB_GR_DAY_GOLD_REQ) == 1; };
+    // At the table the game connection stands: the request goes on it at once, unless a queued
+    // job may be about to replace it, when the request goes after that job.
+    if (!m_worker.isBusy() && m_enLoginState == LOGIN_STATE_GAME && m_pGameSock->isConectServer())
+        return deliver(std::move(outcome), ask());
+    runOnSessionWorker([this, ask, outcome = std::move(outcome)]() mutable {
+        ConnectionLock lock = connectionLock();
+        const bool connected =
+            (m_enLoginState == LOGIN_STATE_GAME && m_pGameSock->isConectServer()) || connectAndLogInToGame();
+        const bool sent = connected && ask();
+        lock.unlock();
+        deliver(std::move(outcome), sent);
+    });
+}
+
 bool MsgDispatch::connectAndLogInToGame() { return connectGameServer() == 1 && sendLoginPacket() == 1; }
 
 void MsgDispatch::requestGameReconnect(const char* logPrefix)

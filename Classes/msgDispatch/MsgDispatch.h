@@ -104,6 +104,10 @@ public:
     // drops it. Main thread.
     bool sendToLoginServer(std::uint16_t mainCmdId, std::uint16_t subCmdId, std::vector<std::uint8_t> record,
                            Outcome outcome);
+    // The daily relief gold: on the game connection when it stands (at the table), otherwise
+    // a job connects to the listed game server, logs in and asks. `outcome` hears on the main
+    // thread whether the request went out; the answer comes as the room's daily-gold reply.
+    void requestReliefGold(Outcome outcome);
     // In the background no frames run: the worker then keeps the current connection alive by
     // the clock (a keep-alive after KEEP_ALIVE_SECONDS of silence). Main thread.
     void setInBackground(bool background);

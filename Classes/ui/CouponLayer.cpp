@@ -7,6 +7,7 @@
 #include "engine/LabelTTF.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "foundation/TextFormat.h"
 #include "protocol/LoginProtocol.h"
 #include "ui/ExchangeBox.h"
 #include "ui/ExchangeInputPhone.h"
@@ -110,16 +111,16 @@ void CouponLayer::fillOffer(engine::TableViewCell* cell, unsigned offer, int col
         cell->addChild(picture, 0, kPictureTag + column);
     }
     const std::string name = phone ? ui::text(("t" + std::to_string(96 + offer)).c_str())
-                                   : ui::formatText(ui::text("t202"), {std::to_string(kQQCoins[offer])});
+                                   : formatText(ui::text("t202"), {std::to_string(kQQCoins[offer])});
     static_cast<engine::LabelTTF*>(cell->getChildByTag(kNameTag + column))->setString(name);
     const std::string price =
-        ui::text("t160") + ui::formatText(ui::text("t165"), {std::to_string(couponPrice(tierOf(offer)))});
+        ui::text("t160") + formatText(ui::text("t165"), {std::to_string(couponPrice(tierOf(offer)))});
     static_cast<engine::LabelTTF*>(cell->getChildByTag(kPriceTag + column))->setString(price);
 
     const tagGlobalUserData* record = g_GlobalUnits.getGolbalUserData();
     const std::string held = phone && record
-        ? ui::formatText(ui::text("t219"),
-                         {std::to_string(record->lDebris[offer]), std::to_string(protocol::FRAGMENTS_PER_CARD)})
+        ? formatText(ui::text("t219"),
+                     {std::to_string(record->lDebris[offer]), std::to_string(protocol::FRAGMENTS_PER_CARD)})
         : std::string();
     static_cast<engine::LabelTTF*>(cell->getChildByTag(kFragmentsTag + column))->setString(held);
 }

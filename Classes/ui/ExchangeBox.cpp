@@ -13,6 +13,7 @@
 #include "engine/Log.h"
 #include "engine/Sprite.h"
 #include "engine/TableView.h"
+#include "foundation/TextFormat.h"
 #include "msgDispatch/MsgDispatch.h"
 #include "msgDispatch/ServerText.h"
 #include "protocol/LoginProtocol.h"
@@ -109,7 +110,7 @@ void ExchangeBox::refreshCouponTexts()
     const tagGlobalUserData* record = g_GlobalUnits.getGolbalUserData();
     const std::int64_t coupons = record ? record->lCoupon : 0;
     auto* label = static_cast<engine::LabelTTF*>(getChildByTag(kCouponLabelTag));
-    label->setString(ui::formatText(ui::text("t210"), {std::to_string(coupons), std::to_string(coupons * 10)}));
+    label->setString(formatText(ui::text("t210"), {std::to_string(coupons), std::to_string(coupons * 10)}));
     if (auto* gold = dynamic_cast<GoldLayer*>(page(kGoldPage))) gold->refresh();
 }
 

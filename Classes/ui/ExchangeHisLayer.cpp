@@ -7,6 +7,7 @@
 #include "engine/Director.h"
 #include "engine/LabelTTF.h"
 #include "engine/Sprite.h"
+#include "foundation/TextFormat.h"
 #include "ui/ExchangeBox.h"
 #include "ui/Widgets.h"
 
@@ -95,16 +96,15 @@ ExchangeHisLayer::Row ExchangeHisLayer::rowOf(const protocol::tagExchangeRecord&
                 ? keyed(96 + record.lValue)
                 : std::string();
             break;
-        case protocol::HISTORY_PRIZE: row.name = ui::formatText(ui::text("t209"), {amount}); break;
+        case protocol::HISTORY_PRIZE: row.name = formatText(ui::text("t209"), {amount}); break;
         case protocol::HISTORY_GOLD:
-            row.name =
-                ui::formatText(ui::text("t164"), {std::to_string(static_cast<std::int64_t>(record.lValue) * 10)});
+            row.name = formatText(ui::text("t164"), {std::to_string(static_cast<std::int64_t>(record.lValue) * 10)});
             break;
-        default: row.name = ui::formatText(ui::text("t202"), {amount}); break;
+        default: row.name = formatText(ui::text("t202"), {amount}); break;
     }
     row.cost = record.cbKind == protocol::HISTORY_PHONE_CARD
-        ? ui::formatText(ui::text("t161"), {row.name})
-        : ui::formatText(ui::text("t165"), {std::to_string(record.lValue)});
+        ? formatText(ui::text("t161"), {row.name})
+        : formatText(ui::text("t165"), {std::to_string(record.lValue)});
     row.date = dateOf(record.dwTime);
     row.number = std::to_string(record.lNumber);
     row.status = keyed(173 + record.cbStatus);

@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "foundation/TextFormat.h"
 #include "msgDispatch/MsgDispatch.h"
 #include "protocol/LoginProtocol.h"
 #include "ui/ExchangeBox.h"
@@ -76,7 +77,7 @@ bool ExchangeInputPhone::init()
 
     if (m_nKind == kNotEnoughCoupons) {
         engine::LabelTTF* message =
-            ui::boxedLabel(ui::formatText(ui::text("t166"), {"\n", "\n"}), 24, engine::Size(size.width * 0.85f, 0),
+            ui::boxedLabel(formatText(ui::text("t166"), {"\n", "\n"}), 24, engine::Size(size.width * 0.85f, 0),
                            engine::TextHAlignment::Center, engine::TextVAlignment::Center);
         if (!message) return false;
         message->setColor(kTextColour);

@@ -8,6 +8,7 @@
 #include "engine/LabelTTF.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "foundation/TextFormat.h"
 #include "protocol/LoginProtocol.h"
 #include "ui/ExchangeBox.h"
 #include "ui/ExchangeInputPhone.h"
@@ -64,7 +65,7 @@ void GoldLayer::refresh()
 {
     const std::int64_t coupons = playerCoupons();
     const std::string text = coupons > 0
-        ? ui::formatText(ui::text("t201"), {std::to_string(coupons), std::to_string(coupons * 10)})
+        ? formatText(ui::text("t201"), {std::to_string(coupons), std::to_string(coupons * 10)})
         : ui::text("t203");
     static_cast<engine::LabelTTF*>(getChildByTag(kLabelTag))->setString(text);
     getChildByTag(kButtonTag)->setVisible(coupons > 0);

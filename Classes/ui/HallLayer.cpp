@@ -34,7 +34,9 @@
 #include "protocol/LoginProtocol.h"
 #include "ui/ChargeBox.h"
 #include "ui/ExchangeBox.h"
+#include "ui/FreeReward.h"
 #include "ui/LobbyPopups.h"
+#include "ui/RegisterGetGift.h"
 #include "ui/StartLayer.h"
 #include "ui/Widgets.h"
 
@@ -78,7 +80,12 @@ struct PopupLine {
 PopupLine& popupLine(HallLayer::Popup popup)
 {
     static PopupLine lines[] = {
-        {HallLayer::Popup::FreeReward, HallLayer::kFreeReward, "free-reward panel", false, {}, {}},
+        {HallLayer::Popup::FreeReward,
+         HallLayer::kFreeReward,
+         "free-reward panel",
+         false,
+         [] { return FreeReward::createFreeReward(); },
+         {}},
         {HallLayer::Popup::ChargeBox,
          HallLayer::kChargeBox,
          "charge box",
@@ -91,7 +98,12 @@ PopupLine& popupLine(HallLayer::Popup popup)
          true,
          [] { return ExchangeBox::intWith(); },
          {}},
-        {HallLayer::Popup::NewPlayerChest, HallLayer::kNewPlayerChest, "new-player chest", false, {}, {}},
+        {HallLayer::Popup::NewPlayerChest,
+         HallLayer::kNewPlayerChest,
+         "new-player chest",
+         false,
+         [] { return RegisterGetGift::DialogBoxWith(REGISTER_GIFT_CHEST); },
+         {}},
     };
     for (PopupLine& line : lines)
         if (line.popup == popup) return line;
@@ -395,10 +407,6 @@ engine::Layer* HallLayer::openPopup(Popup popup)
 engine::Layer* HallLayer::addPopup(Popup popup)
 {
     const PopupLine& line = popupLine(popup);
-    if (!line.current()) {
-        engine::log("HallLayer: the %s is not built yet", line.name);
-        return nullptr;
-    }
     engine::Layer* layer = line.current()();
     if (!layer) {
         engine::log("HallLayer: the %s could not be built", line.name);
@@ -720,10 +728,11 @@ bool HallLayer::backAsksForReliefOnce()
 bool HallLayer::backClosesReliefScreen()
 {
     engine::Node* screen = getChildByTag(kBankruptcy);
+    // Closed before the marker moves on: a level-change screen leaving the lobby writes the
+    // marker it leaves behind.
+    if (screen) closeNode(screen);
     m_nOpenPopup = kFreeReward;
-    if (!screen) return true;
-    closeNode(screen);
-    return false;
+    return !screen;
 }
 
 bool HallLayer::backClosesPhoneBinding()

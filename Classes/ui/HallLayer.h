@@ -7,8 +7,8 @@
 // visit except what its opener sets right after creating it and the class-level flag
 // s_bOpenExchangeBox.
 //
-// Its back key follows one marker, the open popup (OpenPopup below), which the lobby and the
-// popups themselves keep up to date; with no popup open it returns to the start screen.
+// Its back key follows one marker, the open popup (LobbyPopupHost's markers), which the lobby
+// and the popups themselves keep up to date; with no popup open it returns to the start screen.
 //
 // Where the other screens plug in; each is one small edit:
 //  - A popup of this module (free-reward panel, charge box, exchange box, new-player chest):
@@ -19,8 +19,8 @@
 //    (touch, fragment request, game connection). A popup the lobby talks to also derives from
 //    its interface in ui/LobbyPopups.h: the charge box from LobbyTouchPopup, the exchange box
 //    from LobbyExchangeBox, the chest from LobbyGiftChest; and a popup that talks to the lobby
-//    finds it as its LobbyPopupHost. Until its factory is there, its button logs one line and
-//    nothing opens.
+//    finds it among its ancestors as their LobbyPopupHost (core/LobbyPopupHost.h). A popup that
+//    cannot be built logs one line and nothing opens.
 //  - Screens of the table's module (the table scene, the level-change screen): that module
 //    sits beside this one and neither includes the other, so the launch, which links both,
 //    hands them in with setTableScreens(). Until then the start button logs one line instead.
@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/LobbyPopupHost.h"
 #include "engine/Layer.h"
 #include "ui/LobbyPopups.h"
 
@@ -42,26 +43,10 @@ namespace engine {
 class Scene;
 }
 
+// The open-popup markers (kNoPopup, kFreeReward, ...) are LobbyPopupHost's: while a popup is
+// the lobby's own child its marker is also its tag.
 class HallLayer : public engine::Layer, public LobbyPopupHost {
 public:
-    // The open-popup marker: which popup lies over the lobby. While a popup is the lobby's own
-    // child its marker is also its tag.
-    enum OpenPopup : int {
-        kNoPopup = 20000,
-        kLevelPromotion = 20001,
-        kLevelDemotion = 20002,
-        kBankruptcy = 20003,
-        kExchangeBox = 20004,
-        kExchangeInput = 20005,  // the exchange box's number input, its child
-        kFreeReward = 20006,
-        kBankruptcyFromFreeReward = 20007,
-        kReliefAskedByBackKey = 20008,
-        kPhoneBinding = 20009,  // inside the free-reward panel
-        kChargeBox = 20011,
-        kNewPlayerChest = 20012,
-        kNewPlayerReward = 20013,
-        kChestOpenedByBackKey = 20014,
-    };
     // The buttons of the lobby's menu; each button's tag.
     enum Button : int {
         kStartButton = 0,
@@ -133,7 +118,7 @@ public:
     void OpenExchangeBox();
     void SwitchVoice(bool on);
     // Gold, coupons and level from the player's record.
-    void UpdateUsreGold(engine::Ref* sender);
+    void UpdateUsreGold(engine::Ref* sender) override;
 
     // One request to the login server, connecting first when its connection is not up. True
     // when the dispatcher took it: sent at once, or queued behind the connect.

@@ -1,15 +1,12 @@
 #pragma once
-// What the lobby asks of the popups it holds, and what they ask of it. A popup class derives
-// from the interface it answers besides its engine layer, and the lobby finds it under its tag
-// without knowing its class: the lobby can be built, and tested, before the popups are; and a
-// popup finds the lobby as its parent's LobbyPopupHost, so it can be tested over a bare layer.
+// What the lobby asks of the popups it holds. A popup class derives from the interface it
+// answers besides its engine layer, and the lobby finds it under its tag without knowing its
+// class: the lobby can be built, and tested, before the popups are. What the popups ask of the
+// lobby is core/LobbyPopupHost.h, which the table's screens share.
 
+#include "core/LobbyPopupHost.h"
 #include "core/Payloads.h"
 #include "engine/Ref.h"
-
-namespace engine {
-class Node;
-}
 
 // A popup whose scrolling pages must take touches ahead of the popup itself (the charge box
 // and the exchange box).
@@ -47,17 +44,4 @@ public:
     virtual ~LobbyGiftChest() = default;
     // `sender` is the chest's own button, or null when the back key asks.
     virtual void openGiftBox(engine::Ref* sender) = 0;
-};
-
-// The lobby as its popups see it (the lobby's back key follows the marker they keep up to date).
-class LobbyPopupHost {
-public:
-    virtual ~LobbyPopupHost() = default;
-    // The popup now open over the lobby: its marker (HallLayer::OpenPopup).
-    virtual void setOpenPopup(int marker) = 0;
-    // The lobby's play-now action.
-    virtual void EnterGame() = 0;
-
-    // The host of `popup`: its parent, when that is one; else null.
-    static LobbyPopupHost* of(const engine::Node* popup);
 };

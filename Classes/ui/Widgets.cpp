@@ -58,32 +58,15 @@ std::string text(const char* key)
     return found ? found : "";
 }
 
-std::string formatText(const std::string& format, std::initializer_list<std::string> values)
-{
-    std::string result;
-    auto value = values.begin();
-    for (std::size_t i = 0; i < format.size(); ++i) {
-        const bool placeholder =
-            format[i] == '%' && i + 1 < format.size() && (format[i + 1] == 'd' || format[i + 1] == 's');
-        if (!placeholder) {
-            result += format[i];
-            continue;
-        }
-        if (value != values.end()) result += *value++;
-        ++i;
-    }
-    return result;
-}
-
 void popIn(engine::Node* popup)
 {
     popup->setScale(0);
     popup->runAction(engine::EaseBackOut::create(engine::ScaleTo::create(kPopupSeconds, 1)));
 }
 
-void popOut(engine::Node* popup, std::function<void()> finished)
+void popOut(engine::Node* popup, std::function<void()> finished, float seconds)
 {
-    auto* shrink = engine::EaseBackIn::create(engine::ScaleTo::create(kPopupSeconds, 0));
+    auto* shrink = engine::EaseBackIn::create(engine::ScaleTo::create(seconds, 0));
     auto* done = engine::CallFunc::create([finished = std::move(finished)] {
         if (finished) finished();
     });

@@ -3,7 +3,6 @@
 // names, labels in the game's font, and the pop-in / pop-out of every popup.
 
 #include <functional>
-#include <initializer_list>
 #include <string>
 
 #include "engine/EngineTypes.h"
@@ -40,14 +39,10 @@ void fitInBox(engine::LabelTTF* label, float smallestFontSize);
 
 // The fixed text of `key`, or an empty text when the table lacks it.
 std::string text(const char* key);
-// `format` with its "%d" and "%s" placeholders replaced, in order, by `values` (a placeholder
-// left without a value becomes empty). The text table is never read as a printf format, so
-// no table entry can make a screen read an argument that is not there.
-std::string formatText(const std::string& format, std::initializer_list<std::string> values);
 
 // Scales `popup` from 0 to 1 with a back-out easing.
 void popIn(engine::Node* popup);
 // Scales `popup` to 0 with a back-in easing, then hides it and runs `finished` (may be empty).
-void popOut(engine::Node* popup, std::function<void()> finished);
+void popOut(engine::Node* popup, std::function<void()> finished, float seconds = kPopupSeconds);
 
 }  // namespace ui

@@ -1,5 +1,6 @@
 #include "host/desktop/DesktopHost.h"
 
+#include <SDL.h>
 #include <time.h>
 
 #include <chrono>
@@ -8,6 +9,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/HostSetters.h"
+#include "app/LoadingLayer.h"
 #include "app/RendererHook.h"
 #include "core/BuildSettings.h"
 #include "engine/AudioEngine.h"
@@ -20,9 +22,9 @@
 #include "engine/Scene.h"
 #include "engine/TextureCache.h"
 #include "engine/UserSettings.h"
-#include "host/autoplay/ScriptedPlayer.h"
 #include "host/desktop/BusyScene.h"
 #include "host/desktop/DeviceIdentity.h"
+#include "host/autoplay/ScriptedPlayer.h"
 #include "host/desktop/DrawingSurface.h"
 #include "host/desktop/MemoryUsage.h"
 #include "host/desktop/QuitSignal.h"
@@ -60,7 +62,16 @@ const char* verdictLine(bool failed) { return failed ? "zipai: the player failed
 }  // namespace
 
 DesktopHost::DesktopHost(HostOptions options, std::ostream& out)
-    : m_options(std::move(options)), m_out(out), m_pacer(AppDelegate::kFrameInterval)
+    : m_options(std::move(options)),
+      m_out(out),
+      // Between frames the loop waits on the main-thread queue: what is handed over runs in the
+      // gap rather than inside the next frame, and news a worker wakes it for is taken up by a
+      // frame at once, not at the next frame's deadline.
+      m_pacer(AppDelegate::kFrameInterval, {}, [](double seconds) {
+          engine::MainThreadQueue::instance().runUntil(
+              std::chrono::steady_clock::now() +
+              std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds)));
+      })
 {
 }
 
@@ -70,14 +81,32 @@ int DesktopHost::run()
 {
     if (!prepareDataFolder()) return 1;
     handOverDeviceFacts();
-    if (!pointAtLoginServer() || !openSurface() || !prepareScreenshotFolder()) {
+    // Only what the decoding of the pictures needs comes before it (a place for the log, the
+    // drawing surface whose memory they are decoded into); the servers and the audio device
+    // start beside it.
+    pointAtLoginServer();
+    if (!openSurface() || !prepareScreenshotFolder()) {
+        shutDown();
+        return 1;
+    }
+    // A sandbox run names the sandbox from its first frame, and the sandbox needs the servers:
+    // there they are waited for before anything is shown.
+    if (m_options.sandboxPayments && !loginServerReady()) {
         shutDown();
         return 1;
     }
     if (m_options.measure) m_figures = std::make_unique<RunFigures>(m_out);
     makeOwnDriver();
+    startOpeningAudio();
+    if (m_figures) m_figures->launchStarts();
     launch();
+    if (m_figures) m_figures->launchEnded();
     loop();
+    // A run that ended before the servers were up still says how their start went.
+    if (!loginServerReady()) {
+        shutDown();
+        return 1;
+    }
     if (m_options.benchScene) reportBenchMemory();
     if (m_figures) m_figures->reportEnd(engine::TextureCache::instance().decodedBytes());
     if (m_driver) m_out << m_driver->report() << verdictLine(m_driverFailed);
@@ -123,19 +152,29 @@ void DesktopHost::handOverDeviceFacts()
                 m_deviceId.c_str());
 }
 
-bool DesktopHost::pointAtLoginServer()
+void DesktopHost::pointAtLoginServer()
 {
     // The benchmark's scene talks to nobody.
-    if (m_options.benchScene) return true;
+    if (m_options.benchScene) return;
     if (!m_options.embeddedServers) {
         const std::string host = m_options.loginHost.value_or(build_settings::DEFAULT_LOGIN_HOST);
         const std::uint16_t port = m_options.loginPort.value_or(build_settings::LOGIN_SERVER_PORT);
         build_settings::overrideLoginServer(host, port);
         m_out << "login server " << host << ":" << port << "\n";
-        return true;
+        return;
     }
+    m_servers.startInBackground(m_dataFolder + EmbeddedServers::kDatabaseFileName, m_options.loginPort.value_or(0));
+    LoadingLayer::setLoginServerStart(
+        {[this] { return m_servers.startHasEnded(); }, [this] { return loginServerReady(); }});
+}
+
+bool DesktopHost::loginServerReady()
+{
+    if (m_options.benchScene || !m_options.embeddedServers) return true;
+    if (m_serversReady) return *m_serversReady;
     std::string error;
-    if (!m_servers.start(m_dataFolder + EmbeddedServers::kDatabaseFileName, m_options.loginPort.value_or(0), error)) {
+    m_serversReady = m_servers.finishStart(error);
+    if (!*m_serversReady) {
         m_out << "zipai: the embedded servers cannot start: " << error << "\n";
         return false;
     }
@@ -145,10 +184,49 @@ bool DesktopHost::pointAtLoginServer()
     return true;
 }
 
+void DesktopHost::startOpeningAudio()
+{
+    // Audio brings up SDL's event queue too; it is brought up here first, so the audio thread
+    // and the main thread's event polling never set it up at the same time.
+    m_eventsStarted = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+    // An SDL thread: what SDL keeps per thread (its error text) goes when the thread ends.
+    m_audioThread = SDL_CreateThread(
+        [](void* host) {
+            auto* self = static_cast<DesktopHost*>(host);
+            self->m_openedAudio = engine::MixerAudioBackend::open();
+            self->m_audioOpened = true;
+            engine::MainThreadQueue::instance().wake();
+            return 0;
+        },
+        "audio opening", this);
+    if (!m_audioThread) {
+        engine::log("host: no thread to open the audio device on (%s); opening it here", SDL_GetError());
+        m_openedAudio = engine::MixerAudioBackend::open();
+        m_audioOpened = true;
+    }
+}
+
+void DesktopHost::installAudioWhenOpened()
+{
+    if (!m_audioOpened) return;
+    m_audioOpened = false;
+    finishOpeningAudio();
+    // Without a sound device the engine keeps its silent backend.
+    if (m_openedAudio) engine::AudioEngine::instance().setBackend(std::move(m_openedAudio));
+}
+
+void DesktopHost::finishOpeningAudio()
+{
+    if (m_audioThread) SDL_WaitThread(m_audioThread, nullptr);
+    m_audioThread = nullptr;
+}
+
 void DesktopHost::startSandboxPayments()
 {
     m_sandbox = std::make_unique<SandboxPayments>(*m_servers.host());
     m_pay.useSandbox(m_sandbox.get());
+    // The servers come up beside the loading, after the window opened.
+    if (m_surface) m_surface->setTitle(std::string(DrawingSurface::kWindowTitle) + " - PAYMENT SANDBOX");
     engine::log("host: payment sandbox on; purchases are credited to the embedded servers' accounts");
     m_out << "PAYMENT SANDBOX: purchases credit their gold to the local accounts; no money is taken, nothing is "
              "really bought\n";
@@ -165,8 +243,7 @@ bool DesktopHost::openSurface()
         if (!m_surface) {
             m_options.offscreen = true;
             if (!m_options.screenshotDir) m_options.screenshotDir = m_dataFolder + kScreenshotFolderName;
-            const bool played = m_driver || m_options.autoplayHands || m_options.monkeySeconds;
-            const std::string length = m_options.frames || !played
+            const std::string length = m_options.frames || !playsByItself()
                 ? std::to_string(m_options.frames.value_or(kDefaultOffscreenFrames)) + " frames"
                 : std::string("as long as the player plays");
             m_out << "zipai: no display (" << why << "); running offscreen for " << length << ", screenshots in "
@@ -178,15 +255,18 @@ bool DesktopHost::openSurface()
         m_out << "zipai: " << error << "\n";
         return false;
     }
-    if (m_sandbox) m_surface->setTitle(std::string(DrawingSurface::kWindowTitle) + " - PAYMENT SANDBOX");
     // A player playing by himself ends the run when he is done.
-    const bool played = m_driver || m_options.autoplayHands || m_options.monkeySeconds;
     m_frameLimit = m_options.frames;
     if (m_options.offscreen) {
-        if (!played && !m_frameLimit) m_frameLimit = kDefaultOffscreenFrames;
+        if (!playsByItself() && !m_frameLimit) m_frameLimit = kDefaultOffscreenFrames;
         if (!m_options.screenshotDir) m_options.screenshotDir = m_dataFolder + kScreenshotFolderName;
     }
     return true;
+}
+
+bool DesktopHost::playsByItself() const
+{
+    return m_driver || m_options.autoplayHands || m_options.monkeySeconds;
 }
 
 bool DesktopHost::prepareScreenshotFolder()
@@ -204,8 +284,9 @@ bool DesktopHost::prepareScreenshotFolder()
 void DesktopHost::launch()
 {
     m_pump = std::make_unique<EventPump>(engine::Director::instance(), engine::IMEDispatcher::instance());
-    // Without a sound device the engine keeps its silent backend.
-    engine::AudioEngine::instance().setBackend(engine::MixerAudioBackend::open());
+    // The loop's wait between frames runs the work that may wait for a gap (see loop).
+    engine::MainThreadQueue::instance().setHostRunsGaps(true);
+    engine::TextureCache::instance().setMemorySource(&m_surface->textureMemory());
     const engine::Size size = m_surface->windowSize();
     engine::Director& director = engine::Director::instance();
     if (m_options.benchScene) {
@@ -226,7 +307,12 @@ void DesktopHost::loop()
 {
     engine::Director& director = engine::Director::instance();
     m_startedAt = realSeconds();
+    // The servers are waited for by the loading screen's first connection, or here once their
+    // start has ended; when they failed the program has nothing to play against.
     while (!m_quit) {
+        if (!m_serversReady && m_servers.startHasEnded()) loginServerReady();
+        if (m_serversReady == false) break;
+        installAudioWhenOpened();
         for (HostEvent event : m_pump->pumpPending()) onHostEvent(event);
         if (m_quit || director.hasEnded() || QuitSignal::received()) break;
         // Offscreen frames may run faster than real time; each still advances the game clock by
@@ -311,6 +397,7 @@ void DesktopHost::recoverSurface()
         m_quit = true;
         return;
     }
+    engine::TextureCache::instance().setMemorySource(&m_surface->textureMemory());
     if (m_census) m_census = std::make_unique<TextureCensus>(m_surface->renderer());
     // What the phone's renderer does when its surface comes back: the same hook again, which
     // has every texture uploaded anew.
@@ -372,12 +459,22 @@ void DesktopHost::shutDown()
     m_pay.useSandbox(nullptr);
     m_sandbox.reset();
     m_servers.stop();
+    LoadingLayer::setLoginServerStart({});
     // Without a data folder the settings were never opened; asking for them now would open
     // them somewhere else.
     if (!m_dataFolder.empty()) engine::UserSettings::instance().flush();
+    // A device that opened too late to be installed closes here.
+    finishOpeningAudio();
+    m_openedAudio.reset();
+    m_audioOpened = false;
     engine::AudioEngine::instance().setBackend(nullptr);
-    // The scenes go while the renderer that holds their uploads still exists.
+    if (m_eventsStarted) SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    m_eventsStarted = false;
+    // The scenes go while the renderer that holds their uploads (and what it lent to the
+    // loading screen) still exists.
     if (m_surface) engine::Director::instance().reset();
+    engine::MainThreadQueue::instance().setHostRunsGaps(false);
+    engine::TextureCache::instance().setMemorySource(nullptr);
     m_census.reset();
     m_pump.reset();
     m_surface.reset();

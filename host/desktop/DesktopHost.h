@@ -5,12 +5,14 @@
 // frame loop (input, background and foreground, pacing, drawing, screenshots) until the window
 // closes, the game ends itself or the asked-for frames have run.
 
+#include <atomic>
 #include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/AudioBackend.h"
 #include "engine/DrawList.h"
 #include "host/autoplay/FrameDriver.h"
 #include "host/desktop/EmbeddedServers.h"
@@ -20,6 +22,8 @@
 #include "host/desktop/PayDisplay.h"
 #include "host/desktop/SandboxPayments.h"
 #include "host/desktop/SdlInput.h"
+
+struct SDL_Thread;
 
 namespace desktop {
 
@@ -60,13 +64,24 @@ public:
 private:
     bool prepareDataFolder();
     void handOverDeviceFacts();
-    bool pointAtLoginServer();
+    // Points the client at its login server; the embedded servers only begin to start here,
+    // beside what follows.
+    void pointAtLoginServer();
+    // Waits for the embedded servers' start and reports it once; false when they failed.
+    bool loginServerReady();
+    // The audio device opens beside the loading (without a sound card the audio library waits
+    // a good while for devices to appear); its backend is installed once it is there.
+    void startOpeningAudio();
+    void installAudioWhenOpened();
+    void finishOpeningAudio();
     void startSandboxPayments();
     bool openSurface();
     bool prepareScreenshotFolder();
     void launch();
     void loop();
     void makeOwnDriver();
+    // A player (given, or asked for by the options) plays and ends the run.
+    bool playsByItself() const;
     // After a turn of the loop: false once the driver is done or has failed.
     bool driveFrame(bool stepped, double workSeconds);
     void onHostEvent(HostEvent event);
@@ -85,6 +100,11 @@ private:
     std::optional<std::string> m_screenshotFolder;
     std::optional<unsigned> m_frameLimit;
     EmbeddedServers m_servers;
+    std::optional<bool> m_serversReady;
+    SDL_Thread* m_audioThread = nullptr;
+    std::unique_ptr<engine::AudioBackend> m_openedAudio;  // written by the audio thread
+    std::atomic<bool> m_audioOpened{false};  // ...before this is set
+    bool m_eventsStarted = false;
     std::unique_ptr<SandboxPayments> m_sandbox;  // declared before the display that uses it
     PayDisplay m_pay;
     std::unique_ptr<DrawingSurface> m_surface;

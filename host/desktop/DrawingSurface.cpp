@@ -81,6 +81,8 @@ DrawingSurface::~DrawingSurface()
 
 engine::Renderer& DrawingSurface::renderer() { return *m_renderer; }
 
+engine::TextureMemorySource& DrawingSurface::textureMemory() { return *m_renderer; }
+
 engine::Size DrawingSurface::windowSize() const
 {
     if (!m_window) return engine::Size(static_cast<float>(m_offscreenWidth), static_cast<float>(m_offscreenHeight));

@@ -13,6 +13,7 @@ struct SDL_Window;
 namespace engine {
 class Renderer;
 class SdlRenderer;
+class TextureMemorySource;
 }  // namespace engine
 
 namespace desktop {
@@ -37,6 +38,8 @@ public:
     // The window's title; nothing offscreen.
     void setTitle(const std::string& title);
     engine::Renderer& renderer();
+    // Where pictures can be decoded straight into the renderer's own memory (software only).
+    engine::TextureMemorySource& textureMemory();
     // In the coordinates the mouse reports: what the director's frame must be.
     engine::Size windowSize() const;
     // The window changed size: the renderer's target follows.

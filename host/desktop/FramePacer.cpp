@@ -30,9 +30,12 @@ double FramePacer::beginFrame()
     double delta = m_interval;
     if (m_started) delta = std::clamp(now - m_frameStart, 0.0, kMaxDelta);
     // Deadlines advance by whole intervals so that sleeping a little long now and then does
-    // not slow the average rate; a frame more than an interval late starts the count afresh.
+    // not slow the average rate; a frame more than an interval late starts the count afresh,
+    // and so does one started early (the wait was cut short for news): the frame after it
+    // comes a whole interval later, not two.
     const bool fellBehind = !m_started || now - m_deadline > m_interval;
-    m_deadline = fellBehind ? now + m_interval : m_deadline + m_interval;
+    const bool early = m_started && now < m_deadline;
+    m_deadline = fellBehind || early ? now + m_interval : m_deadline + m_interval;
     m_started = true;
     m_frameStart = now;
     return delta;

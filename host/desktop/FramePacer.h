@@ -1,6 +1,10 @@
 #pragma once
 // Keeps the loop at the director's animation interval and measures each frame's real delta.
 //
+// A frame may also start before its deadline, when the wait between frames was cut short
+// (work a worker handed over that a frame should show at once); the next one then comes a
+// whole interval after it.
+//
 // The delta is clamped: after a stall (a debugger break, a suspended laptop, a slow disk) the
 // game sees one long-ish frame instead of jumping ahead by minutes, and timers and actions do
 // not fire in a burst. Frames that fall behind are not made up either: the next deadline is

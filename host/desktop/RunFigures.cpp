@@ -24,9 +24,24 @@ double mebibytes(std::size_t bytes) { return static_cast<double>(bytes) / (1024.
 
 }  // namespace
 
+void RunFigures::launchStarts() { m_launchStart = Clock::now(); }
+
+void RunFigures::launchEnded()
+{
+    const double milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - m_launchStart).count();
+    char line[96];
+    std::snprintf(line, sizeof line, "measure: launch before the first frame %.2f ms\n", milliseconds);
+    m_out << line << std::flush;
+}
+
 void RunFigures::frameStarts()
 {
-    m_frameStart = Clock::now();
+    const Clock::time_point now = Clock::now();
+    if (m_frames > 0 && !m_handedOver) {
+        const double interval = std::chrono::duration<double, std::milli>(now - m_frameStart).count();
+        m_longestLoadingInterval = std::max(m_longestLoadingInterval, interval);
+    }
+    m_frameStart = now;
     // The idle stretch ends where a frame starts, so the last frame's screenshot (a PNG
     // compressed on this thread) is not taken for the cost of standing idle.
     if (m_idleStarted) {
@@ -55,6 +70,10 @@ void RunFigures::frameEnded(const engine::Scene* running, bool painted)
         m_out << line;
         std::snprintf(line, sizeof line, "measure: longest frame until then %.2f ms (frame %u)\n",
                       m_longestLoadingFrame, m_longestLoadingFrameAt);
+        m_out << line;
+        std::snprintf(line, sizeof line,
+                      "measure: longest time from one frame's start to the next until then %.2f ms\n",
+                      m_longestLoadingInterval);
         m_out << line << std::flush;
         return;
     }

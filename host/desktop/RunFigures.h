@@ -3,7 +3,8 @@
 // --measure): the frame at which the first scene (the loading screen) handed over and the next
 // one was drawn, the longest frame until then, what the frames after it cost the main thread
 // while the screen stood idle, and at the end the peak resident memory over the bytes of the
-// decoded textures. Each figure is one line beginning "measure:".
+// decoded textures. Each figure is one line beginning "measure:". The launch, which runs before
+// the first frame, is reported on its own.
 
 #include <chrono>
 #include <cstddef>
@@ -22,6 +23,9 @@ public:
 
     explicit RunFigures(std::ostream& out) : m_out(out) {}
 
+    // The game's launch, before its first frame: the main thread is busy for that long too.
+    void launchStarts();
+    void launchEnded();
     void frameStarts();
     // After the frame's step and drawing; `running` is the scene now running.
     void frameEnded(const engine::Scene* running, bool painted);
@@ -38,6 +42,10 @@ private:
     double m_longestLoadingFrame = 0;
     unsigned m_longestLoadingFrameAt = 0;
     Clock::time_point m_frameStart;
+    Clock::time_point m_launchStart;
+    // From one frame's start to the next while loading: a frame held up by work between frames
+    // shows here, not in the frame's own time.
+    double m_longestLoadingInterval = 0;
     bool m_idleStarted = false;
     unsigned m_framesSinceIdle = 0;
     unsigned m_paintedSinceIdle = 0;

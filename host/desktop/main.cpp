@@ -32,6 +32,10 @@ int main(int argc, char** argv)
     // free, and later pictures then come from the heap, whose freed middle stays resident.
     // A fixed threshold keeps every picture buffer in its own mapping, given back when freed.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // Every thread would otherwise get an allocator arena of its own, and the loading screen's
+    // decoding pool alone brings eight: their scraps add over a megabyte to the peak, while the
+    // few allocations these threads make hardly contend.
+    mallopt(M_ARENA_MAX, 2);
 #endif
     // A peer closing its socket must not kill the game mid-send.
     signal(SIGPIPE, SIG_IGN);

@@ -1,6 +1,7 @@
 #include "server/game/GameServer.h"
 
 #include <ctime>
+#include <deque>
 #include <limits>
 
 #include "protocol/GameProtocol.h"
@@ -18,6 +19,8 @@ namespace {
 constexpr uint32_t kFirstBotId = 3000000000u;
 constexpr int32_t kBotGold = 1000000;
 constexpr int32_t kLoginRefused = 1;
+// Requests a connection may send behind its login before the login is answered.
+constexpr size_t kMaxWaitingRequests = 8;
 const char* const kStorageError = "数据保存失败，请稍后再试";
 const char* const kBotNames[] = {"张三丰", "李逍遥", "赵灵儿", "王小虎", "林月如", "周伯通", "黄蓉儿", "郭小靖"};
 
@@ -82,6 +85,29 @@ public:
             loginAsked = true;
             return m_server.onLogin(*this, packet.payload);
         }
+        // A client sends its first request right behind the login; it waits for the login's
+        // answer, which takes a password check off the loop's thread.
+        if (loginAsked && !userId) {
+            if (m_waiting.size() >= kMaxWaitingRequests)
+                return m_server.m_loop.close(m_id, "refused: too many requests ahead of the login's answer");
+            m_waiting.push_back(packet);
+            return;
+        }
+        handle(packet);
+    }
+
+    // Once the login is proven: the requests that waited for it, in the order they came.
+    void handleWaiting()
+    {
+        while (!m_waiting.empty() && m_server.m_loop.isOpen(m_id)) {
+            Packet packet = std::move(m_waiting.front());
+            m_waiting.pop_front();
+            handle(packet);
+        }
+    }
+
+    void handle(const Packet& packet)
+    {
         RoomUser* user = userId ? m_server.user(userId) : nullptr;
         if (!user || user->connection != m_id) {
             m_server.m_loop.close(m_id, "refused: request before login");
@@ -108,6 +134,7 @@ public:
 private:
     GameServer& m_server;
     ConnectionId m_id;
+    std::deque<Packet> m_waiting;
 };
 
 GameServer::GameServer(EventLoop& loop, AccountStore& store, const ServerConfig& config, BotStyle botStyle)
@@ -293,6 +320,7 @@ void GameServer::loggedIn(Session& session, uint32_t userId)
         m_loop.log("user " + std::to_string(user.userId) + " is back at table " + std::to_string(user.tableId));
     }
     send(user, MDM_GR_LOGON, SUB_GR_LOGON_FINISH, {});
+    session.handleWaiting();
 }
 
 void GameServer::onDisconnect(uint32_t userId, ConnectionId connection)

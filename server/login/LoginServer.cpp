@@ -8,6 +8,7 @@
 
 #include "core/BuildSettings.h"
 #include "protocol/LoginProtocol.h"
+#include "protocol/MobileNumber.h"
 #include "server/common/Credentials.h"
 #include "server/common/GbText.h"
 #include "server/common/UserRecord.h"
@@ -39,15 +40,6 @@ bool allDigits(const std::string& text)
     for (char c : text)
         if (c < '0' || c > '9') return false;
     return true;
-}
-
-bool isMobileNumber(const std::string& phone)
-{
-    if (phone.size() != 11 || !allDigits(phone)) return false;
-    static const char* const kPrefixes[] = {"13", "15", "18", "170", "176", "177", "178", "145", "147"};
-    for (const char* prefix : kPrefixes)
-        if (phone.compare(0, std::char_traits<char>::length(prefix), prefix) == 0) return true;
-    return false;
 }
 
 // Names are shown on every screen; control characters and empty names are refused.
@@ -443,7 +435,7 @@ private:
     {
         auto refused = [&](const std::string& text) { goldResult(SUB_GP_BIND_PHONE_RESULT, text); };
         if (!gate().signedInLately(request.dwUserID, address())) return refused("请重新登录后再绑定手机");
-        if (request.szPhone != request.szPhoneAgain || !isMobileNumber(request.szPhone))
+        if (request.szPhone != request.szPhoneAgain || !protocol::isMobileNumber(request.szPhone))
             return refused("手机号码不正确");
         int32_t gold = 0;
         switch (store().bindPhone(request.dwUserID, request.szPhone, economy().phoneBindReward, gold)) {

@@ -55,3 +55,16 @@ TEST(FramePacerTest, SleepsToTheIntervalWithoutDriftOrCatchUpBursts)
     time.pacer.waitForNextFrame();
     EXPECT_NEAR(time.now, late + interval, 1e-9);
 }
+
+TEST(FramePacerTest, AFrameStartedEarlyIsFollowedAWholeIntervalLaterNotTwo)
+{
+    FakeTime time;
+    const double interval = 1.0 / 30;
+    time.pacer.beginFrame();
+    // The wait was cut short 10 ms after the frame began: news for the screen.
+    time.now += 0.010;
+    EXPECT_NEAR(time.pacer.beginFrame(), 0.010, 1e-9);
+    time.now += 0.004;
+    time.pacer.waitForNextFrame();
+    EXPECT_NEAR(time.now, 100 + 0.010 + interval, 1e-9);
+}

@@ -108,6 +108,23 @@ TEST(OffscreenRunTest, TheGameLaunchesWithTheHostsFactsAndEmbeddedServersThenSto
     EXPECT_FALSE(engine::Director::instance().getRunningScene()) << "the game was torn down";
 }
 
+TEST(OffscreenRunTest, ServersThatCannotStartBesideTheLoadingEndTheRunWithTheReason)
+{
+    supporttest::TempDir data;
+    desktop::EmbeddedServers occupant;
+    std::string error;
+    ASSERT_TRUE(occupant.start(data.file("other.db"), 0, error)) << error;
+    HostOptions options = offscreenRun(data, 300, 1000);
+    options.loginPort = occupant.loginPort();
+    std::ostringstream out;
+    DesktopHost host(options, out);
+    EXPECT_EQ(host.run(), 1);
+    EXPECT_NE(out.str().find("the embedded servers cannot start"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find(std::to_string(occupant.loginPort())), std::string::npos) << out.str();
+    EXPECT_LT(host.framesDrawn(), 300u) << "it stops as soon as the failure is known";
+    EXPECT_FALSE(engine::Director::instance().getRunningScene()) << "the game was torn down";
+}
+
 TEST(OffscreenRunTest, AnUnusableDataFolderStopsTheStartWithAReason)
 {
     supporttest::TempDir data;

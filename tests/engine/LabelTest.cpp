@@ -8,6 +8,8 @@
 #include "engine/LabelAtlas.h"
 #include "engine/LabelTTF.h"
 #include "engine/Log.h"
+#include "engine/SpriteFrame.h"
+#include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +155,35 @@ TEST_F(LabelTest, DigitStripLabelMeasuresAndPicksGlyphsFromTheFirstCharacter)
     EXPECT_EQ(LabelAtlas::create("1", "shuzi.png", 4, 60, '0'), nullptr);
     TextureCache::instance().removeAll();
     FileUtils::instance().setResourceRoot(savedRoot);
+}
+
+TEST_F(LabelTest, DigitStripFrameTrimmedInItsSheetKeepsEveryGlyphInItsPlace)
+{
+    // Three glyphs of 4 x 6 drawn on a 12 x 6 strip; the sheet kept the part from x 1 to 12 and
+    // from the top down to y 4, at (100, 50) of its texture: the first glyph lost its left column,
+    // all of them their two bottom rows.
+    Image sheet;
+    sheet.initWithRGBA(128, 64, std::vector<unsigned char>(128 * 64 * 4, 255));
+    Texture* texture = TextureCache::instance().addImage(&sheet, "trimmed-sheet");
+    ASSERT_NE(texture, nullptr);
+    SpriteFrame* frame = SpriteFrame::create(texture, Rect(100, 50, 11, 4), false, Vec2(0.5f, 1), Size(12, 6));
+    ASSERT_NE(frame, nullptr);
+    SpriteFrameCache::instance().addSpriteFrame(frame, "trimmed-digits.png");
+
+    LabelAtlas* label = LabelAtlas::create("012", "trimmed-digits.png", 4, 6, '0');
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getContentSize(), Size(12, 6));
+    RenderRecorder recorder;
+    label->visit(recorder);
+    ASSERT_EQ(recorder.quads.size(), 3u);
+    EXPECT_EQ(recorder.quads[0].sourceRect, Rect(100, 50, 3, 4));
+    EXPECT_EQ(RenderRecorder::placed(recorder.quads[0]), Rect(1, 2, 3, 4));
+    EXPECT_EQ(recorder.quads[1].sourceRect, Rect(103, 50, 4, 4));
+    EXPECT_EQ(RenderRecorder::placed(recorder.quads[1]), Rect(4, 2, 4, 4));
+    EXPECT_EQ(recorder.quads[2].sourceRect, Rect(107, 50, 4, 4));
+    EXPECT_EQ(RenderRecorder::placed(recorder.quads[2]), Rect(8, 2, 4, 4));
+    SpriteFrameCache::instance().removeSpriteFrameByName("trimmed-digits.png");
+    TextureCache::instance().removeAll();
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -201,6 +203,77 @@ TEST(MainThreadQueueTest, AttachedQueueRunsAtTheStartOfTheNextFrame)
     Director::instance().step(1.0f / 30);
     EXPECT_EQ(ran, 1);
     Director::instance().reset();
+}
+
+TEST(MainThreadQueueTest, BetweenFramesWorkRunsAsItComesAndAWakeStartsTheNextFrameAtOnce)
+{
+    using Clock = std::chrono::steady_clock;
+    MainThreadQueue& queue = MainThreadQueue::instance();
+    queue.runPending();
+    queue.runUntil(Clock::now());  // a wake left by a test before
+
+    auto start = Clock::now();
+    EXPECT_FALSE(queue.runUntil(start + std::chrono::milliseconds(20))) << "nothing came: the whole gap";
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(20));
+
+    int ran = 0;
+    std::thread::id ranOn;
+    start = Clock::now();
+    std::thread worker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        queue.post([&] {
+            ++ran;
+            ranOn = std::this_thread::get_id();
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        queue.wake();
+    });
+    EXPECT_TRUE(queue.runUntil(start + std::chrono::seconds(30))) << "woken for a frame";
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(20)) << "at once, not at the deadline";
+    worker.join();
+    EXPECT_EQ(ran, 1) << "work handed over in the gap ran in it, without ending it";
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+
+    // Work queued before the gap runs in it; a wake from before ends the next gap at once, and
+    // only that one.
+    queue.post([&] { ++ran; });
+    queue.wake();
+    EXPECT_TRUE(queue.runUntil(Clock::now() + std::chrono::seconds(30)));
+    EXPECT_EQ(ran, 2);
+    EXPECT_FALSE(queue.runUntil(Clock::now() + std::chrono::milliseconds(5)));
+}
+
+TEST(MainThreadQueueTest, LongWorkWaitsForAGapBetweenFramesButIsNeverStarved)
+{
+    using Clock = std::chrono::steady_clock;
+    MainThreadQueue& queue = MainThreadQueue::instance();
+    queue.runPending();
+    std::vector<int> ran;
+    auto postThree = [&] {
+        for (int i = 0; i < 3; ++i) queue.postBetweenFrames([&ran, i] { ran.push_back(i); });
+    };
+
+    postThree();
+    EXPECT_EQ(queue.runPending(), 3u) << "with no host running gaps it runs at the frame's start";
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+
+    ran.clear();
+    queue.setHostRunsGaps(true);
+    queue.runUntil(Clock::now());  // a gap with no time left in it
+    postThree();
+    EXPECT_EQ(queue.runPending(), 0u) << "a frame that follows a gap leaves it for the next gap";
+    EXPECT_FALSE(queue.runUntil(Clock::now() + std::chrono::milliseconds(20)));
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2})) << "the gap runs it, in order";
+
+    ran.clear();
+    postThree();
+    queue.runPending();  // the frame after that gap: nothing
+    queue.runPending();  // frames that overran their deadlines, with no gap between them
+    queue.runPending();
+    EXPECT_EQ(ran, (std::vector<int>{0, 1})) << "one task a frame start";
+    queue.setHostRunsGaps(false);
+    queue.runPending();
+    EXPECT_EQ(ran.size(), 3u);
 }
 
 }  // namespace

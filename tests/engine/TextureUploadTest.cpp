@@ -5,8 +5,11 @@
 #include "engine/SdlRenderer.h"
 #include "engine/Texture.h"
 #include "engine/TextureCache.h"
+#include "engine/TextureMemory.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace engine;
 using supporttest::TempDir;
@@ -108,6 +111,64 @@ TEST_F(TextureUploadTest, OnlyPixelsThatCanBeDecodedAgainAreDroppedAfterUpload)
         expectColour(drawn(c.texture), first.r, first.g, first.b);
     }
     unregistered->release();
+}
+
+TEST_F(TextureUploadTest, APictureDecodedIntoLentMemoryIsDrawnFromItAsItStandsAndComesBackFromItsFile)
+{
+    savePicture("sheet.png", 0, 0, 200);
+    std::unique_ptr<TextureMemory> memory = renderer->lendTextureMemory(4, 4);
+    ASSERT_NE(memory, nullptr) << "the software renderer lends its textures' memory";
+    EXPECT_EQ(renderer->uploadCount(), 0u);
+    const unsigned char* rows = memory->rows();
+
+    auto* image = new Image();
+    image->lendMemory(std::move(memory));
+    bool decoded = false;
+    std::thread worker([&] { decoded = image->initWithImageFile("sheet.png"); });
+    worker.join();
+    ASSERT_TRUE(decoded);
+    EXPECT_TRUE(image->pixels().empty()) << "no copy of its own";
+    EXPECT_EQ(rows[2], 200) << "the first pixel's blue lies in the renderer's memory";
+
+    Texture* texture = cache.adoptImage(*image, "sheet.png");
+    image->release();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(renderer->uploadCount(), 1u) << "uploaded before it is ever drawn";
+    EXPECT_TRUE(texture->pixels().empty());
+    EXPECT_FALSE(texture->isOpaque()) << "a PNG with an alpha channel";
+    expectColour(drawn(texture), 0, 0, 200);
+    EXPECT_EQ(renderer->uploadCount(), 1u) << "drawing uploads nothing more";
+
+    cache.reloadAll();
+    EXPECT_EQ(renderer->uploadCount(), 0u);
+    expectColour(drawn(texture), 0, 0, 200);
+    EXPECT_TRUE(texture->pixels().empty()) << "decoded from the file straight into the new upload";
+}
+
+TEST_F(TextureUploadTest, LentMemoryThatIsNotUsedGoesBackAndOutlivingItsRendererIsRefused)
+{
+    savePicture("small.png", 200, 0, 0);
+    {
+        Image image;
+        image.lendMemory(renderer->lendTextureMemory(8, 8));
+        EXPECT_FALSE(image.initWithImageFile("small.png")) << "a 4 x 4 file does not fit 8 x 8 memory";
+        EXPECT_FALSE(image.hasPicture());
+        EXPECT_EQ(cache.adoptImage(image, "small.png"), nullptr);
+        EXPECT_EQ(cache.size(), 0u);
+    }
+    {
+        Image image;
+        image.lendMemory(renderer->lendTextureMemory(4, 4));
+    }
+    // What is given back goes with it (the sanitizer's leak check would see it otherwise).
+    EXPECT_EQ(renderer->uploadCount(), 0u);
+
+    std::unique_ptr<TextureMemory> orphan = renderer->lendTextureMemory(4, 4);
+    renderer = SdlRenderer::createOffscreen(kWidth, kHeight);
+    Image image;
+    image.lendMemory(std::move(orphan));
+    EXPECT_FALSE(image.initWithImageFile("small.png")) << "its memory went with the renderer";
+    EXPECT_EQ(cache.adoptImage(image, "small.png"), nullptr);
 }
 
 TEST_F(TextureUploadTest, SurfaceLossesNeitherLeakNorDuplicateUploadsAndDroppedPixelsComeBack)

@@ -327,6 +327,29 @@ TEST_F(GameServerTest, TheServerKeepsTheConnectionAliveAndDropsTheSilent)
     EXPECT_TRUE(silent.wire().closedByServer(std::chrono::milliseconds(1000)));
 }
 
+TEST_F(GameServerTest, ARequestSentRightBehindTheLoginIsAnsweredOnceTheLoginIs)
+{
+    start();
+    const uint32_t userId = createUser("broke", 100);
+    supporttest::ScriptedClient client;
+    ASSERT_TRUE(client.connect(host.gamePort()));
+    client.send(MDM_GR_LOGON, SUB_GR_LOGON_USERID, CMD_GR_LogonUserID{userId, digestOf("broke-pw")}.encode());
+    client.send(MDM_GR_USER, SUB_GR_DAY_GOLD_REQ);
+    ASSERT_TRUE(client.waitFor(MDM_GR_LOGON, SUB_GR_LOGON_FINISH));
+    auto relief = client.waitFor(MDM_GR_USER, SUB_GR_DAY_GOLD_GET);
+    ASSERT_TRUE(relief);
+    EXPECT_EQ(relief->payload[0], 0);
+    EXPECT_EQ(host.store().findById(userId)->gold, 100 + options.config.economy.reliefGold);
+
+    // Behind a refused login nothing is answered: the connection goes.
+    supporttest::ScriptedClient guesser;
+    ASSERT_TRUE(guesser.connect(host.gamePort()));
+    guesser.send(MDM_GR_LOGON, SUB_GR_LOGON_USERID, CMD_GR_LogonUserID{userId, digestOf("wrong")}.encode());
+    guesser.send(MDM_GR_USER, SUB_GR_DAY_GOLD_REQ);
+    EXPECT_TRUE(guesser.closedByServer());
+    EXPECT_EQ(guesser.waitFor(MDM_GR_USER, SUB_GR_DAY_GOLD_GET, std::chrono::milliseconds(10)), std::nullopt);
+}
+
 TEST_F(GameServerTest, AMisbehavingClientIsDroppedWhileAnotherTableFinishes)
 {
     options.limits.maxPacketsPerSecond = 100;

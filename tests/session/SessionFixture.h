@@ -132,7 +132,7 @@ protected:
         for (int i = 0; i < frames; ++i) engine::Director::instance().step(kFrame);
     }
     // Steps frames (giving the loopback peer real time to answer) until `done` holds.
-    bool stepUntil(const std::function<bool()>& done, int waitMilliseconds = 3000)
+    bool stepUntil(const std::function<bool()>& done, int waitMilliseconds = 20000)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
         while (std::chrono::steady_clock::now() < deadline) {

@@ -49,19 +49,18 @@ protected:
     };
 };
 
-TEST_F(HallLayerPopupsTest, APopupNotBuiltYetOnlyLogsItsButton)
+TEST_F(HallLayerPopupsTest, APopupThatCannotBeBuiltOnlyLogsItsButton)
 {
+    for (const PopupButton& button : kPopupButtons) HallLayer::setPopupFactory(button.popup, [] { return nullptr; });
     HallLayer* hall = openLobby();
     const std::size_t children = hall->getChildrenCount();
     for (const PopupButton& button : kPopupButtons) {
-        // The shop and the exchange box are built.
-        if (button.popup != HallLayer::Popup::FreeReward) continue;
         log.clear();
         tapNode(menuButton(hall, button.button));
         stepFrames(kPopInFrames);
         EXPECT_EQ(hall->getChildrenCount(), children) << button.name;
         EXPECT_EQ(hall->getOpenPopup(), HallLayer::kNoPopup);
-        EXPECT_EQ(log.count(std::string(button.name) + " is not built yet"), 1u);
+        EXPECT_EQ(log.count(std::string(button.name) + " could not be built"), 1u);
     }
 }
 

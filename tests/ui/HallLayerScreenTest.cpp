@@ -11,6 +11,7 @@
 #include "engine/FileUtils.h"
 #include "engine/SdlRenderer.h"
 #include "engine/TextFieldTTF.h"
+#include "ui/RegisterGetGift.h"
 
 namespace {
 
@@ -210,29 +211,16 @@ TEST_F(HallLayerScreenTest, RightAfterARegistrationTheLabelsReadZeroUntilTheChes
 {
     logIn(LobbyPlayer());
     MsgDispatch& dispatcher = *EntityMgr::instance()->getMsgDispatch();
-    for (const bool chestBuilt : {false, true}) {
-        SCOPED_TRACE(chestBuilt ? "with the chest" : "before the chest is built");
-        if (chestBuilt) installRecordingPopups();
-        log.clear();
-        dispatcher.setRegistering(true);
-        HallLayer* hall = openLobby();
-        EXPECT_FALSE(dispatcher.isRegistering()) << "the lobby clears the flag";
-        EXPECT_EQ(labelText(hall, HallLayer::kGoldLabelTag), "0");
-        EXPECT_EQ(labelText(hall, HallLayer::kCouponLabelTag), "0");
-        RecordingPopup* chest = lastMade(HallLayer::Popup::NewPlayerChest);
-        if (chestBuilt) {
-            ASSERT_NE(chest, nullptr);
-            EXPECT_EQ(hall->getChildByTag(HallLayer::kNewPlayerChest), chest);
-            EXPECT_EQ(hall->getOpenPopup(), HallLayer::kNewPlayerChest);
-        } else {
-            EXPECT_EQ(hall->getChildByTag(HallLayer::kNewPlayerChest), nullptr);
-            EXPECT_EQ(hall->getOpenPopup(), HallLayer::kNoPopup);
-            EXPECT_EQ(log.count("new-player chest is not built yet"), 1u);
-        }
-        post(notice::MSG_UI_UPDATE_USER_SCORE);
-        EXPECT_EQ(labelText(hall, HallLayer::kGoldLabelTag), "1500");
-        EXPECT_EQ(labelText(hall, HallLayer::kCouponLabelTag), "42");
-    }
+    dispatcher.setRegistering(true);
+    HallLayer* hall = openLobby();
+    EXPECT_FALSE(dispatcher.isRegistering()) << "the lobby clears the flag";
+    EXPECT_EQ(labelText(hall, HallLayer::kGoldLabelTag), "0");
+    EXPECT_EQ(labelText(hall, HallLayer::kCouponLabelTag), "0");
+    EXPECT_NE(dynamic_cast<RegisterGetGift*>(hall->getChildByTag(HallLayer::kNewPlayerChest)), nullptr);
+    EXPECT_EQ(hall->getOpenPopup(), HallLayer::kNewPlayerChest);
+    post(notice::MSG_UI_UPDATE_USER_SCORE);
+    EXPECT_EQ(labelText(hall, HallLayer::kGoldLabelTag), "1500");
+    EXPECT_EQ(labelText(hall, HallLayer::kCouponLabelTag), "42");
 }
 
 TEST_F(HallLayerScreenTest, PhoneBindingReplyFadesItsMessageInAndOut)

@@ -11,6 +11,7 @@
 #include "core/StoredSettings.h"
 #include "net/PacketLayout.h"
 #include "server/ServerHost.h"
+#include "server/common/Credentials.h"
 #include "tests/support/TestAccounts.h"
 #include "ui/StartLayer.h"
 
@@ -27,6 +28,7 @@ protected:
         zipai_server::ServerHostOptions options;
         options.config.seed = 99;
         options.config.timing.botDelay = std::chrono::milliseconds(0);
+        options.config.accounts.credentials = zipai_server::kLightestCredentialLimits;
         options.loginRequestWatcher = [this](const zipai_server::Packet& packet) {
             std::lock_guard<std::mutex> lock(m_requestsMutex);
             m_requests.push_back(packet);

@@ -36,6 +36,8 @@ public:
     }
     void setOpenPopup(int value) override { markers.push_back(value); }
     void EnterGame() override { ++gamesEntered; }
+    // The shop's popups show no gold of the lobby's.
+    void UpdateUsreGold(engine::Ref*) override {}
 
     int marker() const { return markers.empty() ? int(HallLayer::kNoPopup) : markers.back(); }
 

@@ -85,8 +85,9 @@ protected:
         build_settings::clearLoginServerOverride();
     }
 
-    // Steps frames, giving loopback peers and workers real time, until `done` holds.
-    static bool stepUntil(const std::function<bool()>& done, int waitMilliseconds = 5000)
+    // Steps frames, giving loopback peers and workers real time, until `done` holds. The bound only
+    // guards against a hang: it is wide because valgrind and a loaded two-core machine are slow.
+    static bool stepUntil(const std::function<bool()>& done, int waitMilliseconds = 30000)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
         while (std::chrono::steady_clock::now() < deadline) {

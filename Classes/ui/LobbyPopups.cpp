@@ -1,8 +1,0 @@
-#include "ui/LobbyPopups.h"
-
-#include "engine/Node.h"
-
-LobbyPopupHost* LobbyPopupHost::of(const engine::Node* popup)
-{
-    return popup ? dynamic_cast<LobbyPopupHost*>(popup->getParent()) : nullptr;
-}
