@@ -9,6 +9,7 @@
 // what was awaited and what the screen showed instead.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -59,16 +60,20 @@ private:
     void planAccountLogin();
     void planRegistration();
     void planLobbyPopups();
+    void planFreeReward();
     void planHands();
     void planBackToStart();
 
-    // Errand makers.
+    // Errand makers: wait until `ready` holds; wait for a usable screen of type Screen, then
+    // tap its button showing `picture` (or tagged `tag`), or tap an input row and type.
+    void waitUntil(const std::string& what, std::function<bool()> ready, const std::string& reached = {});
+    template <class Screen>
+    void tapOn(const std::string& picture, const std::string& what);
+    template <class Screen>
+    void typeInto(int rowTag, const std::string& text, const std::string& what);
     void waitForStartScreen();
     void waitForLobby(const std::string& after);
-    void tapStartButton(const std::string& picture, const std::string& what);
-    void typeIntoDialogRow(int row, const std::string& text, const std::string& what);
-    void tapDialogButton(const std::string& picture, const std::string& what);
-    void tapLobbyButton(const std::string& picture, const std::string& what);
+    void answerNewPlayerGift();
     template <class Popup>
     void lookIntoPopup(const std::string& name, int pages);
     void reach(const std::string& screen);
