@@ -37,6 +37,8 @@ public:
     bool start(std::string& error);
     void stop();
     std::uint16_t port() const { return m_port; }
+    // Connections made from now on go to this port (a server that started after the relay).
+    void setServerPort(std::uint16_t port) { m_serverPort = port; }
 
     // Each chunk, both ways, waits `mean` ± `jitter` (uniformly drawn) before it goes on.
     void setLatency(Millis mean, Millis jitter);
@@ -103,7 +105,7 @@ private:
     Clock::time_point nextDue(const Faults& faults) const;
     Millis drawDelay(const Faults& faults);
 
-    const std::uint16_t m_serverPort;
+    std::atomic<std::uint16_t> m_serverPort;
     std::mt19937_64 m_random;
     std::uint16_t m_port = 0;
     int m_listener = -1;
