@@ -56,6 +56,13 @@ public:
             if (who == user) sum += gold;
         return sum;
     }
+    bool logged(const std::string& text) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const std::string& line : m_lines)
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
     int handsSettled() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -115,6 +122,8 @@ protected:
         options.logger = [this](const std::string& line) { m_ledger.read(line); };
     }
     uint16_t clientLoginPort() const override { return loginProxy.port(); }
+
+    void killAndRestartTheGameServerMidHand(int framesDown);
 
     void startServers()
     {
@@ -199,6 +208,7 @@ TEST_F(FaultCampaign, AHandGoesOnAfterTheNetworkStallsForTwentySeconds)
     answer(LM_MY_TURN);
     ASSERT_TRUE(playTheHandOut());
     EXPECT_EQ(m_hands, 1);
+    EXPECT_TRUE(m_ledger.logged("ignored card")) << m_ledger.transcript();
     expectGoldAccountedFor();
 }
 
@@ -247,6 +257,52 @@ TEST_F(FaultCampaign, AHandGoesOnAfterTheAppWasInTheBackground)
     ASSERT_TRUE(playTheHandOut());
     EXPECT_EQ(m_hands, 1);
     expectGoldAccountedFor();
+}
+
+// The game server dies mid-hand and a new one starts on the same port and store, at once or after
+// `framesDown` frames: the hand it held is gone. The table must say the connection is lost, its
+// answer leads back to the lobby, and from there the player gets a new table that plays; the
+// lost hand's stake is free again and moved no gold.
+void FaultCampaign::killAndRestartTheGameServerMidHand(int framesDown)
+{
+    startServers();
+    logInAndSit();
+    ASSERT_TRUE(playToMyTurn(2));
+    m_messagesMayBeLost = true;
+    host.stopGameServer();
+    ASSERT_TRUE(gameProxy.setDown(true));  // nothing listens on a dead process's port
+    EXPECT_GT(host.store().findById(m_userId)->heldGold, 0) << "the hand's stake is held";
+    step(framesDown);
+    std::string error;
+    ASSERT_TRUE(host.restartGameServer(error)) << error;
+    ASSERT_TRUE(gameProxy.setDown(false));
+    EXPECT_EQ(host.store().findById(m_userId)->heldGold, 0) << "a new server frees the stakes of lost hands";
+
+    ASSERT_TRUE(play(
+        1, [](int message) { return message == LM_NET_ERROR; }, 60))
+        << m_ledger.transcript();
+    EXPECT_EQ(m_hands, 0);
+    // The prompt's answer, as its button gives it: the game connection closed, a new lobby.
+    dispatch().closeGameSocket();
+    m_messagesMayBeLost = false;
+    sitFromTheLobby();
+    ASSERT_TRUE(playTheHandOut()) << m_ledger.transcript();
+    EXPECT_EQ(m_hands, 1);
+    EXPECT_EQ(m_ledger.handsSettled(), 1) << m_ledger.transcript();
+    expectGoldAccountedFor();
+}
+
+// Restarted before the client tried again: its reconnection reaches the new server, which seats
+// the player nowhere.
+TEST_F(FaultCampaign, TheGameServerRestartedAtOnceMidHandLeadsBackToTheLobbyWithTheGoldWhole)
+{
+    killAndRestartTheGameServerMidHand(0);
+}
+
+// Down for a second: the client's reconnection fails first.
+TEST_F(FaultCampaign, TheGameServerDownForASecondMidHandLeadsBackToTheLobbyWithTheGoldWhole)
+{
+    killAndRestartTheGameServerMidHand(30);
 }
 
 }  // namespace

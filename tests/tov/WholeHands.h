@@ -119,10 +119,19 @@ protected:
 
     void logInAndSit()
     {
+        logIn();
+        if (HasFatalFailure()) return;
+        sitFromTheLobby();
+    }
+    void logIn()
+    {
         m_notices.watch(notice::MSG_UI_ANS_LOGINFINISH);
         ASSERT_TRUE(runConnect(session_connect::logInAccount("hands", "hands-pw", false)));
         ASSERT_TRUE(stepUntil([&] { return m_notices.count(notice::MSG_UI_ANS_LOGINFINISH) == 1; }));
-        // The lobby's start button makes the table scene and connects to the game server.
+    }
+    // The lobby's start button makes the table scene and connects to the game server.
+    void sitFromTheLobby()
+    {
         registerLobbySheets();
         installTableScreens();
         HallLayer* lobby = HallLayer::replaceRunningScene(0);
