@@ -305,4 +305,25 @@ TEST_F(FaultCampaign, TheGameServerDownForASecondMidHandLeadsBackToTheLobbyWithT
     killAndRestartTheGameServerMidHand(30);
 }
 
+// The lobby's start button while the game server cannot be reached: the table says the
+// connection is lost, its answer leads back to the lobby, and once the server is there again
+// the same button seats the player at a table that plays.
+TEST_F(FaultCampaign, TheGameServerDownWhenEnteringATableLeadsBackToTheLobbyAndTheNextTryPlays)
+{
+    startServers();
+    logIn();
+    ASSERT_TRUE(gameProxy.setDown(true));
+    sitFromTheLobby();
+    ASSERT_TRUE(play(
+        1, [](int message) { return message == LM_NET_ERROR; }, 60));
+    EXPECT_EQ(m_ledger.handsSettled(), 0);
+
+    dispatch().closeGameSocket();
+    ASSERT_TRUE(gameProxy.setDown(false));
+    sitFromTheLobby();
+    ASSERT_TRUE(playTheHandOut());
+    EXPECT_EQ(m_hands, 1);
+    expectGoldAccountedFor();
+}
+
 }  // namespace
