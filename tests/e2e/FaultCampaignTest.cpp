@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 #include <regex>
 #include <string>
@@ -123,6 +124,7 @@ protected:
     }
     uint16_t clientLoginPort() const override { return loginProxy.port(); }
 
+    void breakTheConnectionMidHand(const std::function<void()>& breakIt);
     void killAndRestartTheGameServerMidHand(int framesDown);
 
     void startServers()
@@ -141,14 +143,6 @@ protected:
             1, [&](int message) { return message == LM_MY_TURN && ++turns == turn; }, kHandSeconds);
     }
     bool playTheHandOut() { return play(1, {}, kHandSeconds); }
-
-    // The connection broke: the client must have come back on its own and been shown the
-    // server's table again.
-    void expectReconnected(int scenesBefore)
-    {
-        EXPECT_GE(m_log.count("network reconnect success"), 1u);
-        EXPECT_GT(m_playScenes, scenesBefore) << "no scene restored the table";
-    }
 
     // After the last hand: the store moved the player's gold by what the settlements said,
     // holds no stake, and the client shows the store's balance.
@@ -212,35 +206,33 @@ TEST_F(FaultCampaign, AHandGoesOnAfterTheNetworkStallsForTwentySeconds)
     expectGoldAccountedFor();
 }
 
-TEST_F(FaultCampaign, AHandGoesOnAfterTheConnectionIsCut)
+// The connection breaks (by `breakIt`) while the player's card is on its way: the client must
+// come back by itself, be shown the server's table again and play the hand out.
+void FaultCampaign::breakTheConnectionMidHand(const std::function<void()>& breakIt)
 {
     startServers();
     logInAndSit();
     ASSERT_TRUE(playToMyTurn(2));
     const int scenes = m_playScenes;
     m_messagesMayBeLost = true;
-    gameProxy.cutAll();
-    answer(LM_MY_TURN);
-    ASSERT_TRUE(playTheHandOut());
-    EXPECT_EQ(m_hands, 1);
-    expectReconnected(scenes);
-    expectGoldAccountedFor();
-}
-
-TEST_F(FaultCampaign, AHandGoesOnAfterTheConnectionIsCutInTheMiddleOfAPacket)
-{
-    startServers();
-    logInAndSit();
-    ASSERT_TRUE(playToMyTurn(2));
-    const int scenes = m_playScenes;
-    m_messagesMayBeLost = true;
-    gameProxy.cutInTheNextPacket();
+    breakIt();
     answer(LM_MY_TURN);
     ASSERT_TRUE(playTheHandOut());
     EXPECT_EQ(m_hands, 1);
     EXPECT_GE(gameProxy.resets(), 1u);
-    expectReconnected(scenes);
+    EXPECT_GE(m_log.count("network reconnect success"), 1u);
+    EXPECT_GT(m_playScenes, scenes) << "no scene restored the table";
     expectGoldAccountedFor();
+}
+
+TEST_F(FaultCampaign, AHandGoesOnAfterTheConnectionIsCut)
+{
+    breakTheConnectionMidHand([this] { gameProxy.cutAll(); });
+}
+
+TEST_F(FaultCampaign, AHandGoesOnAfterTheConnectionIsCutInTheMiddleOfAPacket)
+{
+    breakTheConnectionMidHand([this] { gameProxy.cutInTheNextPacket(); });
 }
 
 // The app goes to the background for longer than two turns: no frames run, the worker keeps
