@@ -149,12 +149,12 @@ protected:
     void expectGoldAccountedFor()
     {
         const uint32_t me = m_userId.load();
-        auto stored = [&] { return host.store().findById(me); };
-        EXPECT_TRUE(stepUntil([&] { return room().getMeUserItem()->getUserData()->lGold == stored()->gold; }, 5000))
-            << "the client shows " << room().getMeUserItem()->getUserData()->lGold << ", the store holds "
-            << stored()->gold;
+        auto storedGold = [&] { return host.store().findById(me).valueOr({}).gold; };
+        auto shownGold = [&] { return room().getMeUserItem()->getUserData()->lGold; };
+        EXPECT_TRUE(stepUntil([&] { return shownGold() == storedGold(); }, 5000))
+            << "the client shows " << shownGold() << ", the store holds " << storedGold();
         host.stop();
-        const auto account = stored();
+        const auto account = host.store().findById(me);
         ASSERT_TRUE(account);
         EXPECT_GE(m_ledger.handsSettled(), 1) << m_ledger.transcript();
         EXPECT_EQ(account->gold, kStartingGold + m_ledger.movedFor(me)) << m_ledger.transcript();

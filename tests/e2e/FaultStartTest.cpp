@@ -126,6 +126,7 @@ TEST_F(FaultStartTest, TheLoginServerDownAtTheStartPromptsAndTheNextStartLogsIn)
     ASSERT_TRUE(prompter.pressedThePrompt()) << output();
     EXPECT_EQ(prompter.promptType(), PromptBox::kNetworkFailure);
     ASSERT_FALSE(prompter.promptTexts().empty()) << "a prompt that says nothing";
+    RecordProperty("prompt", prompter.promptTexts().front());
     EXPECT_TRUE(stored_settings::account().empty()) << "no guest was made";
 
     ASSERT_TRUE(loginProxy.setDown(false));
