@@ -140,14 +140,34 @@ protected:
     {
         int turns = 0;
         return play(
-            1, [&](int message) { return message == LM_MY_TURN && ++turns == turn; }, kHandSeconds);
+            1,
+            [&](int message) {
+                noteConnectionPrompts(message);
+                return message == LM_MY_TURN && ++turns == turn;
+            },
+            kHandSeconds);
     }
-    bool playTheHandOut() { return play(1, {}, kHandSeconds); }
-
-    // After the last hand: the store moved the player's gold by what the settlements said,
-    // holds no stake, and the client shows the store's balance.
-    void expectGoldAccountedFor()
+    bool playTheHandOut()
     {
+        return play(
+            1,
+            [&](int message) {
+                noteConnectionPrompts(message);
+                return false;
+            },
+            kHandSeconds);
+    }
+    // A hand that goes on must never have shown the player the connection-lost prompt, whose
+    // button leaves the table.
+    void noteConnectionPrompts(int message) { m_connectionPrompts += message == LM_NET_ERROR; }
+
+    // After the last hand: it went on without telling of a lost connection, the store moved the
+    // player's gold by what the settlements said and holds no stake, and the client shows the
+    // store's balance.
+    void expectASoundEnd()
+    {
+        if (!m_connectionPromptAllowed)
+            EXPECT_EQ(m_connectionPrompts, 0) << "the table told of a lost connection while its hand went on";
         const uint32_t me = m_userId.load();
         auto storedGold = [&] { return host.store().findById(me).valueOr({}).gold; };
         auto shownGold = [&] { return room().getMeUserItem()->getUserData()->lGold; };
@@ -165,6 +185,9 @@ protected:
     supporttest::FaultProxy loginProxy{0, kSeed};
     supporttest::FaultProxy gameProxy{0, kSeed + 1};
     SettlementLedger m_ledger;
+    int m_connectionPrompts = 0;
+    // A play made on a connection that has just broken is not sent, and the table says so.
+    bool m_connectionPromptAllowed = false;
 };
 
 TEST_F(FaultCampaign, AWholeHandPlaysThroughLatencyWithJitter)
@@ -176,7 +199,7 @@ TEST_F(FaultCampaign, AWholeHandPlaysThroughLatencyWithJitter)
     ASSERT_TRUE(playTheHandOut());
     EXPECT_EQ(m_hands, 1);
     EXPECT_GT(m_checked, 20);
-    expectGoldAccountedFor();
+    expectASoundEnd();
 }
 
 TEST_F(FaultCampaign, ALoginAndAWholeHandArriveOneByteAtATime)
@@ -188,7 +211,7 @@ TEST_F(FaultCampaign, ALoginAndAWholeHandArriveOneByteAtATime)
     ASSERT_TRUE(playTheHandOut());
     EXPECT_EQ(m_hands, 1);
     EXPECT_GT(gameProxy.bytesToClient(), 1000u);
-    expectGoldAccountedFor();
+    expectASoundEnd();
 }
 
 // Nothing moves for 20 s while the player's card is on its way: the server plays for him when
@@ -203,7 +226,7 @@ TEST_F(FaultCampaign, AHandGoesOnAfterTheNetworkStallsForTwentySeconds)
     ASSERT_TRUE(playTheHandOut());
     EXPECT_EQ(m_hands, 1);
     EXPECT_TRUE(m_ledger.logged("ignored card")) << m_ledger.transcript();
-    expectGoldAccountedFor();
+    expectASoundEnd();
 }
 
 // The connection breaks (by `breakIt`) while the player's card is on its way: the client must
@@ -222,12 +245,15 @@ void FaultCampaign::breakTheConnectionMidHand(const std::function<void()>& break
     EXPECT_GE(gameProxy.resets(), 1u);
     EXPECT_GE(m_log.count("network reconnect success"), 1u);
     EXPECT_GT(m_playScenes, scenes) << "no scene restored the table";
-    expectGoldAccountedFor();
+    expectASoundEnd();
 }
 
 TEST_F(FaultCampaign, AHandGoesOnAfterTheConnectionIsCut)
 {
-    breakTheConnectionMidHand([this] { gameProxy.cutAll(); });
+    breakTheConnectionMidHand([this] {
+        gameProxy.cutAll();
+        m_connectionPromptAllowed = true;
+    });
 }
 
 TEST_F(FaultCampaign, AHandGoesOnAfterTheConnectionIsCutInTheMiddleOfAPacket)
@@ -248,7 +274,7 @@ TEST_F(FaultCampaign, AHandGoesOnAfterTheAppWasInTheBackground)
     application.applicationWillEnterForeground();
     ASSERT_TRUE(playTheHandOut());
     EXPECT_EQ(m_hands, 1);
-    expectGoldAccountedFor();
+    expectASoundEnd();
 }
 
 // The game server dies mid-hand and a new one starts on the same port and store, at once or after
@@ -281,7 +307,7 @@ void FaultCampaign::killAndRestartTheGameServerMidHand(int framesDown)
     ASSERT_TRUE(playTheHandOut()) << m_ledger.transcript();
     EXPECT_EQ(m_hands, 1);
     EXPECT_EQ(m_ledger.handsSettled(), 1) << m_ledger.transcript();
-    expectGoldAccountedFor();
+    expectASoundEnd();
 }
 
 // Restarted before the client tried again: its reconnection reaches the new server, which seats
@@ -315,7 +341,7 @@ TEST_F(FaultCampaign, TheGameServerDownWhenEnteringATableLeadsBackToTheLobbyAndT
     sitFromTheLobby();
     ASSERT_TRUE(playTheHandOut());
     EXPECT_EQ(m_hands, 1);
-    expectGoldAccountedFor();
+    expectASoundEnd();
 }
 
 }  // namespace
