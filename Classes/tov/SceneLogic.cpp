@@ -906,11 +906,7 @@ void SceneLogic::checkNet(float)
 
 // A connection that came back to a game server which no longer seats the player (it was
 // restarted mid-hand): nobody will deal on at this table, as if the connection were gone.
-bool SceneLogic::lostTheSeat() const
-{
-    const RoomFrame* room = EntityMgr::instance()->getRoomFrame();
-    return m_bHandUnderWay && room && room->getMeChairID() == USER_NO_CHAIR;
-}
+bool SceneLogic::lostTheSeat() const { return m_bHandUnderWay && own_player::chair() == USER_NO_CHAIR; }
 
 // --- seats and voices ------------------------------------------------------------------
 
