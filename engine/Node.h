@@ -11,6 +11,7 @@
 // own action callback or scheduled callback stays alive until that callback has returned.
 
 #include "engine/EngineTypes.h"
+#include "engine/LiveCount.h"
 #include "engine/Ref.h"
 #include "engine/Scheduler.h"
 
@@ -40,9 +41,12 @@ struct OrbitCameraState {
     float horizontalFactor() const;
 };
 
-class Node : public Ref {
+class Node : public Ref, private LiveCount<Node> {
 public:
     static constexpr int kInvalidTag = -1;
+
+    // Nodes alive now, in the tree or not.
+    static std::size_t liveCount() { return LiveCount<Node>::live(); }
 
     static Node* create();
     // Second-phase construction for the create() factories; false means creation failed.

@@ -81,4 +81,11 @@ std::size_t NotificationCenter::observerCount(const std::string& name) const
     return found == m_observers.end() ? 0 : found->second.size();
 }
 
+std::size_t NotificationCenter::totalObserverCount() const
+{
+    std::size_t total = 0;
+    for (const auto& entry : m_observers) total += entry.second.size();
+    return total;
+}
+
 }  // namespace engine

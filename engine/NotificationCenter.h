@@ -46,6 +46,8 @@ public:
 
     bool hasObserver(Ref* target, const std::string& name) const;
     std::size_t observerCount(const std::string& name) const;
+    // Observers of every name: a screen that forgets to remove its own shows here.
+    std::size_t totalObserverCount() const;
 
 private:
     NotificationCenter() = default;

@@ -166,6 +166,14 @@ SpriteFrame* SpriteFrameCache::spriteFrameByName(const std::string& name) const
     return found == m_frames.end() ? nullptr : found->second;
 }
 
+std::string SpriteFrameCache::nameOfFrame(const SpriteFrame* frame) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto& entry : m_frames)
+        if (frame && entry.second == frame) return entry.first;
+    return {};
+}
+
 std::size_t SpriteFrameCache::size() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

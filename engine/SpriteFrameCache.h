@@ -54,6 +54,9 @@ public:
 
     SpriteFrame* spriteFrameByName(const std::string& name) const;
     bool hasFrame(const std::string& name) const { return spriteFrameByName(name) != nullptr; }
+    // The name a frame is cached under; empty for a frame the cache does not hold. A look
+    // through every frame: for reading a screen, not for drawing one.
+    std::string nameOfFrame(const SpriteFrame* frame) const;
     std::size_t size() const;
 
     void removeSpriteFrameByName(const std::string& name);

@@ -9,6 +9,7 @@
 // decoded before the first upload: only its size is read, and the upload decodes it straight
 // into the renderer's memory (see decodeInto), so a large sheet never exists twice at once.
 
+#include "engine/LiveCount.h"
 #include "engine/Ref.h"
 
 #include <cstdint>
@@ -21,8 +22,10 @@ namespace engine {
 class Image;
 class TextureMemory;
 
-class Texture : public Ref {
+class Texture : public Ref, private LiveCount<Texture> {
 public:
+    // Textures alive now: cached pictures and the ones labels and screens own.
+    static std::size_t liveCount() { return LiveCount<Texture>::live(); }
     using HandleRelease = std::function<void(void* handle)>;
 
     ~Texture() override;

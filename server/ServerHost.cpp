@@ -15,19 +15,12 @@ bool ServerHost::start(const ServerHostOptions& options, std::string& error)
         m_options.config.seed = static_cast<uint64_t>(Clock::now().time_since_epoch().count());
     if (!m_store.open(m_options.databasePath, error)) return false;
     m_store.setLogger(m_options.logger);
-    m_gameLoop = std::make_unique<EventLoop>(m_options.limits, m_options.logger);
+    if (!startGameServer(m_options.gamePort, error)) return false;
     m_loginLoop = std::make_unique<EventLoop>(m_options.limits, m_options.logger);
-    m_game = std::make_unique<GameServer>(*m_gameLoop, m_store, m_options.config, m_options.botStyle);
-    m_game->setTableObserver(m_options.tableObserver);
-    m_gamePort = m_game->listen(m_options.gamePort);
-    if (m_gamePort == 0) {
-        error = "cannot listen for the game server on port " + std::to_string(m_options.gamePort);
-        return false;
-    }
-    GameServer* game = m_game.get();
+    const uint16_t listedPort = m_options.advertisedGamePort ? m_options.advertisedGamePort : m_gamePort;
     m_login =
         std::make_unique<LoginServer>(*m_loginLoop, m_store, m_options.config,
-                                      LoginServer::GameServerInfo{m_gamePort, [game] { return game->onlineCount(); }});
+                                      LoginServer::GameServerInfo{listedPort, [this] { return gameOnlineCount(); }});
     if (m_options.loginRequestWatcher) m_login->watchRequests(m_options.loginRequestWatcher);
     if (!m_login->prepare()) {
         error = "cannot create the anonymous account";
@@ -38,9 +31,51 @@ bool ServerHost::start(const ServerHostOptions& options, std::string& error)
         error = "cannot listen for the login server on port " + std::to_string(m_options.loginPort);
         return false;
     }
-    m_gameThread = std::thread([this] { m_gameLoop->run(); });
     m_loginThread = std::thread([this] { m_loginLoop->run(); });
     return true;
+}
+
+bool ServerHost::startGameServer(uint16_t port, std::string& error)
+{
+    auto loop = std::make_unique<EventLoop>(m_options.limits, m_options.logger);
+    auto game = std::make_unique<GameServer>(*loop, m_store, m_options.config, m_options.botStyle);
+    game->setTableObserver(m_options.tableObserver);
+    const uint16_t listening = game->listen(port);
+    if (listening == 0) {
+        error = "cannot listen for the game server on port " + std::to_string(port);
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_gameMutex);
+        m_game = std::move(game);
+    }
+    m_gameLoop = std::move(loop);
+    m_gamePort = listening;
+    m_gameThread = std::thread([this] { m_gameLoop->run(); });
+    return true;
+}
+
+void ServerHost::stopGameServer()
+{
+    if (m_gameLoop) m_gameLoop->stop();
+    if (m_gameThread.joinable()) m_gameThread.join();
+    {
+        std::lock_guard<std::mutex> lock(m_gameMutex);
+        m_game.reset();
+    }
+    m_gameLoop.reset();
+}
+
+bool ServerHost::restartGameServer(std::string& error)
+{
+    stopGameServer();
+    return startGameServer(m_gamePort, error);
+}
+
+uint32_t ServerHost::gameOnlineCount()
+{
+    std::lock_guard<std::mutex> lock(m_gameMutex);
+    return m_game ? m_game->onlineCount() : 0;
 }
 
 void ServerHost::stop()
@@ -63,6 +98,8 @@ void ServerHost::onLoopThread(EventLoop& loop, const std::function<void()>& task
 
 void ServerHost::onGameThread(const std::function<void(GameServer&)>& task)
 {
+    // A stopped loop would never run it.
+    if (!isGameServerRunning()) return;
     onLoopThread(*m_gameLoop, [&] { task(*m_game); });
 }
 
@@ -76,7 +113,7 @@ GameServer::SandboxCredit ServerHost::creditSandboxPurchase(uint32_t userId, int
 EventLoop::TimerLag ServerHost::gameTimerLag(bool reset)
 {
     EventLoop::TimerLag lag;
-    onLoopThread(*m_gameLoop, [&] {
+    onGameThread([&](GameServer&) {
         lag = m_gameLoop->timerLag();
         if (reset) m_gameLoop->resetTimerLag();
     });
@@ -93,7 +130,7 @@ EventLoop::Stats ServerHost::loginLoopStats()
 EventLoop::Stats ServerHost::gameLoopStats()
 {
     EventLoop::Stats stats;
-    onLoopThread(*m_gameLoop, [&] { stats = m_gameLoop->stats(); });
+    onGameThread([&](GameServer&) { stats = m_gameLoop->stats(); });
     return stats;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -20,6 +21,9 @@ namespace zipai_server {
 struct ServerHostOptions {
     uint16_t loginPort = 0;  // 0: an ephemeral port
     uint16_t gamePort = 0;
+    // The game server's port the login server's list names; 0: its own. A test puts a relay of
+    // its own in between.
+    uint16_t advertisedGamePort = 0;
     std::string databasePath = ":memory:";
     ServerConfig config;
     LoopLimits limits;
@@ -40,10 +44,18 @@ public:
     // Stops both loops and joins their threads; safe to call twice.
     void stop();
 
+    // The game server alone goes away the way a killed process does: its loop stops, its
+    // connections close and whatever its tables held is lost, while the login server and the
+    // store stay. Safe to call twice.
+    void stopGameServer();
+    // A new game server on the same port and the same store, as a restarted process would be.
+    bool restartGameServer(std::string& error);
+    bool isGameServerRunning() const { return m_gameThread.joinable(); }
+
     uint16_t loginPort() const { return m_loginPort; }
     uint16_t gamePort() const { return m_gamePort; }
     AccountStore& store() { return m_store; }
-    // Runs `task` on the game server's thread and waits for it.
+    // Runs `task` on the game server's thread and waits for it; nothing while it is stopped.
     void onGameThread(const std::function<void(GameServer&)>& task);
     // The desktop's payment sandbox: see GameServer::creditSandboxPurchase. Any thread.
     GameServer::SandboxCredit creditSandboxPurchase(uint32_t userId, int32_t amount);
@@ -54,6 +66,8 @@ public:
     EventLoop::Stats gameLoopStats();
 
 private:
+    bool startGameServer(uint16_t port, std::string& error);
+    uint32_t gameOnlineCount();
     static void onLoopThread(EventLoop& loop, const std::function<void()>& task);
 
     ServerHostOptions m_options;
@@ -61,6 +75,8 @@ private:
     std::unique_ptr<EventLoop> m_loginLoop;
     std::unique_ptr<EventLoop> m_gameLoop;
     std::unique_ptr<GameServer> m_game;
+    // Guards m_game against the login thread's count of players online while it is replaced.
+    std::mutex m_gameMutex;
     std::unique_ptr<LoginServer> m_login;
     std::thread m_loginThread;
     std::thread m_gameThread;

@@ -121,11 +121,25 @@ bool RoomFrame::OnSocketGameLogin(const CMD_Command& command, const std::uint8_t
                         __LINE__);
             if (m_bQueueFlag.exchange(false)) sendQueuePacket(protocol::QUEUE_JOIN);
             if (!m_pMeUserItem) return false;
+            forgetALostSeat();
             // Already seated, for instance after a reconnection: the server restores the table.
             if (m_wMeChairID != USER_NO_CHAIR) startClientGame();
             return true;
         default: return true;
     }
+}
+
+// The login's own record of the player is the server's word on where he sits. A seat the
+// client still remembers from before a reconnection, which the server no longer gives him (it
+// was restarted and lost its tables), is gone: asking it for that table's scene would leave
+// the player waiting at a table that nobody plays.
+void RoomFrame::forgetALostSeat()
+{
+    const tagUserData* record = m_pMeUserItem->getUserData();
+    if (m_wMeChairID == USER_NO_CHAIR || !record || record->wChairID != USER_NO_CHAIR) return;
+    engine::log("the game server no longer seats the player at table %u", static_cast<unsigned>(m_wMeTableID));
+    m_wMeTableID = USER_NOT_AT_TABLE;
+    m_wMeChairID = USER_NO_CHAIR;
 }
 
 // --- users -----------------------------------------------------------------------------

@@ -79,6 +79,7 @@ private:
     bool OnSocketSubUserCome(const std::uint8_t* payload, std::size_t size);
     bool OnSocketSubStatus(const std::uint8_t* payload, std::size_t size);
     void applyUserStatus(const protocol::CMD_GR_UserStatus& status);
+    void forgetALostSeat();
     bool OnSocketSubScore(const std::uint8_t* payload, std::size_t size);
     bool OnSocketSubFragment(const std::uint8_t* payload, std::size_t size);
     bool OnSocketSubGiftBoxOk(const std::uint8_t* payload, std::size_t size);

@@ -84,6 +84,8 @@ bool SceneLogic::onGameMessage(uint16_t subCmdId, const uint8_t* data, size_t si
 {
     if (!m_pSceneData) return refuse(subCmdId, "the table has no record");
     const bool taken = handleGameMessage(subCmdId, data, size);
+    if (taken && subCmdId == protocol::SUB_S_GAME_START) m_bHandUnderWay = true;
+    if (taken && subCmdId == protocol::SUB_S_GAME_END) m_bHandUnderWay = false;
     m_cbCardInPlay = m_pSceneData->cbCurrentCard;
     if (subCmdId >= protocol::SUB_S_GAME_START && subCmdId <= protocol::SUB_S_PREFETCH) m_bCardInPlayUnknown = false;
     return taken;
@@ -115,8 +117,11 @@ bool SceneLogic::onSceneMessage(uint8_t gameStatus, const uint8_t* data, size_t 
 {
     if (!m_pSceneData) return refuse(protocol::SUB_GF_GAME_SCENE, "the table has no record");
     switch (gameStatus) {
-        case protocol::GS_FREE: return onSceneFree(data, size);
-        case protocol::GS_PLAYING: return onScenePlay(data, size);
+        case protocol::GS_FREE: m_bHandUnderWay = false; return onSceneFree(data, size);
+        case protocol::GS_PLAYING:
+            if (!onScenePlay(data, size)) return false;
+            m_bHandUnderWay = true;
+            return true;
         default: return true;
     }
 }
@@ -931,10 +936,14 @@ void SceneLogic::checkNet(float)
     // A connect under way (a reconnection, say) may bring the connection back: the next check
     // will tell.
     MsgDispatch* network = dispatch();
-    if (gameConnectionUp() || (network && network->isSessionWorkerBusy())) return;
+    if ((gameConnectionUp() && !lostTheSeat()) || (network && network->isSessionWorkerBusy())) return;
     unschedule(&SceneLogic::checkNet);
     sendViewMessage(LM_NET_ERROR);
 }
+
+// A connection that came back to a game server which no longer seats the player (it was
+// restarted mid-hand): nobody will deal on at this table, as if the connection were gone.
+bool SceneLogic::lostTheSeat() const { return m_bHandUnderWay && own_player::chair() == USER_NO_CHAIR; }
 
 // --- seats and voices ------------------------------------------------------------------
 

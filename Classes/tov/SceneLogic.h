@@ -127,6 +127,7 @@ private:
     void playCurrentCard();
     void prefetchDone(float elapsed);
     bool gameConnectionUp() const;
+    bool lostTheSeat() const;
 
     // The cards of a meld leave the local hand (its length follows), or another seat's count
     // drops by `count`.
@@ -159,6 +160,8 @@ private:
     // The card of the player's own play on its way to the server, until the server plays it.
     uint8_t m_cbPlaySent = 0;
     bool m_bListening = false;
+    // Between a deal (or a play scene) and the game end.
+    bool m_bHandUnderWay = false;
     bool m_bReplaying = false;
     HandRecorder* m_pRecorder = nullptr;
     GameGFMessageDeal* m_pFrameMessages = nullptr;

@@ -1,6 +1,7 @@
 #include "host/desktop/DesktopHost.h"
 
 #include <SDL.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include "engine/UserSettings.h"
 #include "host/desktop/BusyScene.h"
 #include "host/desktop/DeviceIdentity.h"
+#include "host/autoplay/ScriptedPlayer.h"
 #include "host/desktop/DrawingSurface.h"
 #include "host/desktop/MemoryUsage.h"
 #include "host/desktop/QuitSignal.h"
@@ -42,6 +44,21 @@ std::string screenshotName(unsigned frame)
 }
 
 double mebibytes(std::size_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double realSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// What the person watching should know of a player's end; its report ends in a line break.
+const char* verdictLine(bool failed) { return failed ? "zipai: the player failed\n" : ""; }
 
 }  // namespace
 
@@ -88,6 +105,7 @@ int DesktopHost::run()
         return 1;
     }
     if (m_options.measure) m_figures = std::make_unique<RunFigures>(m_out);
+    makeOwnDriver();
     startOpeningAudio();
     if (m_figures) m_figures->launchStarts();
     launch();
@@ -100,8 +118,20 @@ int DesktopHost::run()
     }
     if (m_options.benchScene) reportBenchMemory();
     if (m_figures) m_figures->reportEnd(engine::TextureCache::instance().decodedBytes());
+    if (m_driver) m_out << m_driver->report() << verdictLine(m_driverFailed);
     shutDown();
-    return 0;
+    return m_driverFailed ? 3 : 0;
+}
+
+void DesktopHost::makeOwnDriver()
+{
+    if (!m_options.autoplayHands) return;
+    autoplay::PlayerPlan plan;
+    plan.hands = static_cast<int>(*m_options.autoplayHands);
+    plan.seed = m_options.autoplaySeed;
+    plan.visitLobbyPopups = true;
+    m_ownDriver = std::make_unique<autoplay::ScriptedPlayer>(m_input, plan);
+    m_driver = m_ownDriver.get();
 }
 
 bool DesktopHost::prepareDataFolder()
@@ -222,8 +252,10 @@ bool DesktopHost::openSurface()
         if (!m_surface) {
             m_options.offscreen = true;
             if (!m_options.screenshotDir) m_options.screenshotDir = m_dataFolder + kScreenshotFolderName;
-            m_out << "zipai: no display (" << why << "); running offscreen for "
-                  << m_options.frames.value_or(kDefaultOffscreenFrames) << " frames, screenshots in "
+            const std::string length = m_options.frames || !playsByItself()
+                ? std::to_string(m_options.frames.value_or(kDefaultOffscreenFrames)) + " frames"
+                : std::string("as long as the player plays");
+            m_out << "zipai: no display (" << why << "); running offscreen for " << length << ", screenshots in "
                   << *m_options.screenshotDir << "\n";
         }
     }
@@ -232,13 +264,18 @@ bool DesktopHost::openSurface()
         m_out << "zipai: " << error << "\n";
         return false;
     }
+    // A player playing by himself ends the run when he is done.
+    m_frameLimit = m_options.frames;
     if (m_options.offscreen) {
-        m_frameLimit = m_options.frames.value_or(kDefaultOffscreenFrames);
+        if (!playsByItself() && !m_frameLimit) m_frameLimit = kDefaultOffscreenFrames;
         if (!m_options.screenshotDir) m_options.screenshotDir = m_dataFolder + kScreenshotFolderName;
-    } else {
-        m_frameLimit = m_options.frames;
     }
     return true;
+}
+
+bool DesktopHost::playsByItself() const
+{
+    return m_driver || m_options.autoplayHands || m_options.monkeySeconds;
 }
 
 bool DesktopHost::prepareScreenshotFolder()
@@ -278,6 +315,7 @@ void DesktopHost::launch()
 void DesktopHost::loop()
 {
     engine::Director& director = engine::Director::instance();
+    m_startedAt = realSeconds();
     // The servers are waited for by the loading screen's first connection, or here once their
     // start has ended; when they failed the program has nothing to play against.
     while (!m_quit) {
@@ -286,26 +324,45 @@ void DesktopHost::loop()
         installAudioWhenOpened();
         for (HostEvent event : m_pump->pumpPending()) onHostEvent(event);
         if (m_quit || director.hasEnded() || QuitSignal::received()) break;
-        m_pacer.setInterval(director.getAnimationInterval());
-        const double realSeconds = m_pacer.beginFrame();
+        // Offscreen frames may run faster than real time; each still advances the game clock by
+        // one interval.
+        const double interval = director.getAnimationInterval();
+        m_pacer.setInterval(m_options.offscreen ? interval / m_options.speed : interval);
+        const double realDelta = m_pacer.beginFrame();
         // Offscreen frames are the game's own clock: screenshots of a run are repeatable.
-        const double delta = m_options.offscreen ? director.getAnimationInterval() : realSeconds;
+        const double delta = m_options.offscreen ? interval : realDelta;
         if (m_figures) m_figures->frameStarts();
-        if (director.step(static_cast<float>(delta))) {
+        const double workStart = threadSeconds();
+        const bool stepped = director.step(static_cast<float>(delta));
+        bool last = false;
+        if (stepped) {
             m_pay.advance(delta);
             ++m_framesDrawn;
             const unsigned paintedBefore = m_framesPainted;
-            const bool last = m_frameLimit && m_framesDrawn >= *m_frameLimit;
+            last = m_frameLimit && m_framesDrawn >= *m_frameLimit;
             drawFrame(m_screenshotFolder && (last || m_framesDrawn % m_options.screenshotEvery == 0));
             if (m_figures) m_figures->frameEnded(director.getRunningScene(), m_framesPainted != paintedBefore);
-            if (last) break;
         }
+        if (!driveFrame(stepped, threadSeconds() - workStart) || last) break;
         m_pacer.waitForNextFrame();
     }
     // Ended by a close, a signal or the game: the frame shown last is drawn once more for its
     // screenshot, unless it already has one.
     const bool shotTaken = !m_screenshots.empty() && m_screenshots.back() == screenshotPath(m_framesDrawn);
     if (m_screenshotFolder && m_framesDrawn > 0 && !shotTaken) drawFrame(true);
+}
+
+bool DesktopHost::driveFrame(bool stepped, double workSeconds)
+{
+    if (!m_driver) return true;
+    autoplay::FrameFacts facts;
+    facts.frame = m_framesDrawn;
+    facts.stepped = stepped;
+    facts.seconds = realSeconds() - m_startedAt;
+    facts.workSeconds = workSeconds;
+    const autoplay::FrameDriver::Verdict verdict = m_driver->afterFrame(facts);
+    m_driverFailed = verdict == autoplay::FrameDriver::Verdict::Failed;
+    return verdict == autoplay::FrameDriver::Verdict::Continue;
 }
 
 void DesktopHost::onHostEvent(HostEvent event)

@@ -14,12 +14,14 @@
 
 #include "engine/AudioBackend.h"
 #include "engine/DrawList.h"
+#include "host/autoplay/FrameDriver.h"
 #include "host/desktop/EmbeddedServers.h"
 #include "host/desktop/EventPump.h"
 #include "host/desktop/FramePacer.h"
 #include "host/desktop/HostOptions.h"
 #include "host/desktop/PayDisplay.h"
 #include "host/desktop/SandboxPayments.h"
+#include "host/desktop/SdlInput.h"
 
 struct SDL_Thread;
 
@@ -40,8 +42,15 @@ public:
     DesktopHost(const DesktopHost&) = delete;
     DesktopHost& operator=(const DesktopHost&) = delete;
 
-    // The process's exit code: 0 after a normal end, 1 when the program could not start.
+    // The process's exit code: 0 after a normal end, 1 when the program could not start, 3
+    // when the player playing by himself failed.
     int run();
+
+    // A driver that watches every frame and plays through input(); the run ends when it is
+    // done or fails. Set before run(); --autoplay-hands and --monkey bring their own.
+    void setFrameDriver(autoplay::FrameDriver* driver) { m_driver = driver; }
+    // Where players put their touches, keys and text: the host's own input mapping.
+    autoplay::InputSink& input() { return m_input; }
 
     const std::vector<std::string>& screenshotsWritten() const { return m_screenshots; }
     // Frames run (stepped), and of those the ones that had to be painted because the screen
@@ -70,6 +79,11 @@ private:
     bool prepareScreenshotFolder();
     void launch();
     void loop();
+    void makeOwnDriver();
+    // A player (given, or asked for by the options) plays and ends the run.
+    bool playsByItself() const;
+    // After a turn of the loop: false once the driver is done or has failed.
+    bool driveFrame(bool stepped, double workSeconds);
     void onHostEvent(HostEvent event);
     void recoverSurface();
     // Draws the running scene and what the host shows over it, and presents it.
@@ -101,6 +115,11 @@ private:
     engine::FrameDrawer m_frames;
     std::optional<std::size_t> m_memoryBeforeScene;
     std::vector<std::string> m_screenshots;
+    SdlInput m_input;
+    std::unique_ptr<autoplay::FrameDriver> m_ownDriver;
+    autoplay::FrameDriver* m_driver = nullptr;
+    bool m_driverFailed = false;
+    double m_startedAt = 0;
     unsigned m_framesDrawn = 0;
     unsigned m_framesPainted = 0;
     bool m_quit = false;

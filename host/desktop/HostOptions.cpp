@@ -8,6 +8,9 @@ namespace {
 
 constexpr unsigned kMaxFrames = 10'000'000;
 constexpr unsigned kMaxScreenshotEvery = 1'000'000;
+constexpr unsigned long kMaxAutoplayHands = 100'000;
+constexpr unsigned long kMaxMonkeySeconds = 7 * 24 * 3600;
+constexpr unsigned long kMaxSpeed = 16;
 
 // A plain decimal number within [minimum, maximum]: digits only, so "-1", " 5", "0x10" and
 // "12abc" are all refused rather than read as something the user did not write.
@@ -133,6 +136,35 @@ std::vector<Flag> flags(bool& embeddedChosen)
              o.measure = true;
              return std::string();
          }},
+        {"--autoplay-hands", true,
+         [](const std::string& v, HostOptions& o) {
+             auto hands = wholeNumber(v, 0, kMaxAutoplayHands);
+             if (!hands) return "'" + v + "' is not a number of hands (0.." + std::to_string(kMaxAutoplayHands) + ")";
+             o.autoplayHands = static_cast<unsigned>(*hands);
+             return std::string();
+         }},
+        {"--monkey", true,
+         [](const std::string& v, HostOptions& o) {
+             auto seconds = wholeNumber(v, 1, kMaxMonkeySeconds);
+             if (!seconds)
+                 return "'" + v + "' is not a number of seconds (1.." + std::to_string(kMaxMonkeySeconds) + ")";
+             o.monkeySeconds = static_cast<unsigned>(*seconds);
+             return std::string();
+         }},
+        {"--autoplay-seed", true,
+         [](const std::string& v, HostOptions& o) {
+             auto seed = wholeNumber(v, 0, 4294967295ul);
+             if (!seed) return "'" + v + "' is not a seed (0..4294967295)";
+             o.autoplaySeed = *seed;
+             return std::string();
+         }},
+        {"--speed", true,
+         [](const std::string& v, HostOptions& o) {
+             auto speed = wholeNumber(v, 1, kMaxSpeed);
+             if (!speed) return "'" + v + "' is not a speed (1.." + std::to_string(kMaxSpeed) + ")";
+             o.speed = static_cast<double>(*speed);
+             return std::string();
+         }},
         {"--help", false,
          [](const std::string&, HostOptions& o) {
              o.helpRequested = true;
@@ -163,6 +195,9 @@ std::string checkCombination(const HostOptions& options)
     if (options.embeddedServers && options.loginHost && !isLoopbackName(*options.loginHost))
         return "the embedded servers listen on 127.0.0.1 only: drop --login-host " + *options.loginHost +
             " or add --no-embedded-servers";
+    if (options.autoplayHands && options.monkeySeconds)
+        return "--autoplay-hands and --monkey are two ways to play; pick one";
+    if (options.speed != 1 && !options.offscreen) return "--speed is for offscreen runs; a window plays in real time";
     if (options.sandboxPayments && !options.embeddedServers)
         return "--sandbox-payments credits accounts of the embedded servers only; it cannot be used with another "
                "login server";
@@ -260,6 +295,11 @@ std::string usageText(const std::string& programName)
         "                          the last 50) instead of the game; no server is started\n"
         "  --bench-scene           show the rendering benchmark's busy scene instead of the game\n"
         "  --measure               print start-up, frame time, idle and memory figures (benchmarks)\n"
+        "  --autoplay-hands N      the game plays itself: quick start, N hands at the table, back out;\n"
+        "                          the run ends then (exit status 0, or 3 with the reason if it got stuck)\n"
+        "  --monkey SECONDS        random taps, drags, back keys and typing for that long instead\n"
+        "  --autoplay-seed N       the seed of the player's and the monkey's choices (default 1)\n"
+        "  --speed N               offscreen: run the game clock N times faster than real time\n"
         "  --help                  this text\n"
         "\n"
         "Mouse: one finger. Esc: the back key. Typing goes into the focused text field;\n"

@@ -52,6 +52,16 @@ struct HostOptions {
     // frame, the idle cost after it, the peak memory over the texture bytes.
     bool measure = false;
 
+    // Play by itself: the scripted player goes in by quick start, plays this many hands and
+    // comes back out, then the run ends (0 when all went well). A window shows it playing.
+    std::optional<unsigned> autoplayHands;
+    // Let the monkey loose for this many seconds instead: random taps, drags, keys and text.
+    std::optional<unsigned> monkeySeconds;
+    // The players' draws (which card, where the monkey taps) follow this seed.
+    std::uint64_t autoplaySeed = 1;
+    // Offscreen only: game seconds per real second (the frames are stepped this much faster).
+    double speed = 1;
+
     bool helpRequested = false;
 };
 

@@ -87,6 +87,15 @@ TEST(HostOptionsTest, GoodCommandLines)
         {{"-h"}, [](const HostOptions& o) { EXPECT_TRUE(o.helpRequested); }},
         {{"--frames", "3", "--frames", "7"},
          [](const HostOptions& o) { EXPECT_EQ(o.frames, 7u) << "the last one counts"; }},
+        {{"--autoplay-hands", "2", "--autoplay-seed", "77", "--offscreen", "--speed", "4"},
+         [](const HostOptions& o) {
+             EXPECT_EQ(o.autoplayHands, 2u);
+             EXPECT_EQ(o.autoplaySeed, 77u);
+             EXPECT_EQ(o.speed, 4);
+             EXPECT_FALSE(o.monkeySeconds);
+         }},
+        {{"--autoplay-hands=0"}, [](const HostOptions& o) { EXPECT_EQ(o.autoplayHands, 0u) << "into the lobby only"; }},
+        {{"--monkey", "60"}, [](const HostOptions& o) { EXPECT_EQ(o.monkeySeconds, 60u); }},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -127,6 +136,13 @@ TEST(HostOptionsTest, BadCommandLinesAreRefusedWithTheReason)
         {{"--sandbox-payments", "--no-embedded-servers"}, "embedded servers only"},
         {{"--sandbox-payments", "--login-port", "9001"}, "embedded servers only"},
         {{"--sandbox-payments=on"}, "takes no value"},
+        {{"--autoplay-hands", "-1"}, "not a number of hands"},
+        {{"--autoplay-hands", "100001"}, "not a number of hands"},
+        {{"--monkey", "0"}, "not a number of seconds"},
+        {{"--autoplay-seed", "4294967296"}, "not a seed"},
+        {{"--autoplay-hands", "1", "--monkey", "5"}, "pick one"},
+        {{"--speed", "2"}, "offscreen runs"},
+        {{"--offscreen", "--speed", "17"}, "not a speed"},
     };
     for (const Case& c : cases) {
         std::string line;

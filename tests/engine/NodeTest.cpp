@@ -223,6 +223,7 @@ TEST_F(NodeTest, RemovalWithCleanupStopsActionsAndSchedulesWithoutCleanupKeepsTh
 
 TEST_F(NodeTest, ObjectsNobodyKeepsAreFreedWhenThePoolDrains)
 {
+    const std::size_t liveBefore = Node::liveCount();
     int destroyed = 0;
     CountedNode::create(&destroyed);
     CountedNode* kept = CountedNode::create(&destroyed);
@@ -233,6 +234,7 @@ TEST_F(NodeTest, ObjectsNobodyKeepsAreFreedWhenThePoolDrains)
     parent->setUserObject(CountedNode::create(&destroyed));
     stepFrames(1);
     EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(Node::liveCount(), liveBefore + 4);
 
     parent->removeAllChildren();
     EXPECT_EQ(destroyed, 1) << "a removed child lives to the end of the frame";
@@ -242,6 +244,7 @@ TEST_F(NodeTest, ObjectsNobodyKeepsAreFreedWhenThePoolDrains)
     EXPECT_EQ(destroyed, 4) << "the parent and its user object";
     kept->release();
     EXPECT_EQ(destroyed, 5);
+    EXPECT_EQ(Node::liveCount(), liveBefore) << "the count follows every node freed";
 }
 
 TEST_F(NodeTest, TheOrbitCameraSquashesTheDrawnNodeAroundItsAnchor)

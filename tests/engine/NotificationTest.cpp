@@ -106,6 +106,7 @@ TEST_F(NotificationTest, ObserverRemovedDuringPostIsNotCalledAndAddedOneWaits)
 
 TEST_F(NotificationTest, ObserverRemovingItselfAndAllOfATarget)
 {
+    const std::size_t before = center.totalObserverCount();
     Listener& self = listener();
     int calls = 0;
     center.addObserver(
@@ -116,12 +117,15 @@ TEST_F(NotificationTest, ObserverRemovingItselfAndAllOfATarget)
         },
         "news");
     center.addObserver(&self, &Listener::onNews, "other");
+    EXPECT_EQ(center.totalObserverCount(), before + 2);
 
     center.postNotification("news");
     center.postNotification("news");
     EXPECT_EQ(calls, 1);
+    EXPECT_EQ(center.totalObserverCount(), before + 1) << "the one that removed itself is not counted";
 
     EXPECT_EQ(center.removeAllObservers(&self), 1u);
+    EXPECT_EQ(center.totalObserverCount(), before);
     center.postNotification("other");
     EXPECT_TRUE(self.received.empty());
 }

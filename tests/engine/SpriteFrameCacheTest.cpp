@@ -56,6 +56,8 @@ TEST_F(SpriteFrameCacheTest, SheetFramesKeepRectRotationOffsetAndUntrimmedSize)
     EXPECT_EQ(b->originalSize(), Size(10, 20));
 
     EXPECT_EQ(frames.spriteFrameByName("absent.png"), nullptr);
+    EXPECT_EQ(frames.nameOfFrame(b), "b.png") << "a frame is read back by its name";
+    EXPECT_EQ(frames.nameOfFrame(nullptr), "");
 }
 
 TEST_F(SpriteFrameCacheTest, ATextureAlreadyCachedIsUsedAndRegistrationRunsOnAWorker)

@@ -122,6 +122,7 @@ TEST_F(TextureCacheTest, AnAdoptedImageGivesItsPixelsOverInsteadOfBeingCopied)
 
 TEST_F(TextureCacheTest, DecodedImageIsCachedUnderItsKeyAndOutlivesTheImage)
 {
+    const std::size_t liveBefore = Texture::liveCount();
     Texture* texture = nullptr;
     {
         auto* image = new Image();
@@ -135,6 +136,7 @@ TEST_F(TextureCacheTest, DecodedImageIsCachedUnderItsKeyAndOutlivesTheImage)
     EXPECT_EQ(texture->pixelsHigh(), 2);
     EXPECT_EQ(texture->pixels()[4], 80);  // red of pixel (1, 0)
     EXPECT_EQ(cache.addImage("sheet.png"), texture) << "a cached key is not decoded again";
+    EXPECT_EQ(Texture::liveCount(), liveBefore + 1);
 
     texture->retain();
     cache.removeUnusedTextures();
@@ -142,6 +144,7 @@ TEST_F(TextureCacheTest, DecodedImageIsCachedUnderItsKeyAndOutlivesTheImage)
     texture->release();
     cache.removeUnusedTextures();
     EXPECT_EQ(cache.textureForKey("sheet.png"), nullptr);
+    EXPECT_EQ(Texture::liveCount(), liveBefore);
 }
 
 TEST_F(TextureCacheTest, SurfaceLossReleasesEachHandleOnceAndRemovalReleasesIt)

@@ -273,6 +273,45 @@ TEST_F(GameServerTest, ReconnectingMidHandGetsThePlaySceneAndFinishes)
     }
 }
 
+// What a killed and restarted game process does, in-process: the login server and the store
+// stay, the players are cut off, and the hand under way is gone with its stake freed, not paid.
+TEST_F(GameServerTest, AGameServerKilledMidHandRestartsOnTheSameStoreWithTheHandUnpaid)
+{
+    options.config.timing.botDelay = std::chrono::milliseconds(40);
+    start();
+    const uint16_t port = host.gamePort();
+    auto player = seatedPlayer("survivor", 30000);
+    ASSERT_TRUE(player->wire().waitFor(MDM_GF_GAME, SUB_S_GAME_START));
+    EXPECT_EQ(host.store().findByName("survivor")->heldGold, 30000) << "the hand holds the stake";
+
+    host.stopGameServer();
+    EXPECT_FALSE(host.isGameServerRunning());
+    EXPECT_TRUE(player->wire().closedByServer());
+    ScriptedClient refused;
+    EXPECT_FALSE(refused.connect(port)) << "nobody listens on the game port";
+    bool ran = false;
+    host.onGameThread([&](GameServer&) { ran = true; });
+    EXPECT_FALSE(ran) << "a stopped server runs nothing, and nobody waits for it";
+    ScriptedClient login;
+    EXPECT_TRUE(login.connect(host.loginPort())) << "the login server stays";
+
+    std::string error;
+    ASSERT_TRUE(host.restartGameServer(error)) << error;
+    EXPECT_EQ(host.gamePort(), port);
+    const Account account = *host.store().findByName("survivor");
+    EXPECT_EQ(account.gold, 30000) << "the lost hand moved nothing";
+    EXPECT_EQ(account.heldGold, 0) << "and holds nothing any more";
+    EXPECT_EQ(account.gamesPlayed, 0);
+
+    auto finish = player->login();
+    ASSERT_TRUE(finish && finish->sub == SUB_GR_LOGON_FINISH);
+    ASSERT_TRUE(player->queue());
+    ASSERT_EQ(player->handshake().value_or(0xFF), GS_FREE);
+    auto end = player->playHand(GameClient::Style::TakeEverything);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(host.store().findByName("survivor")->gold, 30000 + end->lGameScore[player->chair()]);
+}
+
 TEST_F(GameServerTest, TheServerKeepsTheConnectionAliveAndDropsTheSilent)
 {
     options.limits.keepAliveInterval = std::chrono::milliseconds(100);

@@ -403,6 +403,22 @@ TEST_F(RoomFrameTest, LoginFinishQueuesOnceAndResumesASeatedPlayer)
     EXPECT_EQ(m_notices.count(notice::MSG_UI_ANS_NETWORKSHUT), 0);
 }
 
+// A reconnection to a game server that was restarted: its login's record of the player seats
+// him nowhere, so the seat remembered from before is gone and no scene is asked for.
+TEST_F(RoomFrameTest, LoginFinishForgetsASeatTheServerNoLongerGives)
+{
+    seatMe();
+    EXPECT_TRUE(game(MDM_GR_USER, SUB_GR_USER_COME, come(kMe)));
+    EXPECT_TRUE(game(MDM_GR_LOGON, SUB_GR_LOGON_FINISH, {}));
+    EXPECT_TRUE(sent(0).empty());
+    EXPECT_EQ(room().getMeChairID(), USER_NO_CHAIR);
+    EXPECT_EQ(room().getMeTableID(), USER_NOT_AT_TABLE);
+
+    // Seated again by the queue, the handshake starts as for any new seat.
+    EXPECT_TRUE(game(MDM_GR_USER, SUB_GR_USER_STATUS, status(kMe, kMyTable, 2, US_SIT)));
+    EXPECT_EQ(sent(1), (std::vector<Sent>{{MDM_GF_FRAME, SUB_GF_SCENE_REQUEST, {0}}}));
+}
+
 TEST_F(RoomFrameTest, GameAndFrameMessagesReachTheTable)
 {
     std::vector<std::pair<uint16_t, Bytes>> messages;
