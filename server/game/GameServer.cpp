@@ -631,6 +631,7 @@ void GameServer::settle(GameTable& table, const HandSummary& summary)
         // The player is told what really moved: nothing when the hand could not be recorded.
         end.lGameScore[chair] = outcome ? outcome->goldMoved : 0;
         if (outcome) {
+            if (m_handObserver) m_handObserver(seated.userId, *outcome);
             seated.stakeHeld = false;
             seated.gold = outcome->balance.gold;
             seated.coupons = outcome->balance.coupons;
