@@ -11,6 +11,7 @@
 #include "engine/FileUtils.h"
 #include "engine/SdlRenderer.h"
 #include "engine/Sprite.h"
+#include "tests/support/ScreenshotFolder.h"
 #include "tests/tov/SceneViewFixture.h"
 #include "tov/ActionPlaces.h"
 #include "tov/TableMessages.h"
@@ -20,7 +21,7 @@ namespace {
 
 using namespace protocol;
 
-const std::string kFolder = std::string(ZIPAI_ASSET_DIR) + "/../screenshots";
+const std::string kFolder = supporttest::screenshotFolder();
 
 class TableScreenshot : public SceneViewTest {
 protected:
