@@ -132,7 +132,7 @@ TEST_F(ScreenshotTest, PasswordRecoveryResult)
     start->setDialogState(StartLayer::kRecoveryResult);
     tagGetPassObj answer;
     answer.dwResult = 0;
-    std::strcpy(answer.szMessage, "新密码已发送到您绑定的手机，请查收短信");
+    std::strcpy(answer.szPassword, "qw58Lm20");
     engine::NotificationCenter::instance().postNotification(notice::MSG_UI_ANS_FINDPASS, &answer);
     ASSERT_NE(dialog(StartLayer::kRecoveryResult), nullptr);
     stepFrames(kPopInFrames);
