@@ -167,4 +167,20 @@ TEST_F(MonkeyTest, AReplayOfTheSeedDeliversTheSameEventsAtTheSameFrames)
     EXPECT_TRUE(std::equal(last.begin(), last.end(), second.end() - 50));
 }
 
+// The desktop program's own monkey, as --monkey and --autoplay-seed ask for it.
+TEST_F(MonkeyTest, TheProgramLetsItsOwnMonkeyLooseForTheSecondsAskedFor)
+{
+    desktop::HostOptions options = clientOptions(4);
+    options.monkeySeconds = 4;
+    options.autoplaySeed = 31;
+    std::ostringstream out;
+    int exitCode = 0;
+    {
+        desktop::DesktopHost host(options, out);
+        exitCode = host.run();
+    }
+    EXPECT_EQ(exitCode, 0) << out.str();
+    EXPECT_NE(out.str().find("monkey (seed 31): played 4 game seconds"), std::string::npos) << out.str();
+}
+
 }  // namespace
