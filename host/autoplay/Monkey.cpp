@@ -134,24 +134,27 @@ std::vector<std::string> Monkey::lastEvents() const { return m_sink->last(); }
 FrameDriver::Verdict Monkey::afterFrame(const FrameFacts& facts)
 {
     m_now = facts.seconds;
-    if (!facts.stepped) {
-        // In the background no frame runs; the user comes back after a while of real time.
-        if (m_foregroundAt >= 0 && m_now >= m_foregroundAt) {
-            m_foregroundAt = -1;
-            m_sink->deliver(InputEvent::foreground());
-            m_tableSince = m_now;
-            if (m_waitingSince >= 0) m_waitingSince = m_now;
+    if (facts.stepped) {
+        m_framesStepped = facts.frame;
+        m_gameSeconds = facts.frame * engine::Director::instance().getAnimationInterval();
+        if (!watch(facts)) return Verdict::Failed;
+        if (m_gameSeconds >= m_plan.seconds) {
+            m_finished = true;
+            return Verdict::Done;
         }
-        return Verdict::Continue;
     }
-    m_frame = facts.frame;
-    m_gameSeconds = facts.frame * engine::Director::instance().getAnimationInterval();
-    if (!watch(facts)) return Verdict::Failed;
-    if (m_gameSeconds >= m_plan.seconds) {
-        m_finished = true;
-        return Verdict::Done;
+    // The user comes back after a while of real time. Whether the frames stopped meanwhile
+    // depends on what the screen was (the loading screen has no background), so the monkey's
+    // own frames do not run while it is away: its events stay the seed's.
+    if (m_foregroundAt >= 0) {
+        if (m_now < m_foregroundAt) return Verdict::Continue;
+        m_foregroundAt = -1;
+        m_sink->deliver(InputEvent::foreground());
+        m_tableSince = m_now;
+        if (m_waitingSince >= 0) m_waitingSince = m_now;
     }
-    if (m_foregroundAt >= 0) return Verdict::Continue;
+    if (!facts.stepped) return Verdict::Continue;
+    ++m_frame;
     m_hands.frame();
     if (!m_hands.busy()) planGesture();
     return Verdict::Continue;
@@ -280,7 +283,7 @@ std::string Monkey::report() const
         out << "ended by the game after " << m_gameSeconds << " of " << m_plan.seconds << " game seconds\n";
     else
         out << "played " << m_plan.seconds << " game seconds\n";
-    out << "  " << eventCount() << " events in " << m_frame << " frames; " << m_tables << " table scenes, "
+    out << "  " << eventCount() << " events in " << m_framesStepped << " frames; " << m_tables << " table scenes, "
         << m_settlements << " settlements; " << m_screens.size() << " kinds of screen:";
     for (const std::string& screen : m_screens) out << " " << screen;
     out << "\n";

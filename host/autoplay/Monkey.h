@@ -2,7 +2,8 @@
 // A random user: taps, long presses, drags, back keys, deletions, typed text of every kind and
 // trips to the background, at random places of every screen, drawn from a seed. It does not
 // look where it taps, so the events of a run are the seed's alone: a replay of the seed gives
-// the same events at the same frames. Its one look at the screen keeps the run going: a back
+// the same events at the same frames (its own frames, which stand still while it is away in
+// the background). Its one look at the screen keeps the run going: a back
 // key drawn while the bare start screen shows (which would end the program) is left out.
 //
 // Meanwhile it watches for what a user must never meet: a frame that takes longer than a
@@ -86,7 +87,10 @@ private:
     std::mt19937_64 m_random;
     double m_gameSeconds = 0;
     double m_now = 0;
+    // The monkey's own frames, which number its events: the frames stepped while it was not
+    // away in the background.
     unsigned m_frame = 0;
+    unsigned m_framesStepped = 0;
     // In the background until this real second; negative while in the foreground.
     double m_foregroundAt = -1;
     // What the table showed last, and since when (real seconds).
