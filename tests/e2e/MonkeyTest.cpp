@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -37,6 +38,12 @@ protected:
         options.config.timing.operateTimeout = kTurnTimeout;
         options.config.timing.continueTimeout = kTurnTimeout;
         economy = options.config.economy;
+        // What the servers did lately, for a failure to show beside the monkey's events.
+        options.logger = [this](const std::string& line) {
+            std::lock_guard<std::mutex> lock(handsMutex);
+            serverLog.push_back(line);
+            if (serverLog.size() > kServerLines) serverLog.pop_front();
+        };
         options.handObserver = [this](uint32_t userId, const zipai_server::HandOutcome& outcome) {
             std::lock_guard<std::mutex> lock(handsMutex);
             Ledger& ledger = hands[userId];
@@ -68,6 +75,13 @@ protected:
             options);
     }
     const Monkey& monkey() const { return *static_cast<const Monkey*>(driver()); }
+    std::string lastServerLines()
+    {
+        std::lock_guard<std::mutex> lock(handsMutex);
+        std::string lines = "the servers' last lines:\n";
+        for (const std::string& line : serverLog) lines += "  " + line + "\n";
+        return lines;
+    }
 
     // Once the client is gone its table plays the hand out for it; the stake is freed then.
     zipai_server::Account settledAccount(uint32_t userId)
@@ -116,8 +130,10 @@ protected:
         int32_t hands = 0;
     };
     zipai_server::Economy economy;
+    static constexpr std::size_t kServerLines = 60;
     std::mutex handsMutex;
     std::map<uint32_t, Ledger> hands;
+    std::deque<std::string> serverLog;
 };
 
 TEST_F(MonkeyTest, ARandomUserNeitherCrashesNorHangsTheGameAndEveryAccountAddsUp)
@@ -125,8 +141,8 @@ TEST_F(MonkeyTest, ARandomUserNeitherCrashesNorHangsTheGameAndEveryAccountAddsUp
     const double seconds = static_cast<double>(fromEnvironment("ZIPAI_MONKEY_SECONDS", 60));
     const std::uint64_t seed = fromEnvironment("ZIPAI_MONKEY_SEED", 6);
     const double speed = static_cast<double>(fromEnvironment("ZIPAI_MONKEY_SPEED", 2));
-    ASSERT_EQ(letLoose(plan(seconds, seed), speed), 0) << output();
-    ASSERT_TRUE(monkey().finished()) << output();
+    ASSERT_EQ(letLoose(plan(seconds, seed), speed), 0) << output() << lastServerLines();
+    ASSERT_TRUE(monkey().finished()) << output() << lastServerLines();
     std::cout << monkey().report();
     EXPECT_GT(monkey().eventCount(), seconds) << "it kept its hands busy";
 
