@@ -11,8 +11,11 @@
 #include "engine/Scene.h"
 #include "host/autoplay/ScreenReader.h"
 #include "tov/GameEndView.h"
+#include "tov/LevelChange.h"
 #include "tov/SceneControl.h"
 #include "tov/TimerView.h"
+#include "ui/OpenGiftBox.h"
+#include "ui/PromptBox.h"
 #include "ui/StartLayer.h"
 #include "ui/WaittingLayer.h"
 
@@ -63,6 +66,14 @@ void hashShown(const engine::Node* node, std::size_t depth, std::size_t& hash)
     if (auto* label = dynamic_cast<const engine::LabelTTF*>(node))
         hash = mix(hash, std::hash<std::string>()(label->getString()));
     for (const engine::Node* child : node->getChildren()) hashShown(child, depth + 1, hash);
+}
+
+// Between hands the table waits for the player as long as he likes: a settlement, a prompt, a
+// gift box or a level change over it is his to answer, and no hand moves meanwhile.
+bool waitsForThePlayer(engine::Scene* table)
+{
+    return ScreenReader::topmost<GameEndView>(table) || ScreenReader::topmost<PromptBox>(table) ||
+        ScreenReader::topmost<OpenGiftBox>(table) || ScreenReader::topmost<LevelChange>(table);
 }
 
 void collectScreens(const engine::Node* node, std::set<std::string>& screens)
@@ -246,7 +257,8 @@ bool Monkey::watch(const FrameFacts& facts)
     if (!dynamic_cast<SceneControl*>(scene)) return true;
     std::size_t picture = 0;
     hashShown(scene, 0, picture);
-    if (picture != m_tablePicture || scene != m_lastTable) {
+    if (picture != m_tablePicture || scene != m_watchedTable || waitsForThePlayer(scene)) {
+        m_watchedTable = scene;
         m_tablePicture = picture;
         m_tableSince = m_now;
     } else if (m_now - m_tableSince > m_plan.longestStandstill) {

@@ -94,6 +94,7 @@ private:
     // In the background until this real second; negative while in the foreground.
     double m_foregroundAt = -1;
     // What the table showed last, and since when (real seconds).
+    const engine::Scene* m_watchedTable = nullptr;
     std::size_t m_tablePicture = 0;
     double m_tableSince = 0;
     double m_waitingSince = -1;
