@@ -44,11 +44,11 @@ protected:
             serverLog.push_back(line);
             if (serverLog.size() > kServerLines) serverLog.pop_front();
         };
-        options.handObserver = [this](uint32_t userId, const zipai_server::HandOutcome& outcome) {
+        options.goldObserver = [this](uint32_t userId, const zipai_server::GameServer::GoldMove& move) {
             std::lock_guard<std::mutex> lock(handsMutex);
             Ledger& ledger = hands[userId];
-            ledger.goldMoved += outcome.goldMoved + outcome.taskRewardPaid;
-            ++ledger.hands;
+            ledger.goldMoved += move.gold;
+            ledger.hands += move.source == zipai_server::GameServer::GoldMove::Source::Hand;
         };
     }
 
@@ -95,8 +95,9 @@ protected:
         }
     }
 
-    // Whole, nothing held, and the gold what the account started with plus what its hands,
-    // its phone binding, its relief and its exchanges for gold moved.
+    // Whole, nothing held, and the gold what the account started with plus what the game
+    // server moved (its hands with their task rewards, gift boxes, relief) and what its phone
+    // binding and its exchanges for gold paid at the login server.
     void auditAccount(uint32_t userId)
     {
         SCOPED_TRACE("user " + std::to_string(userId));
@@ -117,12 +118,12 @@ protected:
         EXPECT_EQ(account.gamesPlayed, ledger.hands) << "every recorded hand once";
         int64_t expected = economy.startingGold + ledger.goldMoved;
         if (account.phoneRewarded) expected += economy.phoneBindReward;
-        if (account.lastReliefDay >= 0) expected += economy.reliefGold;
         const auto history = servers.store().exchangeHistory(userId, 1000);
         ASSERT_TRUE(history);
         for (const zipai_server::ExchangeEntry& entry : *history)
             if (entry.kind == protocol::HISTORY_GOLD) expected += int64_t{entry.value} * economy.goldPerCoupon;
-        EXPECT_EQ(account.gold, expected) << ledger.hands << " hands moved " << ledger.goldMoved;
+        EXPECT_EQ(account.gold, expected)
+            << ledger.hands << " hands and the game server's rewards moved " << ledger.goldMoved;
     }
 
     struct Ledger {
