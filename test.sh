@@ -17,7 +17,7 @@ cmake --build build-fuzz -j "$jobs" >> build-fuzz.log || { tail -50 build-fuzz.l
 echo "== threaded test programs with ThreadSanitizer (run by the sanitized build's CTest)"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIPAI_TSAN=ON -DZIPAI_JNI=OFF \
   -DZIPAI_BENCH=OFF > build-tsan.log
-cmake --build build-tsan -j "$jobs" --target test_session test_net test_ui test_tov zipai_assets >> build-tsan.log \
+cmake --build build-tsan -j "$jobs" --target test_session test_net test_ui test_tov test_server zipai_assets >> build-tsan.log \
   || { tail -50 build-tsan.log; exit 1; }
 
 echo "== sanitized Debug build"

@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/FrameBudget.h"
+
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/SdlRenderer.h"
@@ -17,17 +19,10 @@
 
 namespace {
 
-constexpr double kFrameBudget = 1.0 / 30;
+using benchframe::kFrameBudget;
+using benchframe::reportCostOverBudget;
 constexpr int kWidth = 854;
 constexpr int kHeight = 480;
-
-void reportCostOverBudget(benchmark::State& state)
-{
-    // An inverted rate: elapsed seconds / (frames × budget).
-    state.counters["frame_cost_over_budget"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kFrameBudget,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
 
 bool startBusyScene(benchmark::State& state)
 {
@@ -63,13 +58,8 @@ void BM_StepAndDrawBusyScene(benchmark::State& state)
 {
     auto renderer = engine::SdlRenderer::createOffscreen(kWidth, kHeight);
     if (!renderer || !startBusyScene(state)) return;
-    engine::Director& director = engine::Director::instance();
-    for (auto _ : state) {
-        director.step(static_cast<float>(kFrameBudget));
-        director.drawScene(*renderer);
-    }
-    reportCostOverBudget(state);
-    director.reset();
+    benchframe::stepAndDrawFrames(state, *renderer);
+    engine::Director::instance().reset();
 }
 BENCHMARK(BM_StepAndDrawBusyScene)->Unit(benchmark::kMillisecond);
 

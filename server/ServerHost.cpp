@@ -86,21 +86,22 @@ void ServerHost::stop()
     if (m_gameThread.joinable()) m_gameThread.join();
 }
 
-void ServerHost::onGameThread(const std::function<void(GameServer&)>& task)
+void ServerHost::onLoopThread(EventLoop& loop, const std::function<void()>& task)
 {
     // A stopped loop would never run it.
     if (!isGameServerRunning()) return;
     std::promise<void> done;
-    m_gameLoop->post([&] {
-        task(*m_game);
+    loop.post([&] {
+        task();
         done.set_value();
     });
     done.get_future().wait();
 }
 
-}  // namespace zipai_server
-
-namespace zipai_server {
+void ServerHost::onGameThread(const std::function<void(GameServer&)>& task)
+{
+    onLoopThread(*m_gameLoop, [&] { task(*m_game); });
+}
 
 GameServer::SandboxCredit ServerHost::creditSandboxPurchase(uint32_t userId, int32_t amount)
 {
@@ -112,11 +113,25 @@ GameServer::SandboxCredit ServerHost::creditSandboxPurchase(uint32_t userId, int
 EventLoop::TimerLag ServerHost::gameTimerLag(bool reset)
 {
     EventLoop::TimerLag lag;
-    onGameThread([&](GameServer&) {
+    onLoopThread(*m_gameLoop, [&] {
         lag = m_gameLoop->timerLag();
         if (reset) m_gameLoop->resetTimerLag();
     });
     return lag;
+}
+
+EventLoop::Stats ServerHost::loginLoopStats()
+{
+    EventLoop::Stats stats;
+    onLoopThread(*m_loginLoop, [&] { stats = m_loginLoop->stats(); });
+    return stats;
+}
+
+EventLoop::Stats ServerHost::gameLoopStats()
+{
+    EventLoop::Stats stats;
+    onLoopThread(*m_gameLoop, [&] { stats = m_gameLoop->stats(); });
+    return stats;
 }
 
 }  // namespace zipai_server

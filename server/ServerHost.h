@@ -1,6 +1,7 @@
 #pragma once
 // Both local servers in-process: the login server and the game server, each on its own
-// thread with its own connection loop, over one account store, listening on 127.0.0.1.
+// thread with its own connection loop (and that loop's output writer), over one account
+// store, listening on 127.0.0.1.
 // Used by the tests, by the zipai-server program and by the desktop client for offline play.
 #include <cstdint>
 #include <functional>
@@ -60,10 +61,14 @@ public:
     GameServer::SandboxCredit creditSandboxPurchase(uint32_t userId, int32_t amount);
     // The game loop's timer lag since the last reset (then resets it when asked).
     EventLoop::TimerLag gameTimerLag(bool reset);
+    // Each loop's figures, read on its own thread.
+    EventLoop::Stats loginLoopStats();
+    EventLoop::Stats gameLoopStats();
 
 private:
     bool startGameServer(uint16_t port, std::string& error);
     uint32_t gameOnlineCount();
+    static void onLoopThread(EventLoop& loop, const std::function<void()>& task);
 
     ServerHostOptions m_options;
     AccountStore m_store;

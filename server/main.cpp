@@ -1,6 +1,7 @@
 // zipai-server: the local login server and game server as one program, on 127.0.0.1.
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -20,11 +21,18 @@ constexpr uint16_t kDefaultGamePort = 9002;
 
 void usage()
 {
+    const zipai_server::LoopLimits limits;
     std::cerr << "usage: zipai-server [--login-port N] [--game-port N] [--db PATH] [--seed N]\n"
-                 "                    [--bot-delay MS] [--quiet]\n"
+                 "                    [--bot-delay MS] [--players-per-table 1..3] [--max-connections N]\n"
+                 "                    [--max-per-address N] [--packet-deadline MS] [--login-deadline MS] [--quiet]\n"
                  "  ports default to "
               << build_settings::LOGIN_SERVER_PORT << " and " << kDefaultGamePort
-              << " (0 picks a free port); the database defaults to zipai-server.db\n";
+              << " (0 picks a free port); the database defaults to zipai-server.db\n"
+                 "  each server takes at most "
+              << limits.maxConnections << " connections (fewer under the descriptor limit), "
+              << limits.maxConnectionsPerPeer << " from one address;\n  a packet must be complete "
+              << limits.packetDeadline.count() << " ms after its first byte, a login done "
+              << limits.loginDeadline.count() << " ms after connecting\n";
 }
 
 bool parseNumber(const char* text, unsigned long long max, unsigned long long& out)
@@ -65,6 +73,16 @@ int main(int argc, char** argv)
             options.config.seed = number;
         } else if (flag == "--bot-delay" && parseNumber(value, 60000, number)) {
             options.config.timing.botDelay = std::chrono::milliseconds(number);
+        } else if (flag == "--players-per-table" && parseNumber(value, 3, number) && number > 0) {
+            options.config.humansPerTable = static_cast<size_t>(number);
+        } else if (flag == "--max-connections" && parseNumber(value, 1000000, number) && number > 0) {
+            options.limits.maxConnections = number;
+        } else if (flag == "--max-per-address" && parseNumber(value, 1000000, number) && number > 0) {
+            options.limits.maxConnectionsPerPeer = number;
+        } else if (flag == "--packet-deadline" && parseNumber(value, 3600000, number) && number > 0) {
+            options.limits.packetDeadline = std::chrono::milliseconds(number);
+        } else if (flag == "--login-deadline" && parseNumber(value, 3600000, number) && number > 0) {
+            options.limits.loginDeadline = std::chrono::milliseconds(number);
         } else {
             std::cerr << "zipai-server: bad argument " << flag << (value ? std::string(" ") + value : "") << "\n";
             usage();
@@ -90,6 +108,12 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    // A server's connections are its descriptors: take all the system allows this process.
+    rlimit descriptors{};
+    if (getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur < descriptors.rlim_max) {
+        descriptors.rlim_cur = descriptors.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &descriptors);
+    }
 
     zipai_server::ServerHost host;
     std::string error;

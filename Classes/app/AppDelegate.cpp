@@ -28,6 +28,7 @@ bool AppDelegate::applicationDidFinishLaunching()
 
     installEntityFactory();
     installTableScreens();
+    installTableView();
     EntityMgr* entities = EntityMgr::instance();
     entities->init();
     g_GlobalUnits.setGolbalUserData(new tagGlobalUserData());

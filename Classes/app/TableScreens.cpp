@@ -1,10 +1,16 @@
 #include "app/TableScreens.h"
 
+#include <utility>
+
 #include "core/LobbyPopupHost.h"
 #include "tov/LevelChange.h"
 #include "tov/SceneControl.h"
+#include "tov/SceneView.h"
+#include "tov/TableMessages.h"
 #include "ui/HallLayer.h"
 #include "ui/MatchError.h"
+#include "ui/OpenGiftBox.h"
+#include "ui/PromptBox.h"
 
 namespace {
 
@@ -32,18 +38,47 @@ void askForReliefGold(engine::Node& node, bool byBackKey)
     if (byBackKey) LevelChange::m_fromView = LevelChange::kFromBackKey;
 }
 
+// The gift box lies on the table's root view, so the table outlives it.
+engine::Node* makeGiftBox(bool noResultWaiting, SceneControl& table)
+{
+    SceneControl* control = &table;
+    OpenGiftBox::Table asks;
+    asks.showConnectionLost = [control] { control->sendViewMessage(LM_NET_ERROR); };
+    asks.showResult = [control] {
+        control->setGiftBoxOpened(true);
+        control->sendViewMessage(LM_GAME_END);
+    };
+    asks.playAgain = [control] {
+        if (auto* view = dynamic_cast<SceneView*>(control->getSceneView())) view->playAgain();
+    };
+    return OpenGiftBox::intWith(noResultWaiting, std::move(asks));
+}
+
 }  // namespace
 
 void installTableScreens()
 {
     HallLayer::TableScreens screens;
-    screens.showLevelChange = showLevelChange;
-    screens.askForReliefGold = askForReliefGold;
     // A table nobody could see would leave the player on an empty screen: until the table has
     // its view half, the lobby's start button stays where it is.
     screens.createTableScene = []() -> engine::Scene* {
         return SceneControl::hasViewMaker() ? SceneControl::create() : nullptr;
     };
-    HallLayer::setTableScreens(screens);
+    screens.showLevelChange = showLevelChange;
+    screens.askForReliefGold = askForReliefGold;
+    HallLayer::setTableScreens(std::move(screens));
     SceneControl::setMatchDialogMaker([] { return MatchError::MatchErrorWith(); });
+
+    SceneView::Screens opened;
+    opened.openLobby = [](int fromSource) { HallLayer::replaceRunningScene(fromSource); };
+    opened.makePrompt = [](const engine::Vec2& position, int kind) -> engine::Node* {
+        return PromptBox::PromptBoxWith(position, kind);
+    };
+    opened.makeGiftBox = makeGiftBox;
+    SceneView::setScreens(std::move(opened));
+}
+
+void installTableView()
+{
+    SceneControl::setViewMaker([]() -> ISceneView* { return SceneView::create(); });
 }

@@ -39,7 +39,7 @@ inline constexpr char MS_UI_BIGWINNER[] = "MS_UI_BIGWINNER";  // tagBigWinnerNot
 
 // The table.
 inline constexpr char MSG_UI_ANS_EXPRESSION[] = "MSG_UI_ANS_EXPRESSION";  // tagExpressObj
-inline constexpr char MSG_UI_ANS_OUT_POS[] = "MSG_UI_ANS_OUT_POS";  // the released card node
+inline constexpr char MSG_UI_ANS_OUT_POS[] = "MSG_UI_ANS_OUT_POS";  // tagCardPos
 inline constexpr char MSG_UI_OUT_CARD[] = "MSG_UI_OUT_CARD";
 inline constexpr char MSG_UI_OUT_CARD_DIS[] = "MSG_UI_OUT_CARD_DIS";
 inline constexpr char MSG_UI_OUT_CARDS[] = "MSG_UI_OUT_CARDS";

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/EngineTypes.h"
 #include "engine/Ref.h"
 
 struct tagSigOutObj : engine::Ref {
@@ -98,4 +99,10 @@ struct tagExpressObj : engine::Ref {
     static constexpr int32_t kPhrase = 2;
     int32_t nKind = 0;
     int32_t nIndex = 0;  // zero-based face or phrase number
+};
+
+// Where the local player released the card he played by dragging (window points); the hand
+// view keeps one and posts it with every such play.
+struct tagCardPos : engine::Ref {
+    engine::Vec2 dropPoint;
 };

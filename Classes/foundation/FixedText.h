@@ -23,3 +23,12 @@ std::string fixedFieldText(const char (&field)[N])
 {
     return std::string(field, strnlen(field, N));
 }
+
+// The longest beginning of `text` of at most `maxBytes` bytes that does not end inside a UTF-8
+// character.
+std::string utf8Prefix(const std::string& text, std::size_t maxBytes);
+
+// `text` itself when it has at most `longest` bytes; otherwise its first `kept` bytes (never
+// cutting a character in two) followed by "...". Names and phrases too long for their place
+// are shown this way.
+std::string shortenedText(const std::string& text, std::size_t longest, std::size_t kept);

@@ -7,6 +7,7 @@
 #include "core/GlobalUnits.h"
 #include "entity/RoomFrame.h"
 #include "foundation/FixedText.h"
+#include "tov/SceneData.h"
 
 namespace own_player {
 namespace {
@@ -62,6 +63,13 @@ uint16_t table()
     if (const tagUserData* own = itemRecord()) return own->wTableID;
     RoomFrame* frame = room();
     return frame ? static_cast<uint16_t>(frame->getMeTableID()) : USER_NOT_AT_TABLE;
+}
+
+uint16_t viewSeatOf(unsigned chair)
+{
+    const unsigned own = own_player::chair();
+    if (chair >= VIEW_SEATS || own >= VIEW_SEATS) return NO_VIEW_SEAT;
+    return static_cast<uint16_t>((chair - own + 4) % VIEW_SEATS);
 }
 
 }  // namespace own_player

@@ -16,5 +16,8 @@ bool record(tagUserData& out);
 // His chair and table: his record's, else the room's remembered ones; 0xFFFF when unknown.
 uint16_t chair();
 uint16_t table();
+// The view seat of a server chair as he sees the table: (chair - his chair + 4) mod 3;
+// NO_VIEW_SEAT for a chair that is not one of the three, or while his chair is not known.
+uint16_t viewSeatOf(unsigned chair);
 
 }  // namespace own_player

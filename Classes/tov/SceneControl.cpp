@@ -42,6 +42,8 @@ bool SceneControl::hasViewMaker() { return static_cast<bool>(viewMaker()); }
 
 void SceneControl::setMatchDialogMaker(DialogMaker maker) { matchDialogMaker() = std::move(maker); }
 
+engine::Node* SceneControl::makeMatchDialog() { return matchDialogMaker() ? matchDialogMaker()() : nullptr; }
+
 SceneControl::SceneControl()
 {
     // Player updates reach the table only while the dispatcher knows a table exists.
@@ -174,7 +176,7 @@ void SceneControl::showOwnSeat()
 
 void SceneControl::onUpdataMatch(engine::Ref*)
 {
-    engine::Node* dialog = matchDialogMaker() ? matchDialogMaker()() : nullptr;
+    engine::Node* dialog = makeMatchDialog();
     if (!dialog) {
         engine::log("SceneControl: no match dialog to show");
         return;

@@ -43,6 +43,8 @@ public:
     static bool hasViewMaker();
     // The match prompt of the dialogs, which sit beside the table in the module graph.
     static void setMatchDialogMaker(DialogMaker maker);
+    // A new match prompt; null (logged by the caller) while no maker is set.
+    static engine::Node* makeMatchDialog();
     // The table that hears the room now, if any.
     static SceneControl* listeningTable() { return s_pListening; }
 

@@ -15,6 +15,7 @@
 #include "msgDispatch/MsgDispatch.h"
 #include "protocol/GameProtocol.h"
 #include "protocol/RoomProtocol.h"
+#include "tov/GameGFMessageDeal.h"
 #include "tov/OwnPlayer.h"
 #include "tov/SceneControl.h"
 #include "tov/TableMessages.h"
@@ -52,6 +53,10 @@ SceneLogic* SceneLogic::create() { return finishCreate(new SceneLogic()); }
 bool SceneLogic::init()
 {
     if (!engine::Layer::init()) return false;
+    m_pFrameMessages = GameGFMessageDeal::create();
+    if (!m_pFrameMessages) return false;
+    m_pFrameMessages->setMessageManager(this);
+    addChild(m_pFrameMessages);
     engine::NotificationCenter::instance().addObserver(this, &SceneLogic::onExpression, notice::MSG_UI_ANS_EXPRESSION);
     schedule(&SceneLogic::checkNet, kCheckNetInterval);
     m_bListening = true;
@@ -115,13 +120,9 @@ bool SceneLogic::onSceneMessage(uint8_t gameStatus, const uint8_t* data, size_t 
     }
 }
 
-bool SceneLogic::passToFrameMessages(uint16_t subCmdId, const uint8_t*, size_t)
+bool SceneLogic::passToFrameMessages(uint16_t subCmdId, const uint8_t* data, size_t size)
 {
-    if (!m_bFrameMessagesNoted) {
-        engine::log("SceneLogic: frame message %d (and any later one) has no handler at this table yet", subCmdId);
-        m_bFrameMessagesNoted = true;
-    }
-    return false;
+    return m_pFrameMessages->onGameMessage(subCmdId, data, size);
 }
 
 bool SceneLogic::refuse(uint16_t subCmdId, const char* why)
@@ -281,7 +282,13 @@ bool SceneLogic::onOutCard(const uint8_t* data, size_t size)
         return true;
     }
     takeCardsFromLocalHand(&out.cbOutCardData, 1);
-    if (d.cbWaitOutCard) {
+    const bool ownPlay = m_cbPlaySent != 0 && out.cbOutCardData == m_cbPlaySent;
+    m_cbPlaySent = 0;
+    if (ownPlay) {
+        // His own play, shown already. An ask for a card that crossed it on the way is the ask
+        // it answered, not a turn the server played for him.
+        d.cbWaitOutCard = 0;
+    } else if (d.cbWaitOutCard) {
         // The server played for the player (his time ran out, or auto-play).
         d.cbWaitOutCard = 0;
         sendViewMessage(LM_OUT_CARD);
@@ -841,6 +848,7 @@ void SceneLogic::playCurrentCard()
     // A play that did not go out is not shown as played; the connection-lost prompt follows.
     if (!sendSeverData(protocol::SUB_C_OUT_CARD, request.data(), request.size())) return;
     d.cbCurrentCard = m_cbCardInPlay = card;
+    m_cbPlaySent = card;
     d.cbWaitOutCard = 0;
     d.wCurrentView = d.wCardOwnerView = VIEW_SEAT_ME;
     sendViewMessage(LM_OUT_CARD);
@@ -893,12 +901,7 @@ void SceneLogic::checkNet(float)
 
 // --- seats and voices ------------------------------------------------------------------
 
-uint16_t SceneLogic::switchViewChairID(unsigned int chair)
-{
-    const unsigned own = own_player::chair();
-    if (chair >= VIEW_SEATS || own >= VIEW_SEATS) return NO_VIEW_SEAT;
-    return static_cast<uint16_t>((chair - own + 4) % VIEW_SEATS);
-}
+uint16_t SceneLogic::switchViewChairID(unsigned int chair) { return own_player::viewSeatOf(chair); }
 
 uint8_t SceneLogic::getChairGender(unsigned short chair)
 {

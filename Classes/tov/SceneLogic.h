@@ -25,6 +25,7 @@ struct CMD_S_StatusPlay;
 struct CMD_S_UserChiCard;
 struct CMD_S_UserActionCard;
 }  // namespace protocol
+class GameGFMessageDeal;
 class SceneControl;
 
 class SceneLogic : public engine::Layer, public GameMessageManager {
@@ -47,6 +48,8 @@ public:
     // The controller that carries this half's view messages; it owns this node.
     void setController(SceneControl* control) { m_pControl = control; }
     void setGFtestVisible(bool) {}
+    // The handler of the table's frame messages (notices, tasks, expressions), a child.
+    GameGFMessageDeal* getFrameMessages() const { return m_pFrameMessages; }
 
     // True when the message was taken, false when it was refused (and changed nothing).
     bool onGameMessage(uint16_t subCmdId, const uint8_t* data, size_t size);
@@ -96,7 +99,7 @@ private:
     bool onSceneFree(const uint8_t* data, size_t size);
     bool onScenePlay(const uint8_t* data, size_t size);
     // Game messages of the table's frame (notices, tasks, expressions) belong to the frame
-    // message handler; until the table has one they are noted once and have no effect.
+    // message handler.
     bool passToFrameMessages(uint16_t subCmdId, const uint8_t* data, size_t size);
 
     // The checks every message passes first; each false one is logged as the refusal.
@@ -141,6 +144,8 @@ private:
     // A play scene restored the table, which names no card in play; the first offer after it
     // names the card.
     bool m_bCardInPlayUnknown = false;
+    // The card of the player's own play on its way to the server, until the server plays it.
+    uint8_t m_cbPlaySent = 0;
     bool m_bListening = false;
-    bool m_bFrameMessagesNoted = false;
+    GameGFMessageDeal* m_pFrameMessages = nullptr;
 };

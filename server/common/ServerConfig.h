@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "protocol/LoginProtocol.h"
 
@@ -47,6 +48,22 @@ struct TableTiming {
     std::chrono::milliseconds offlineGrace{0};
 };
 
+// What one server's connection loop allows each client, and how many clients at once.
+struct LoopLimits {
+    // Lowered at start to fit under the process's descriptor limit.
+    size_t maxConnections = 1024;
+    // From one peer address; beyond it that peer's oldest connection not logged in is closed.
+    size_t maxConnectionsPerPeer = 32;
+    size_t maxPendingOutput = 1 << 20;  // bytes a client may leave unread before it is dropped
+    size_t maxPacketsPerSecond = 400;  // beyond this a client is flooding
+    std::chrono::milliseconds keepAliveInterval{20000};
+    std::chrono::milliseconds silenceLimit{65000};  // no byte at all for this long: dropped
+    // From a packet's first byte to its last; a trickle of bytes does not extend it.
+    std::chrono::milliseconds packetDeadline{10000};
+    // From connecting to a successful login; a client logs in at once, or is not one.
+    std::chrono::milliseconds loginDeadline{30000};
+};
+
 // What one password hash costs. The defaults are libsodium's interactive limits (2 passes over
 // 64 MiB, about 60 ms on one core here); tests lower them so that hundreds of logins stay quick.
 struct CredentialLimits {
@@ -86,6 +103,22 @@ struct AccountRules {
     std::chrono::seconds signInLasts{24 * 60 * 60};
 };
 
+// What the room tells a table besides the hand: notices, match offers, big winners, task
+// progress, and the faces and phrases of the bots.
+struct TableTalk {
+    // One of these, in turn, at the start of every hand.
+    std::vector<std::string> handNotices{"文明游戏，理性娱乐，祝您牌运亨通！", "每完成五局牌局任务，即可获得金币奖励！",
+                                         "奖券可在大厅兑换话费和Q币，快去看看吧！"};
+    // A hand that wins at least this much gold is announced to the table as a big win.
+    int32_t bigWinnerGold = 1000;
+    // Every this many hands of a player he is offered a match; 0: never.
+    int32_t handsPerMatchOffer = 6;
+    // After a hand a bot who won shows a face, and one who lost says a phrase, each with this
+    // chance; a bot answers a player's phrase with a face with this chance too.
+    double botExpressionChance = 0.5;
+    std::chrono::milliseconds botAnswerDelay{1500};
+};
+
 struct ServerConfig {
     Economy economy;
     TableTiming timing;
@@ -94,6 +127,10 @@ struct ServerConfig {
     std::string noticeText = "欢迎来到字牌世界，祝您游戏愉快！";
     std::string configText = "字牌";
     uint32_t configValue = 1;
+    TableTalk talk;
+    // Players seated together at a table, bots taking the other chairs: a player who asks for
+    // a table waits until this many have asked.
+    size_t humansPerTable = 1;
 };
 
 // The room level of a gold amount: the highest level whose threshold it reaches, 0 below all.

@@ -1,5 +1,6 @@
 #include "server/game/GameServer.h"
 
+#include <algorithm>
 #include <ctime>
 #include <deque>
 #include <limits>
@@ -56,8 +57,9 @@ struct GameServer::GameTable : TableHost {
 
     void sendToChair(uint16_t chair, uint16_t sub, const std::vector<uint8_t>& payload) override
     {
-        RoomUser* user = chair < kChairs ? server.user(users[chair]) : nullptr;
-        if (user) server.send(*user, MDM_GF_GAME, sub, payload);
+        // Bots receive nothing, and their ids lie above every account's: no lookup for them.
+        if (chair >= kChairs || users[chair] >= kFirstBotId) return;
+        if (RoomUser* user = server.user(users[chair])) server.send(*user, MDM_GF_GAME, sub, payload);
     }
     uint64_t schedule(std::chrono::milliseconds delay, std::function<void()> task) override
     {
@@ -70,6 +72,7 @@ struct GameServer::GameTable : TableHost {
     uint16_t id;
     std::array<uint32_t, kChairs> users{};
     bool noticeSent = false;
+    size_t noticeTurn = 0;  // the next of the room's hand notices
     Table table;
 };
 
@@ -301,6 +304,7 @@ void GameServer::loggedIn(Session& session, uint32_t userId)
     }
     user.connection = connection;
     session.userId = user.userId;
+    m_loop.markAuthenticated(connection);
     refreshFromStore(user);
     // A stake left by a hand that could not be recorded is freed once nothing is at stake.
     const bool playing = user.seated() && m_tables.at(user.tableId)->table.isPlaying();
@@ -330,6 +334,8 @@ void GameServer::onDisconnect(uint32_t userId, ConnectionId connection)
     u->connection = 0;
     --m_online;
     if (!u->seated()) {
+        m_queuedPlayers.erase(std::remove(m_queuedPlayers.begin(), m_queuedPlayers.end(), userId),
+                              m_queuedPlayers.end());
         m_users.erase(userId);
         return;
     }
@@ -368,7 +374,7 @@ void GameServer::onUserRequest(RoomUser& user, uint16_t sub, const std::vector<u
                 message.szText = utf8ToGb("您的金币不足，无法进入房间");
                 return send(user, MDM_GR_USER, SUB_GR_SIT_FAILED, message.encode());
             }
-            return seat(user);
+            return queueForTable(user);
         }
         case SUB_GR_OPEN_GIFT_BOX:
             if (!payload.empty()) break;
@@ -443,19 +449,40 @@ void GameServer::onGameRequest(RoomUser& user, uint16_t sub, const std::vector<u
                  "refused: game request " + std::to_string(sub) + " of " + std::to_string(payload.size()) + " bytes");
 }
 
-void GameServer::seat(RoomUser& human)
+void GameServer::queueForTable(RoomUser& human)
+{
+    if (m_config.humansPerTable <= 1) return seat({&human});
+    if (std::find(m_queuedPlayers.begin(), m_queuedPlayers.end(), human.userId) == m_queuedPlayers.end())
+        m_queuedPlayers.push_back(human.userId);
+    const size_t together = std::min(m_config.humansPerTable, kChairs);
+    if (m_queuedPlayers.size() < together) return;
+    std::vector<RoomUser*> humans;
+    for (size_t i = 0; i < together; ++i) humans.push_back(user(m_queuedPlayers[i]));
+    m_queuedPlayers.erase(m_queuedPlayers.begin(), m_queuedPlayers.begin() + static_cast<std::ptrdiff_t>(together));
+    seat(humans);
+}
+
+void GameServer::seat(const std::vector<RoomUser*>& humans)
 {
     while (m_tables.count(m_nextTableId) || m_nextTableId == INVALID_TABLE) ++m_nextTableId;
     const uint16_t tableId = m_nextTableId++;
     auto table = std::make_unique<GameTable>(*this, tableId, m_rng());
-    const uint16_t humanChair = static_cast<uint16_t>(m_rng() % kChairs);
-    for (uint16_t chair = 0; chair < kChairs; ++chair) {
-        if (chair == humanChair) {
-            table->users[chair] = human.userId;
-            human.tableId = tableId;
-            human.chair = chair;
-            human.status = US_SIT;
-            human.ready = false;
+    // The players' chairs, at random; bots take the others.
+    std::array<RoomUser*, kChairs> seated{};
+    uint16_t chair = static_cast<uint16_t>(m_rng() % kChairs);
+    for (RoomUser* human : humans) {
+        while (seated[chair]) chair = static_cast<uint16_t>((chair + 1 + m_rng() % 2) % kChairs);
+        seated[chair] = human;
+    }
+    std::string names;
+    for (chair = 0; chair < kChairs; ++chair) {
+        if (RoomUser* human = seated[chair]) {
+            table->users[chair] = human->userId;
+            human->tableId = tableId;
+            human->chair = chair;
+            human->status = US_SIT;
+            human->ready = false;
+            names += " user " + std::to_string(human->userId) + " at chair " + std::to_string(chair);
             continue;
         }
         auto bot = std::make_unique<RoomUser>();
@@ -475,9 +502,16 @@ void GameServer::seat(RoomUser& human)
     }
     table->table.setNextBanker(static_cast<uint16_t>(m_rng() % kChairs));
     m_tables[tableId] = std::move(table);
-    m_loop.log("table " + std::to_string(tableId) + ": user " + std::to_string(human.userId) + " seated at chair " +
-               std::to_string(humanChair) + " with two bots");
-    sendTableUsers(human);
+    m_loop.log("table " + std::to_string(tableId) + ":" + names + " seated, bots in the other chairs");
+    for (RoomUser* human : humans) sendTableUsers(*human);
+}
+
+std::vector<GameServer::RoomUser*> GameServer::humansAt(const GameTable& table)
+{
+    std::vector<RoomUser*> humans;
+    for (uint32_t id : table.users)
+        if (RoomUser* seated = user(id); seated && !seated->bot) humans.push_back(seated);
+    return humans;
 }
 
 void GameServer::sendTableUsers(const RoomUser& to)
@@ -529,45 +563,54 @@ void GameServer::markReady(RoomUser& user)
 
 void GameServer::startHand(GameTable& table)
 {
-    RoomUser* human = nullptr;
-    for (uint32_t id : table.users)
-        if (!user(id)->bot) human = user(id);
-    if (!human) return;
+    const std::vector<RoomUser*> humans = humansAt(table);
+    if (humans.empty()) return;
     // The hand is played for the gold in the store, held until the hand is recorded; a hand
-    // whose stake cannot be held could not be recorded either, so it does not start.
-    auto stake = m_store.holdStake(human->userId);
-    if (!stake) {
+    // whose stakes cannot all be held could not be recorded either, so it does not start.
+    for (RoomUser* human : humans) {
+        auto stake = m_store.holdStake(human->userId);
+        if (stake) {
+            human->gold = *stake;
+            human->stakeHeld = true;
+            continue;
+        }
         m_loop.log("table " + std::to_string(table.id) + ": no hand for user " + std::to_string(human->userId) +
                    ", the stake cannot be held");
-        human->ready = false;
-        human->status = US_SIT;
-        sendStatus(*human, *human);
-        sendSystemMessage(*human, SMT_INFO, "数据保存失败，暂时无法开始牌局，请稍后再试");
+        for (RoomUser* seated : humans) {
+            releaseStake(*seated);
+            seated->ready = false;
+            seated->status = US_SIT;
+            for (RoomUser* told : humans) sendStatus(*told, *seated);
+            sendSystemMessage(*seated, SMT_INFO, "数据保存失败，暂时无法开始牌局，请稍后再试");
+        }
         return;
     }
-    human->gold = *stake;
-    human->stakeHeld = true;
+    int level = levelOfGold(m_config.economy, humans.front()->gold);
+    for (RoomUser* human : humans) level = std::min(level, levelOfGold(m_config.economy, human->gold));
     for (uint16_t chair = 0; chair < kChairs; ++chair) {
         RoomUser& seated = *user(table.users[chair]);
         table.table.setGold(chair, seated.gold);
         seated.status = US_PLAY;
         if (!seated.bot) seated.ready = false;
     }
-    for (uint32_t id : table.users) sendStatus(*human, *user(id));
+    for (RoomUser* human : humans)
+        for (uint32_t id : table.users) sendStatus(*human, *user(id));
+    sendHandNotice(table);
     if (m_preparedDeck) {
         table.table.setPreparedDeck(*m_preparedDeck);
         m_preparedDeck.reset();
     }
-    table.table.startHand(m_config.economy.cellScores[levelOfGold(m_config.economy, human->gold)]);
+    // Nobody plays above the room his gold reaches.
+    table.table.startHand(m_config.economy.cellScores[level]);
 }
 
 void GameServer::settle(GameTable& table, const HandSummary& summary)
 {
     ++m_handsPlayed;
     const Economy& economy = m_config.economy;
-    RoomUser* human = nullptr;
     CMD_S_GameEnd end = summary.end;
-    StoreResult<HandOutcome> outcome = StoreResult<HandOutcome>::refusal();
+    std::array<StoreResult<HandOutcome>, kChairs> outcomes = {
+        StoreResult<HandOutcome>::refusal(), StoreResult<HandOutcome>::refusal(), StoreResult<HandOutcome>::refusal()};
     for (uint16_t chair = 0; chair < kChairs; ++chair) {
         RoomUser& seated = *user(table.users[chair]);
         if (seated.bot) {
@@ -575,7 +618,7 @@ void GameServer::settle(GameTable& table, const HandSummary& summary)
             if (seated.gold < economy.levelThresholds[0]) seated.gold = kBotGold;
             continue;
         }
-        human = &seated;
+        StoreResult<HandOutcome>& outcome = outcomes[chair];
         const int oldLevel = levelOfGold(economy, seated.gold);
         HandRecord record;
         record.goldDelta = summary.goldDelta[chair];
@@ -614,55 +657,149 @@ void GameServer::settle(GameTable& table, const HandSummary& summary)
                (summary.winner < 0 ? std::string("none") : "chair " + std::to_string(summary.winner)) + ", scores " +
                std::to_string(end.lGameScore[0]) + " " + std::to_string(end.lGameScore[1]) + " " +
                std::to_string(end.lGameScore[2]));
-    if (!human) return;
+    const std::vector<RoomUser*> humans = humansAt(table);
+    if (humans.empty()) return;
 
     for (uint32_t id : table.users) {
         RoomUser& seated = *user(id);
         seated.status = seated.bot ? US_READY : US_SIT;
     }
-    if (!human->connection) {
-        // Nobody is left to play on: the table closes once the hand's own call stack is done.
+    const bool someoneGone =
+        std::any_of(humans.begin(), humans.end(), [](const RoomUser* human) { return !human->connection; });
+    if (someoneGone) {
+        // A table without all its players does not play on: it closes once the hand's own call
+        // stack is done.
         uint16_t tableId = table.id;
         m_loop.schedule(std::chrono::milliseconds(0), [this, tableId] { dissolve(tableId); });
         return;
     }
-    if (!outcome) sendSystemMessage(*human, SMT_INFO, "数据保存失败，本局结果未能记录，金币没有变动");
+    for (RoomUser* human : humans) sendHandEnd(table, *human, outcomes[human->chair]);
+    announceBigWinner(table, summary);
+    botsReact(table, summary);
+}
+
+void GameServer::sendHandEnd(GameTable& table, RoomUser& human, const StoreResult<HandOutcome>& outcome)
+{
+    if (!outcome) sendSystemMessage(human, SMT_INFO, "数据保存失败，本局结果未能记录，金币没有变动");
     for (uint32_t id : table.users) {
-        sendStatus(*human, *user(id));
-        sendScore(*human, *user(id));
+        sendStatus(human, *user(id));
+        sendScore(human, *user(id));
     }
-    sendFragments(*human);
+    sendFragments(human);
     if (outcome && outcome->giftBoxWon)
-        send(*human, MDM_GR_USER, SUB_GR_GIFT_BOX_WON,
+        send(human, MDM_GR_USER, SUB_GR_GIFT_BOX_WON,
              CMD_GR_GiftBoxWon{static_cast<uint32_t>(outcome->giftBoxes)}.encode());
-    if (outcome && outcome->taskRewardPaid > 0) {
-        CMD_S_Task task;
+    if (!outcome) return;
+    const Economy& economy = m_config.economy;
+    CMD_S_Task task;
+    if (outcome->taskRewardPaid > 0) {
         task.dwValueA = static_cast<uint32_t>(outcome->taskRewardPaid);
         task.dwValueB = static_cast<uint32_t>(outcome->gamesPlayed);
         task.dwKind = CMD_S_Task::kReward;
         task.szText = utf8ToGb("牌局任务完成");
-        send(*human, MDM_GF_GAME, SUB_S_TASK, task.encode());
-        sendSystemMessage(*human, SMT_TASK_COMPLETE,
+        send(human, MDM_GF_GAME, SUB_S_TASK, task.encode());
+        sendSystemMessage(human, SMT_TASK_COMPLETE,
                           "恭喜完成牌局任务，奖励" + std::to_string(outcome->taskRewardPaid) + "金币");
+    } else if (economy.handsPerTask > 0) {
+        const int32_t done = outcome->gamesPlayed % economy.handsPerTask;
+        task.dwValueA = static_cast<uint32_t>(done);
+        task.dwValueB = static_cast<uint32_t>(economy.handsPerTask);
+        task.dwKind = CMD_S_Task::kProgress;
+        task.szText = utf8ToGb("牌局任务进度 " + std::to_string(done) + "/" + std::to_string(economy.handsPerTask));
+        send(human, MDM_GF_GAME, SUB_S_TASK, task.encode());
     }
+    const int32_t matchEvery = m_config.talk.handsPerMatchOffer;
+    if (matchEvery > 0 && outcome->gamesPlayed % matchEvery == 0)
+        sendSystemMessage(human, SMT_GLOBAL, "比赛即将开始，是否报名参加？");
+}
+
+void GameServer::sendHandNotice(GameTable& table)
+{
+    const std::vector<std::string>& notices = m_config.talk.handNotices;
+    if (notices.empty()) return;
+    const std::string& text = notices[table.noticeTurn++ % notices.size()];
+    for (RoomUser* human : humansAt(table)) sendSystemMessage(*human, SMT_NOTICE, text);
+}
+
+void GameServer::announceBigWinner(const GameTable& table, const HandSummary& summary)
+{
+    if (summary.winner < 0) return;
+    const int32_t won = summary.goldDelta[summary.winner];
+    if (won < m_config.talk.bigWinnerGold) return;
+    // The table's notice shows the digits of the text, so the amount is its only number.
+    const std::string text = "恭喜本局大赢家赢得" + std::to_string(won) + "金币";
+    for (RoomUser* human : humansAt(table)) sendSystemMessage(*human, SMT_BIG_WINNER, text);
+}
+
+bool GameServer::chance(double probability)
+{
+    return std::uniform_real_distribution<double>(0, 1)(m_rng) < probability;
+}
+
+void GameServer::botsReact(const GameTable& table, const HandSummary& summary)
+{
+    constexpr uint16_t kFaces = 8;
+    constexpr uint16_t kWellPlayed = 3;
+    constexpr uint16_t kTillDawn = 2;
+    // A bot who won shows a face; one who lost praises the winner, or after a drawn hand asks
+    // for another.
+    for (uint16_t chair = 0; chair < kChairs; ++chair) {
+        const RoomUser* seated = user(table.users[chair]);
+        if (!seated || !seated->bot || !chance(m_config.talk.botExpressionChance)) continue;
+        if (summary.winner == chair)
+            sendExpression(table, chair, 1, static_cast<uint16_t>(m_rng() % kFaces));
+        else
+            sendExpression(table, chair, 2, summary.winner < 0 ? kTillDawn : kWellPlayed);
+    }
+}
+
+void GameServer::botAnswers(const RoomUser& sender)
+{
+    if (!sender.seated() || !chance(m_config.talk.botExpressionChance)) return;
+    const uint16_t tableId = sender.tableId;
+    const uint16_t face = static_cast<uint16_t>(m_rng() % 8);
+    m_loop.schedule(m_config.talk.botAnswerDelay, [this, tableId, face] {
+        auto found = m_tables.find(tableId);
+        if (found == m_tables.end()) return;
+        const GameTable& table = *found->second;
+        for (uint16_t chair = 0; chair < kChairs; ++chair)
+            if (const RoomUser* seated = user(table.users[chair]); seated && seated->bot)
+                return sendExpression(table, chair, 1, face);
+    });
+}
+
+void GameServer::sendExpression(const GameTable& table, uint16_t chair, uint16_t kind, uint16_t index)
+{
+    const auto payload = CMD_GF_EXPRESSION{kind, chair, index}.encode();
+    for (uint32_t id : table.users)
+        if (const RoomUser* seated = user(id)) send(*seated, MDM_GF_GAME, SUB_GF_EXPRESSION, payload);
 }
 
 void GameServer::dissolve(uint16_t tableId)
 {
     auto found = m_tables.find(tableId);
     if (found == m_tables.end()) return;
+    // The players who stay see the others leave the room before they leave the table themselves.
+    std::vector<RoomUser*> staying = humansAt(*found->second);
+    staying.erase(
+        std::remove_if(staying.begin(), staying.end(), [](const RoomUser* human) { return !human->connection; }),
+        staying.end());
     for (uint32_t id : found->second->users) {
         RoomUser* seated = user(id);
         if (!seated) continue;
         releaseStake(*seated);
-        if (seated->bot || !seated->connection) {
-            m_users.erase(id);
-            continue;
-        }
+        if (std::find(staying.begin(), staying.end(), seated) != staying.end()) continue;
         seated->tableId = INVALID_TABLE;
         seated->chair = INVALID_CHAIR;
-        seated->status = US_FREE;
-        sendStatus(*seated, *seated);
+        seated->status = US_NULL;
+        for (const RoomUser* human : staying) sendStatus(*human, *seated);
+        m_users.erase(id);
+    }
+    for (RoomUser* human : staying) {
+        human->tableId = INVALID_TABLE;
+        human->chair = INVALID_CHAIR;
+        human->status = US_FREE;
+        sendStatus(*human, *human);
     }
     m_tables.erase(found);
     m_loop.log("table " + std::to_string(tableId) + " closed");
@@ -728,12 +865,8 @@ void GameServer::relayExpression(RoomUser& sender, const std::vector<uint8_t>& p
 {
     CMD_GF_EXPRESSION expression;
     if (!sender.seated() || !CMD_GF_EXPRESSION::decode(payload.data(), payload.size(), expression)) return;
-    expression.wChairID = sender.chair;
-    const auto relayed = expression.encode();
-    for (uint32_t id : m_tables.at(sender.tableId)->users) {
-        const RoomUser* seated = user(id);
-        if (seated) send(*seated, MDM_GF_GAME, SUB_GF_EXPRESSION, relayed);
-    }
+    sendExpression(*m_tables.at(sender.tableId), sender.chair, expression.wKind, expression.wIndex);
+    if (expression.wKind != 1) botAnswers(sender);
 }
 
 void GameServer::sendUserCome(const RoomUser& to, const RoomUser& about)

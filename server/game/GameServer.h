@@ -19,10 +19,15 @@
 //    is recorded, so gold given away meanwhile cannot dodge a loss. A hand whose stake cannot
 //    be held is not started; a hand that cannot be recorded tells the player so, and his
 //    score in the game end is what really moved.
+//  - A hand starts with one of the room's notices, in turn.
 //  - After each hand: level notices, the game end, every seated user's score, the fragment
 //    info (gift-box countdown), a won gift box, and every few hands a completed task (paid
-//    in the hand's own transaction).
-//  - An expression is relayed with the sender's real chair, whatever chair it names.
+//    in the hand's own transaction), else the task's progress; every few hands a match offer;
+//    a big win announced to the table; the bots' faces and phrases.
+//  - Players who ask for a table wait until as many have asked as a table seats players
+//    (humansPerTable, 1 by default); bots take the other chairs.
+//  - An expression is relayed with the sender's real chair, whatever chair it names; a bot may
+//    answer a player's phrase with a face.
 //  - A gift box gives coupons, gold (possibly multiplied) or a phone-card fragment, taken and
 //    paid in one transaction. Relief gold is granted once a day to a player below the first
 //    level threshold.
@@ -35,6 +40,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <unordered_map>
 
 #include "server/common/ServerConfig.h"
 #include "server/common/SignInGate.h"
@@ -93,7 +99,9 @@ private:
     // The table answers for a seated player who is still offline.
     void playForOffline(uint32_t userId);
 
-    void seat(RoomUser& user);
+    // A player who asks for a table waits for as many others as a table seats players.
+    void queueForTable(RoomUser& user);
+    void seat(const std::vector<RoomUser*>& humans);
     void sendTableUsers(const RoomUser& user);
     void sendScene(RoomUser& user);
     void markReady(RoomUser& user);
@@ -103,6 +111,16 @@ private:
     void openGiftBox(RoomUser& user);
     void grantRelief(RoomUser& user);
     void relayExpression(RoomUser& user, const std::vector<uint8_t>& payload);
+
+    std::vector<RoomUser*> humansAt(const GameTable& table);
+    void sendHandEnd(GameTable& table, RoomUser& human, const StoreResult<HandOutcome>& outcome);
+    void sendHandNotice(GameTable& table);
+    void announceBigWinner(const GameTable& table, const HandSummary& summary);
+    void botsReact(const GameTable& table, const HandSummary& summary);
+    void botAnswers(const RoomUser& sender);
+    // A face (kind 1) or phrase (kind 2) of the user on `chair`, to every player at the table.
+    void sendExpression(const GameTable& table, uint16_t chair, uint16_t kind, uint16_t index);
+    bool chance(double probability);
 
     void send(const RoomUser& user, uint16_t main, uint16_t sub, const std::vector<uint8_t>& payload);
     void sendUserCome(const RoomUser& to, const RoomUser& about);
@@ -119,8 +137,10 @@ private:
     const ServerConfig& m_config;
     BotStyle m_botStyle;
     std::mt19937_64 m_rng;
-    std::map<uint32_t, std::unique_ptr<RoomUser>> m_users;
+    // Looked up for every message a table sends: hashed, as a tree of every seated bot is deep.
+    std::unordered_map<uint32_t, std::unique_ptr<RoomUser>> m_users;
     std::map<uint16_t, std::unique_ptr<GameTable>> m_tables;
+    std::vector<uint32_t> m_queuedPlayers;  // players queued for a table of several, in order
     uint16_t m_nextTableId = 0;
     uint32_t m_nextBotId = 0;
     size_t m_handsPlayed = 0;

@@ -374,12 +374,14 @@ std::optional<std::vector<ChiGroup>> Table::chiChoice(uint16_t chair, const CMD_
     CardCounts work = m_seats[chair].hand;
     std::vector<ChiGroup> groups{first->groups[0]};
     const uint8_t followKinds[2] = {request.cbSecondChiKind, request.cbThirdChiKind};
+    // The hand's copies of the card go first; the offered card is the last copy put down, and
+    // the chain is complete with the group that takes it.
+    bool offeredPlaced = false;
     auto takeGroup = [&](const ChiGroup& group) {
-        bool offeredUsed = false;
         for (uint8_t c : group) {
             uint8_t& count = work[cardToIndex(c)];
-            if (c == card && !offeredUsed && work[cardIndex] == 0) {
-                offeredUsed = true;
+            if (c == card && !offeredPlaced && work[cardIndex] == 0) {
+                offeredPlaced = true;
                 continue;
             }
             if (count == 0) return false;
@@ -389,7 +391,7 @@ std::optional<std::vector<ChiGroup>> Table::chiChoice(uint16_t chair, const CMD_
     };
     bool followed = takeGroup(groups[0]);
     for (uint8_t kind : followKinds) {
-        if (!followed || work[cardIndex] == 0 || kind == 0) break;
+        if (!followed || offeredPlaced || kind == 0) break;
         auto options = rules::chiOptions(work, card);
         auto pick = std::find_if(options.begin(), options.end(),
                                  [&](const ChiOption& option) { return option.chiKind == kind; });
@@ -401,7 +403,7 @@ std::optional<std::vector<ChiGroup>> Table::chiChoice(uint16_t chair, const CMD_
         followed = takeGroup(pick->groups[0]);
     }
     // Anything the request does not pin down exactly takes the rules' own forced groups.
-    if (!followed || work[cardIndex] != 0 || groups.size() != first->groups.size()) return first->groups;
+    if (!followed || !offeredPlaced) return first->groups;
     return groups;
 }
 

@@ -317,6 +317,7 @@ private:
     // its paid requests.
     void welcome(const Account& account, const std::string& digest)
     {
+        m_server.m_loop.markAuthenticated(m_id);
         CMD_GP_LogonSuccess success;
         fillUserRecord(success, account);
         success.dwGameID = account.userId;
@@ -620,7 +621,11 @@ bool LoginServer::prepare()
 
 uint16_t LoginServer::listen(uint16_t port)
 {
-    return m_loop.listen(port, "login", [this](ConnectionId id) { return std::make_unique<Session>(*this, id); });
+    CMD_GP_Notice hangUp;
+    hangUp.dwKind = NOTICE_KIND_CLOSE;
+    return m_loop.listen(
+        port, "login", [this](ConnectionId id) { return std::make_unique<Session>(*this, id); },
+        Packet{MDM_GP_LOGON, SUB_GP_NOTICE, hangUp.encode()});
 }
 
 }  // namespace zipai_server

@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,62 +16,136 @@
 
 #include "protocol/ByteStream.h"
 #include "protocol/RoomProtocol.h"
+#include "server/common/RateLimitedLog.h"
 #include "server/wire/PeerCodec.h"
 
 namespace zipai_server {
 
+namespace {
+
+// A connection's or a timer's id: a serial number that is never reused, above its slot.
+constexpr unsigned kSlotBits = 24;
+constexpr uint64_t kSlotMask = (uint64_t{1} << kSlotBits) - 1;
+// What else epoll reports on; a connection id is never below 1 << kSlotBits.
+constexpr uint64_t kWakeTag = 0;
+constexpr uint64_t kListenerTag = uint64_t{1} << 63;
+constexpr int kEventsPerWait = 1024;
+// Descriptors the process needs besides one loop's connections: the listeners, the loop's
+// own, the database, logs and the standard streams. A second loop in the same process shares
+// the rest, and running out is handled when it happens.
+constexpr size_t kReservedDescriptors = 64;
+constexpr std::chrono::milliseconds kRefusalLogInterval = std::chrono::minutes(1);
+constexpr auto kListenerRest = std::chrono::milliseconds(100);
+constexpr auto kLongestWait = std::chrono::milliseconds(500);
+
+size_t descriptorBudget()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+    return limit.rlim_cur > kReservedDescriptors + 1 ? limit.rlim_cur - kReservedDescriptors : 1;
+}
+
+// A free slot of `slots`: one given back before, or a new one at the end.
+template <class Slot>
+uint32_t takeSlot(std::vector<Slot>& slots, std::vector<uint32_t>& freeSlots)
+{
+    if (freeSlots.empty()) {
+        slots.emplace_back();
+        return static_cast<uint32_t>(slots.size() - 1);
+    }
+    const uint32_t slot = freeSlots.back();
+    freeSlots.pop_back();
+    return slot;
+}
+
+int openReserveDescriptor() { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); }
+
+std::string addressText(uint32_t address)
+{
+    in_addr in{address};
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &in, text, sizeof text);
+    return text;
+}
+
+}  // namespace
+
 struct EventLoop::Listener {
     int fd = -1;
+    size_t index = 0;
     std::string name;
     Acceptor acceptor;
+    std::optional<Packet> hangUp;
+    bool resting = false;  // out of epoll for a moment: nothing could take its newcomers
+    Clock::time_point restUntil{};
 };
 
 struct EventLoop::Connection {
     ConnectionId id = 0;
     int fd = -1;
+    uint32_t peer = 0;  // IPv4 address, network order
+    Listener* listener = nullptr;
     std::string label;
-    std::string address;
     wire::PeerCodec codec;
     std::unique_ptr<ConnectionHandler> handler;
-    std::vector<uint8_t> output;
-    size_t outputSent = 0;
+    std::vector<uint8_t> output;  // written this turn, handed to the writer at the next
+    std::shared_ptr<OutputWriter::Outbox> outbox;
+    Clock::time_point connectedAt;
     Clock::time_point lastReceive;
     Clock::time_point lastKeepAlive;
     Clock::time_point windowStart;
+    std::optional<Clock::time_point> packetStarted;  // first byte of the packet not yet complete
     size_t windowPackets = 0;
     uint32_t keepAliveSequence = 0;
+    bool waitingForLogin = true;
     bool closing = false;
     std::string closeReason;
+    std::list<Connection*>::iterator inLoginWait;  // in the loop's list
+    std::list<Connection*>::iterator inPeerLoginWait;  // in its peer's list
+
+    size_t pending() const { return output.size() + OutputWriter::pending(*outbox); }
 };
-
-namespace {
-
-bool setNonBlocking(int fd)
-{
-    int flags = fcntl(fd, F_GETFL, 0);
-    return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
-}
-
-}  // namespace
 
 EventLoop::EventLoop(LoopLimits limits, Logger logger) : m_limits(limits), m_logger(std::move(logger))
 {
-    int fds[2];
-    if (pipe(fds) == 0) {
-        m_wakeRead = fds[0];
-        m_wakeWrite = fds[1];
-        setNonBlocking(m_wakeRead);
-        setNonBlocking(m_wakeWrite);
+    m_epoll = epoll_create1(EPOLL_CLOEXEC);
+    m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    m_reserveFd = openReserveDescriptor();
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.u64 = kWakeTag;
+    if (m_epoll >= 0 && m_wakeFd >= 0 && epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_wakeFd, &event) != 0) {
+        ::close(m_epoll);
+        m_epoll = -1;
     }
+    // Made with the loop's own descriptors, so that a loop that could not write never starts.
+    m_writer = std::make_unique<OutputWriter>([this](ConnectionId id, int error) {
+        post([this, id, error] { close(id, std::string("send failed: ") + std::strerror(error)); });
+    });
+    if (m_epoll >= 0 && !m_writer->ok()) {
+        ::close(m_epoll);
+        m_epoll = -1;
+    }
+    m_fullRefusals =
+        std::make_unique<RateLimitedLog>(*this, "connections refused, server full", 1, kRefusalLogInterval);
+    m_peerRefusals = std::make_unique<RateLimitedLog>(*this, "connections refused, too many from one address", 1,
+                                                      kRefusalLogInterval);
+    m_descriptorRefusals =
+        std::make_unique<RateLimitedLog>(*this, "connections refused, no descriptor left", 1, kRefusalLogInterval);
+    m_connectionCap = std::min(m_limits.maxConnections, descriptorBudget());
+    if (m_connectionCap < m_limits.maxConnections)
+        log("connection cap lowered from " + std::to_string(m_limits.maxConnections) + " to " +
+            std::to_string(m_connectionCap) + " to stay under the descriptor limit");
 }
 
 EventLoop::~EventLoop()
 {
-    for (auto& entry : m_connections)
-        if (entry.second->fd >= 0) ::close(entry.second->fd);
+    // First, so that no failure it reports reaches a loop half gone.
+    m_writer.reset();
+    // run() closes every connection before it returns.
     for (auto& listener : m_listeners) ::close(listener->fd);
-    if (m_wakeRead >= 0) ::close(m_wakeRead);
-    if (m_wakeWrite >= 0) ::close(m_wakeWrite);
+    for (int fd : {m_epoll, m_wakeFd, m_reserveFd})
+        if (fd >= 0) ::close(fd);
 }
 
 void EventLoop::log(const std::string& line) const
@@ -77,9 +153,10 @@ void EventLoop::log(const std::string& line) const
     if (m_logger) m_logger(line);
 }
 
-uint16_t EventLoop::listen(uint16_t port, const std::string& name, Acceptor acceptor)
+uint16_t EventLoop::listen(uint16_t port, const std::string& name, Acceptor acceptor, std::optional<Packet> hangUp)
 {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (m_epoll < 0) return 0;
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return 0;
     int yes = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
@@ -88,27 +165,37 @@ uint16_t EventLoop::listen(uint16_t port, const std::string& name, Acceptor acce
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
+    auto listener = std::make_unique<Listener>();
+    listener->index = m_listeners.size();
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.u64 = kListenerTag | listener->index;
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 128) != 0 ||
-        !setNonBlocking(fd) || getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+        epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &event) != 0) {
         ::close(fd);
         return 0;
     }
-    auto listener = std::make_unique<Listener>();
     listener->fd = fd;
     listener->name = name;
     listener->acceptor = std::move(acceptor);
+    listener->hangUp = std::move(hangUp);
     m_listeners.push_back(std::move(listener));
     return ntohs(address.sin_port);
+}
+
+void EventLoop::wake()
+{
+    if (m_wakeFd < 0) return;
+    uint64_t one = 1;
+    ssize_t ignored = ::write(m_wakeFd, &one, sizeof one);
+    (void)ignored;
 }
 
 void EventLoop::stop()
 {
     m_stopping = true;
-    if (m_wakeWrite >= 0) {
-        char byte = 1;
-        ssize_t ignored = ::write(m_wakeWrite, &byte, 1);
-        (void)ignored;
-    }
+    wake();
 }
 
 void EventLoop::post(std::function<void()> task)
@@ -117,17 +204,14 @@ void EventLoop::post(std::function<void()> task)
         std::lock_guard<std::mutex> lock(m_postMutex);
         m_posted.push_back(std::move(task));
     }
-    if (m_wakeWrite >= 0) {
-        char byte = 1;
-        ssize_t ignored = ::write(m_wakeWrite, &byte, 1);
-        (void)ignored;
-    }
+    wake();
 }
 
 void EventLoop::drainWakeups()
 {
-    char buffer[64];
-    while (::read(m_wakeRead, buffer, sizeof buffer) > 0) {}
+    uint64_t count = 0;
+    ssize_t ignored = ::read(m_wakeFd, &count, sizeof count);
+    (void)ignored;
     std::vector<std::function<void()>> tasks;
     {
         std::lock_guard<std::mutex> lock(m_postMutex);
@@ -136,16 +220,37 @@ void EventLoop::drainWakeups()
     for (auto& task : tasks) task();
 }
 
+// --- timers ------------------------------------------------------------------------------
+
 TimerId EventLoop::schedule(std::chrono::milliseconds delay, std::function<void()> task)
 {
-    TimerId id = m_nextTimer++;
-    Clock::time_point due = Clock::now() + delay;
-    m_timers[id] = Timer{due, std::move(task)};
-    m_timerQueue.emplace(due, id);
+    const uint32_t slot = takeSlot(m_timerSlots, m_freeTimerSlots);
+    const TimerId id = (m_nextTimerSerial++ << kSlotBits) | slot;
+    m_timerSlots[slot] = TimerSlot{id, std::move(task)};
+    ++m_liveTimers;
+    // A timer that a running one schedules counts from when that one ran: one reading of the
+    // clock per timer instead of two.
+    const Clock::time_point now = m_runningTimerSince ? *m_runningTimerSince : Clock::now();
+    m_timerHeap.push_back(TimerEntry{now + delay, id});
+    std::push_heap(m_timerHeap.begin(), m_timerHeap.end(), std::greater<>{});
     return id;
 }
 
-void EventLoop::cancel(TimerId id) { m_timers.erase(id); }
+void EventLoop::cancel(TimerId id)
+{
+    const uint64_t slot = id & kSlotMask;
+    if (slot >= m_timerSlots.size() || m_timerSlots[slot].id != id) return;
+    m_timerSlots[slot] = TimerSlot{};
+    m_freeTimerSlots.push_back(static_cast<uint32_t>(slot));
+    --m_liveTimers;
+    // Cancelled entries wait in the heap until they come up; when they outnumber the live
+    // ones (long timeouts cancelled early), the heap is rebuilt without them.
+    if (m_timerHeap.size() > 2 * m_liveTimers + 1024) {
+        auto cancelled = [this](const TimerEntry& entry) { return m_timerSlots[entry.id & kSlotMask].id != entry.id; };
+        m_timerHeap.erase(std::remove_if(m_timerHeap.begin(), m_timerHeap.end(), cancelled), m_timerHeap.end());
+        std::make_heap(m_timerHeap.begin(), m_timerHeap.end(), std::greater<>{});
+    }
+}
 
 EventLoop::TimerLag EventLoop::timerLag() const
 {
@@ -174,82 +279,208 @@ void EventLoop::runDueTimers()
     // One pass over the timers due when the turn began: a timer that a running one schedules
     // with no delay waits for the next turn, so sockets are served between the steps of every
     // table's chain of immediate moves, and no table runs ahead of the others.
-    const Clock::time_point now = Clock::now();
-    while (!m_timerQueue.empty() && m_timerQueue.begin()->first <= now) {
-        TimerId id = m_timerQueue.begin()->second;
-        m_timerQueue.erase(m_timerQueue.begin());
-        auto found = m_timers.find(id);
-        if (found == m_timers.end()) continue;
-        auto task = std::move(found->second.task);
-        Clock::duration lag = Clock::now() - found->second.due;
-        m_timers.erase(found);
-        auto lagMs = std::chrono::duration_cast<std::chrono::milliseconds>(lag).count();
-        ++m_lagBuckets[static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(lagMs, 0), m_lagBuckets.size() - 1))];
+    const Clock::time_point turnStart = Clock::now();
+    const TimerId firstOfThisPass = m_nextTimerSerial << kSlotBits;
+    while (!m_timerHeap.empty()) {
+        const TimerEntry due = m_timerHeap.front();
+        if (due.due > turnStart || due.id >= firstOfThisPass) break;
+        std::pop_heap(m_timerHeap.begin(), m_timerHeap.end(), std::greater<>{});
+        m_timerHeap.pop_back();
+        const uint64_t slot = due.id & kSlotMask;
+        if (m_timerSlots[slot].id != due.id) continue;
+        auto task = std::move(m_timerSlots[slot].task);
+        m_timerSlots[slot] = TimerSlot{};
+        m_freeTimerSlots.push_back(static_cast<uint32_t>(slot));
+        --m_liveTimers;
+        const Clock::time_point now = Clock::now();
+        const Clock::duration lag = now - due.due;
+        const auto lagMs = std::chrono::duration_cast<std::chrono::milliseconds>(lag).count();
+        ++m_lagBuckets[static_cast<size_t>(std::clamp<int64_t>(lagMs, 0, m_lagBuckets.size() - 1))];
         m_maxLag = std::max(m_maxLag, lag);
+        m_runningTimerSince = now;
         task();
+        m_runningTimerSince.reset();
     }
 }
 
-int EventLoop::pollTimeoutMs() const
+// --- connections -------------------------------------------------------------------------
+
+EventLoop::Connection* EventLoop::find(ConnectionId id) const
 {
-    // Wake often enough to send keep-alives and notice silence on time.
-    auto check = std::min(m_limits.keepAliveInterval, m_limits.silenceLimit) / 4;
-    int timeout = static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(500, check.count())));
-    if (!m_timerQueue.empty()) {
-        auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(m_timerQueue.begin()->first - Clock::now());
-        timeout = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(timeout, wait.count())));
-    }
-    return timeout;
+    const uint64_t slot = id & kSlotMask;
+    if (slot >= m_slots.size()) return nullptr;
+    Connection* c = m_slots[slot].get();
+    return c && c->id == id ? c : nullptr;
 }
 
 bool EventLoop::isOpen(ConnectionId id) const
 {
-    auto found = m_connections.find(id);
-    return found != m_connections.end() && !found->second->closing;
+    const Connection* c = find(id);
+    return c && !c->closing;
+}
+
+void EventLoop::markAuthenticated(ConnectionId id)
+{
+    Connection* c = find(id);
+    if (c && !c->closing) forgetLoginWait(*c);
+}
+
+void EventLoop::forgetLoginWait(Connection& c)
+{
+    if (!c.waitingForLogin) return;
+    c.waitingForLogin = false;
+    m_notLoggedIn.erase(c.inLoginWait);
+    m_peers[c.peer].notLoggedIn.erase(c.inPeerLoginWait);
 }
 
 std::string EventLoop::peerAddress(ConnectionId id) const
 {
-    auto found = m_connections.find(id);
-    return found == m_connections.end() ? std::string() : found->second->address;
+    const Connection* c = find(id);
+    return c ? addressText(c->peer) : std::string();
 }
 
 bool EventLoop::send(ConnectionId id, uint16_t main, uint16_t sub, const std::vector<uint8_t>& payload)
 {
-    auto found = m_connections.find(id);
-    if (found == m_connections.end() || found->second->closing) return false;
-    Connection& c = *found->second;
-    const bool wasIdle = c.outputSent == c.output.size();
-    if (!c.codec.encode(main, sub, payload.data(), payload.size(), c.output)) return false;
-    if (wasIdle) m_dirty.push_back(id);
-    // Written out once per turn of the loop, so a burst of messages costs one system call.
-    if (c.output.size() - c.outputSent > m_limits.maxPendingOutput) close(id, "client is not reading");
+    Connection* c = find(id);
+    if (!c || c->closing) return false;
+    const bool firstThisTurn = c->output.empty();
+    if (!c->codec.encode(main, sub, payload.data(), payload.size(), c->output)) return false;
+    // Handed to the writer once per turn of the loop, so a burst of messages costs one system call.
+    if (firstThisTurn) m_dirty.push_back(id);
+    // What the writer still holds is counted at the hand-over, once a turn.
+    if (c->output.size() > m_limits.maxPendingOutput) close(id, "client is not reading");
     return true;
 }
 
 void EventLoop::close(ConnectionId id, const std::string& reason)
 {
-    auto found = m_connections.find(id);
-    if (found == m_connections.end() || found->second->closing) return;
-    found->second->closing = true;
-    found->second->closeReason = reason;
+    Connection* c = find(id);
+    if (!c || c->closing) return;
+    c->closing = true;
+    c->closeReason = reason;
+    forgetLoginWait(*c);
+    auto peer = m_peers.find(c->peer);
+    if (peer != m_peers.end() && --peer->second.connections == 0) m_peers.erase(peer);
+    --m_connectionCount;
     m_closing.push_back(id);
 }
 
-void EventLoop::flush(Connection& c)
+void EventLoop::handOutput()
 {
-    while (c.outputSent < c.output.size()) {
-        ssize_t sent = ::send(c.fd, c.output.data() + c.outputSent, c.output.size() - c.outputSent, MSG_NOSIGNAL);
-        if (sent > 0) {
-            c.outputSent += static_cast<size_t>(sent);
-            continue;
+    if (m_dirty.empty()) return;
+    for (ConnectionId id : m_dirty) {
+        Connection* c = find(id);
+        if (!c || c->closing) continue;
+        m_writer->hand(c->outbox, c->output);
+        if (c->pending() > m_limits.maxPendingOutput) close(id, "client is not reading");
+    }
+    m_dirty.clear();
+    m_writer->wake();
+}
+
+void EventLoop::evict(Connection& c)
+{
+    ++m_evicted;
+    close(c.id, "closed to make room: never logged in");
+}
+
+bool EventLoop::makeRoomFor(Listener& listener, uint32_t peerAddress)
+{
+    auto peer = m_peers.find(peerAddress);
+    if (peer != m_peers.end() && peer->second.connections >= m_limits.maxConnectionsPerPeer) {
+        if (peer->second.notLoggedIn.empty()) {
+            m_peerRefusals->line(listener.name + ": refused a connection from " + addressText(peerAddress) +
+                                 " (too many from one address)");
+            return false;
         }
-        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
-        close(c.id, "send failed");
+        evict(*peer->second.notLoggedIn.front());
+    }
+    if (m_connectionCount >= m_connectionCap) {
+        if (m_notLoggedIn.empty()) {
+            m_fullRefusals->line(listener.name + ": refused a connection (server full)");
+            return false;
+        }
+        evict(*m_notLoggedIn.front());
+    }
+    return true;
+}
+
+void EventLoop::admit(Listener& listener, int fd, const sockaddr_in& peer)
+{
+    if (!makeRoomFor(listener, peer.sin_addr.s_addr)) {
+        ::close(fd);
+        ++m_refused;
         return;
     }
-    c.output.clear();
-    c.outputSent = 0;
+    const uint32_t slot = takeSlot(m_slots, m_freeSlots);
+    auto c = std::make_unique<Connection>();
+    c->id = (m_nextSerial++ << kSlotBits) | slot;
+    epoll_event event{};
+    event.events = EPOLLIN | EPOLLRDHUP;
+    event.data.u64 = c->id;
+    if (epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &event) != 0) {
+        log(listener.name + ": cannot watch a new connection: " + std::strerror(errno));
+        ::close(fd);
+        m_freeSlots.push_back(slot);
+        return;
+    }
+    int yes = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    c->fd = fd;
+    c->outbox = m_writer->open(fd, c->id);
+    c->peer = peer.sin_addr.s_addr;
+    c->listener = &listener;
+    c->label = listener.name + " #" + std::to_string(m_nextSerial - 1) + " " + addressText(c->peer) + ":" +
+        std::to_string(ntohs(peer.sin_port));
+    c->connectedAt = c->lastReceive = c->lastKeepAlive = c->windowStart = Clock::now();
+    Peer& from = m_peers[c->peer];
+    ++from.connections;
+    c->inPeerLoginWait = from.notLoggedIn.insert(from.notLoggedIn.end(), c.get());
+    c->inLoginWait = m_notLoggedIn.insert(m_notLoggedIn.end(), c.get());
+    ++m_connectionCount;
+    Connection& admitted = *c;
+    m_slots[slot] = std::move(c);
+    admitted.handler = listener.acceptor(admitted.id);
+    log(admitted.label + " connected");
+}
+
+bool EventLoop::refuseForLackOfDescriptors(Listener& listener, int error)
+{
+    m_descriptorRefusals->line(listener.name + ": cannot take a new connection (" + std::strerror(error) +
+                               "), refusing newcomers");
+    // The reserve descriptor is given up for a moment to take the newcomer off the backlog and
+    // close it: it learns at once instead of hanging, and the listener does not stay ready,
+    // which would spin the loop. With no reserve to give, the listener rests a moment.
+    int fd = -1;
+    int acceptError = error;
+    if (m_reserveFd >= 0) {
+        ::close(m_reserveFd);
+        fd = ::accept4(listener.fd, nullptr, nullptr, SOCK_CLOEXEC);
+        acceptError = errno;
+        if (fd >= 0) ::close(fd);
+        m_reserveFd = openReserveDescriptor();
+    }
+    if (fd >= 0) {
+        ++m_refused;
+        return true;
+    }
+    if (acceptError == EAGAIN || acceptError == EWOULDBLOCK) return false;
+    epoll_ctl(m_epoll, EPOLL_CTL_DEL, listener.fd, nullptr);
+    listener.resting = true;
+    listener.restUntil = Clock::now() + kListenerRest;
+    return false;
+}
+
+void EventLoop::resumeListeners(Clock::time_point now)
+{
+    for (auto& listener : m_listeners) {
+        if (!listener->resting || now < listener->restUntil) continue;
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.u64 = kListenerTag | listener->index;
+        if (epoll_ctl(m_epoll, EPOLL_CTL_ADD, listener->fd, &event) == 0) listener->resting = false;
+        if (m_reserveFd < 0) m_reserveFd = openReserveDescriptor();
+    }
 }
 
 void EventLoop::acceptAll(Listener& listener)
@@ -257,33 +488,31 @@ void EventLoop::acceptAll(Listener& listener)
     for (;;) {
         sockaddr_in peer{};
         socklen_t length = sizeof peer;
-        int fd = ::accept(listener.fd, reinterpret_cast<sockaddr*>(&peer), &length);
-        if (fd < 0) return;
-        if (m_connections.size() >= m_limits.maxConnections || !setNonBlocking(fd)) {
-            log(listener.name + ": refused a connection (server full)");
-            ::close(fd);
+        int fd = ::accept4(listener.fd, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd >= 0) {
+            admit(listener, fd, peer);
             continue;
         }
-        int yes = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-        auto c = std::make_unique<Connection>();
-        c->id = m_nextConnection++;
-        c->fd = fd;
-        char address[INET_ADDRSTRLEN] = {};
-        inet_ntop(AF_INET, &peer.sin_addr, address, sizeof address);
-        c->address = address;
-        c->label =
-            listener.name + " #" + std::to_string(c->id) + " " + address + ":" + std::to_string(ntohs(peer.sin_port));
-        c->lastReceive = c->lastKeepAlive = c->windowStart = Clock::now();
-        c->handler = listener.acceptor(c->id);
-        log(c->label + " connected");
-        m_connections.emplace(c->id, std::move(c));
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        const bool shortOfResources = errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM;
+        if (!shortOfResources || !refuseForLackOfDescriptors(listener, errno)) break;
     }
+    // Connections closed to make room give their descriptors back before the next newcomer.
+    reapClosed();
+}
+
+void EventLoop::trackUnfinishedPacket(Connection& c, bool completedOne)
+{
+    if (c.codec.bufferedBytes() == 0)
+        c.packetStarted.reset();
+    else if (completedOne || !c.packetStarted)
+        c.packetStarted = c.lastReceive;
 }
 
 void EventLoop::readFrom(Connection& c)
 {
     uint8_t buffer[16384];
+    std::vector<wire::PeerPacket> packets;
     for (;;) {
         ssize_t count = ::recv(c.fd, buffer, sizeof buffer, 0);
         if (count == 0) {
@@ -291,17 +520,19 @@ void EventLoop::readFrom(Connection& c)
             return;
         }
         if (count < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+            if (errno == EINTR) continue;
             close(c.id, std::string("receive failed: ") + std::strerror(errno));
             return;
         }
         c.lastReceive = Clock::now();
-        std::vector<wire::PeerPacket> packets;
+        packets.clear();
         wire::PeerError error = c.codec.feed(buffer, static_cast<size_t>(count), packets);
         if (c.codec.droppedPackets() > 0) {
             close(c.id, "packet with a wrong check code (cipher mismatch)");
             return;
         }
+        trackUnfinishedPacket(c, !packets.empty());
         for (auto& decoded : packets) {
             if (c.closing) return;
             if (c.lastReceive - c.windowStart >= std::chrono::seconds(1)) {
@@ -321,19 +552,43 @@ void EventLoop::readFrom(Connection& c)
             close(c.id, std::string("broken stream: ") + wire::describe(error));
             return;
         }
+        if (c.closing) return;
     }
 }
 
-void EventLoop::checkSilence()
+// --- deadlines ---------------------------------------------------------------------------
+
+Clock::duration EventLoop::sweepInterval() const
 {
-    Clock::time_point now = Clock::now();
-    if (now - m_lastSilenceCheck < std::min(m_limits.keepAliveInterval, m_limits.silenceLimit) / 8) return;
-    m_lastSilenceCheck = now;
-    for (auto& entry : m_connections) {
-        Connection& c = *entry.second;
-        if (c.closing) continue;
+    auto shortest = std::min({m_limits.keepAliveInterval, m_limits.silenceLimit, m_limits.packetDeadline});
+    return std::clamp<Clock::duration>(shortest / 8, std::chrono::milliseconds(1), kLongestWait);
+}
+
+void EventLoop::enforceDeadlines()
+{
+    const Clock::time_point now = Clock::now();
+    // Oldest first, so the first one still within its deadline ends the walk.
+    while (!m_notLoggedIn.empty()) {
+        Connection& c = *m_notLoggedIn.front();
+        if (now - c.connectedAt <= m_limits.loginDeadline) break;
+        if (const auto& hangUp = c.listener->hangUp) send(c.id, hangUp->main, hangUp->sub, hangUp->payload);
+        close(c.id, "did not log in in time");
+    }
+    if (now - m_lastSweep >= sweepInterval()) sweep(now);
+}
+
+void EventLoop::sweep(Clock::time_point now)
+{
+    m_lastSweep = now;
+    for (auto& slot : m_slots) {
+        if (!slot || slot->closing) continue;
+        Connection& c = *slot;
         if (now - c.lastReceive > m_limits.silenceLimit) {
             close(c.id, "silent for too long");
+            continue;
+        }
+        if (c.packetStarted && now - *c.packetStarted > m_limits.packetDeadline) {
+            close(c.id, "a packet was not completed in time");
             continue;
         }
         if (now - c.lastReceive > m_limits.keepAliveInterval && now - c.lastKeepAlive > m_limits.keepAliveInterval &&
@@ -346,76 +601,93 @@ void EventLoop::checkSilence()
     }
 }
 
+int EventLoop::waitMs() const
+{
+    const Clock::time_point now = Clock::now();
+    Clock::time_point until = std::min(now + kLongestWait, m_lastSweep + sweepInterval());
+    if (!m_notLoggedIn.empty()) until = std::min(until, m_notLoggedIn.front()->connectedAt + m_limits.loginDeadline);
+    if (!m_timerHeap.empty()) until = std::min(until, m_timerHeap.front().due);
+    for (const auto& listener : m_listeners)
+        if (listener->resting) until = std::min(until, listener->restUntil);
+    if (until <= now) return 0;
+    // Rounded up: waking a little early would only spin until the moment comes.
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(until - now).count());
+}
+
+// --- the turn ----------------------------------------------------------------------------
+
 void EventLoop::reapClosed()
 {
     while (!m_closing.empty()) {
         std::vector<ConnectionId> closing;
         closing.swap(m_closing);
         for (ConnectionId id : closing) {
-            auto found = m_connections.find(id);
-            if (found == m_connections.end()) continue;
-            Connection& c = *found->second;
-            flush(c);
-            ::close(c.fd);
-            log(c.label + " closed: " + c.closeReason);
-            auto handler = std::move(c.handler);
-            m_connections.erase(found);
+            Connection* c = find(id);
+            if (!c) continue;
+            epoll_ctl(m_epoll, EPOLL_CTL_DEL, c->fd, nullptr);
+            // The last words (a refusal, a hang-up) go out before the descriptor is closed.
+            m_writer->close(c->outbox, c->output);
+            log(c->label + " closed: " + c->closeReason);
+            auto handler = std::move(c->handler);
+            const uint64_t slot = id & kSlotMask;
+            m_slots[slot].reset();
+            m_freeSlots.push_back(static_cast<uint32_t>(slot));
             // The handler may close or message other connections; they are reaped in this loop.
-            handler->onClosed();
+            if (handler) handler->onClosed();
         }
     }
 }
 
-void EventLoop::flushDirty()
+void EventLoop::dispatch(uint64_t tag, uint32_t events)
 {
-    std::vector<ConnectionId> dirty;
-    dirty.swap(m_dirty);
-    for (ConnectionId id : dirty) {
-        auto found = m_connections.find(id);
-        if (found == m_connections.end() || found->second->closing) continue;
-        flush(*found->second);
-        if (found->second->outputSent < found->second->output.size()) m_dirty.push_back(id);
+    if (tag == kWakeTag) return drainWakeups();
+    if (tag & kListenerTag) return acceptAll(*m_listeners[tag & ~kListenerTag]);
+    Connection* c = find(tag);
+    if (!c || c->closing) return;
+    if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) readFrom(*c);
+}
+
+EventLoop::Stats EventLoop::stats() const
+{
+    Stats stats;
+    stats.connections = m_connectionCount;
+    stats.connectionCap = m_connectionCap;
+    stats.turns = m_turns;
+    stats.refused = m_refused;
+    stats.evicted = m_evicted;
+    stats.holdsReserveDescriptor = m_reserveFd >= 0;
+    for (const auto& slot : m_slots) {
+        if (!slot) continue;
+        stats.outputBytesPending += slot->pending();
+        stats.outputBytesHeld += slot->output.capacity() + OutputWriter::held(*slot->outbox);
     }
+    return stats;
 }
 
 void EventLoop::run()
 {
-    std::vector<pollfd> fds;
-    std::vector<ConnectionId> ids;
+    if (m_epoll < 0 || m_wakeFd < 0) {
+        log("the connection loop cannot start: " + std::string(std::strerror(errno)));
+        return;
+    }
+    std::vector<epoll_event> events(kEventsPerWait);
     while (!m_stopping) {
-        flushDirty();
+        handOutput();
         reapClosed();
-        fds.clear();
-        ids.clear();
-        fds.push_back({m_wakeRead, POLLIN, 0});
-        for (auto& listener : m_listeners) fds.push_back({listener->fd, POLLIN, 0});
-        for (auto& entry : m_connections) {
-            short events = POLLIN;
-            if (entry.second->outputSent < entry.second->output.size()) events |= POLLOUT;
-            fds.push_back({entry.second->fd, events, 0});
-            ids.push_back(entry.first);
+        const int ready = epoll_wait(m_epoll, events.data(), kEventsPerWait, waitMs());
+        ++m_turns;
+        if (ready < 0 && errno != EINTR) {
+            log("the connection loop stops: " + std::string(std::strerror(errno)));
+            break;
         }
-        int ready = ::poll(fds.data(), fds.size(), pollTimeoutMs());
-        if (ready < 0 && errno != EINTR) break;
-        if (fds[0].revents & POLLIN) drainWakeups();
-        size_t index = 1;
-        for (auto& listener : m_listeners) {
-            if (fds[index++].revents & POLLIN) acceptAll(*listener);
-        }
-        for (size_t i = 0; i < ids.size(); ++i) {
-            short revents = fds[index + i].revents;
-            if (!revents) continue;
-            auto found = m_connections.find(ids[i]);
-            if (found == m_connections.end() || found->second->closing) continue;
-            if (revents & POLLOUT) flush(*found->second);
-            if (revents & (POLLIN | POLLHUP | POLLERR)) readFrom(*found->second);
-        }
+        for (int i = 0; i < ready; ++i) dispatch(events[i].data.u64, events[i].events);
         runDueTimers();
-        checkSilence();
+        enforceDeadlines();
+        resumeListeners(Clock::now());
         reapClosed();
     }
-    for (auto& entry : m_connections) close(entry.first, "server stopping");
-    flushDirty();
+    for (auto& slot : m_slots)
+        if (slot) close(slot->id, "server stopping");
     reapClosed();
 }
 

@@ -10,12 +10,38 @@
 
 namespace zipai_server {
 
-// A prepared statement with bound parameters; finalised when it goes out of scope.
+// A statement with bound parameters. Each text is prepared once and kept: preparing costs more
+// than running the small statements of a hand. It is reset when it goes out of scope; a text
+// already in use (a statement run within another of the same text) is prepared afresh.
 class AccountStore::Statement {
 public:
-    Statement(sqlite3* db, const char* sql) { m_ok = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) == SQLITE_OK; }
-    Statement(sqlite3* db, const std::string& sql) : Statement(db, sql.c_str()) {}
-    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(AccountStore& store, const std::string& sql)
+    {
+        PreparedStatement& prepared = store.m_prepared[sql];
+        if (prepared.inUse) {
+            m_ok = sqlite3_prepare_v2(store.m_db, sql.c_str(), -1, &m_stmt, nullptr) == SQLITE_OK;
+            m_ownStatement = true;
+            return;
+        }
+        if (!prepared.statement &&
+            sqlite3_prepare_v2(store.m_db, sql.c_str(), -1, &prepared.statement, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(prepared.statement);
+            prepared.statement = nullptr;
+            return;
+        }
+        prepared.inUse = true;
+        m_prepared = &prepared;
+        m_stmt = prepared.statement;
+        m_ok = true;
+    }
+    ~Statement()
+    {
+        if (m_ownStatement) sqlite3_finalize(m_stmt);
+        if (!m_prepared) return;
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+        m_prepared->inUse = false;
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -55,6 +81,8 @@ public:
 
 private:
     sqlite3_stmt* m_stmt = nullptr;
+    PreparedStatement* m_prepared = nullptr;  // the kept one, when it is that
+    bool m_ownStatement = false;
     int m_index = 0;
     bool m_ok = false;
 };
@@ -196,6 +224,7 @@ AccountStore::AccountStore() = default;
 
 AccountStore::~AccountStore()
 {
+    for (auto& entry : m_prepared) sqlite3_finalize(entry.second.statement);
     if (m_db) sqlite3_close(m_db);
 }
 
@@ -239,7 +268,7 @@ bool AccountStore::execute(const char* sql) { return sqlite3_exec(m_db, sql, nul
 bool AccountStore::upgradeSchema()
 {
     for (const auto& column : kAddedColumns) {
-        Statement present(m_db, "SELECT 1 FROM pragma_table_info('accounts') WHERE name = ?");
+        Statement present(*this, "SELECT 1 FROM pragma_table_info('accounts') WHERE name = ?");
         if (present.bind(std::string(column[0])).step()) continue;
         if (!present.ok()) return false;
         const std::string add = std::string("ALTER TABLE accounts ADD COLUMN ") + column[0] + " " + column[1];
@@ -284,7 +313,7 @@ CreateResult AccountStore::limitsLocked(const NewAccount& a, const RegistrationL
     // A client that knows no device id or address is limited by the other one only.
     for (const Limit& check : checks) {
         if (check.most == 0 || check.key.empty()) continue;
-        Statement count(m_db, check.sql);
+        Statement count(*this, check.sql);
         if (!count.bind(check.key).bind(a.createdAt - check.window).step()) {
             fail("counting new accounts");
             return CreateResult::Failed;
@@ -306,9 +335,9 @@ CreateResult AccountStore::createAccount(const NewAccount& a, uint32_t& userId, 
     return inTransaction("creating an account", [&]() -> CreateResult {
         const CreateResult allowed = limitsLocked(a, limits);
         if (allowed != CreateResult::Created) return allowed;
-        Statement taken(m_db, "SELECT 1 FROM accounts WHERE name = ?");
+        Statement taken(*this, "SELECT 1 FROM accounts WHERE name = ?");
         if (taken.bind(a.name).step()) return CreateResult::NameTaken;
-        Statement insert(m_db,
+        Statement insert(*this,
                          "INSERT INTO accounts (name, digest, face, gender, spreader, device_id, gold, coupons, "
                          "games_to_gift_box, created, registered_from) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         insert.bind(a.name).bind(a.credential).bind(a.faceId).bind(a.gender).bind(a.spreader).bind(a.deviceId);
@@ -324,7 +353,7 @@ CreateResult AccountStore::createAccount(const NewAccount& a, uint32_t& userId, 
 
 StoreResult<Account> AccountStore::findWhere(const char* where, const std::string* text, uint32_t id)
 {
-    Statement query(m_db, std::string(kAccountColumns) + where);
+    Statement query(*this, std::string(kAccountColumns) + where);
     if (text)
         query.bind(*text);
     else
@@ -352,7 +381,7 @@ StoreResult<Account> AccountStore::findWhere(const char* where, const std::strin
     a.giftBoxes = toWire(query.integer(14));
     a.gamesToGiftBox = toWire(query.integer(15));
     a.heldGold = toWire(query.integer(16));
-    Statement fragments(m_db, "SELECT kind, count FROM fragments WHERE user_id = ?");
+    Statement fragments(*this, "SELECT kind, count FROM fragments WHERE user_id = ?");
     fragments.bind(a.userId);
     while (fragments.step()) {
         int64_t kind = fragments.integer(0);
@@ -381,7 +410,7 @@ StoreResult<Account> AccountStore::findById(uint32_t userId)
 bool AccountStore::setCredential(uint32_t userId, const std::string& credential)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    Statement update(m_db, "UPDATE accounts SET digest = ? WHERE user_id = ?");
+    Statement update(*this, "UPDATE accounts SET digest = ? WHERE user_id = ?");
     if (!update.bind(credential).bind(userId).run()) return fail("storing a credential");
     return sqlite3_changes(m_db) == 1;
 }
@@ -390,10 +419,10 @@ bool AccountStore::recordSignIn(uint32_t userId, const std::string& address, int
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return inTransaction("recording a sign-in", [&] {
-        Statement upsert(m_db,
+        Statement upsert(*this,
                          "INSERT INTO sign_ins (user_id, address, time) VALUES (?1, ?2, ?3) "
                          "ON CONFLICT (user_id, address) DO UPDATE SET time = ?3");
-        Statement forget(m_db, "DELETE FROM sign_ins WHERE user_id = ? AND time < ?");
+        Statement forget(*this, "DELETE FROM sign_ins WHERE user_id = ? AND time < ?");
         if (!upsert.bind(userId).bind(address).bind(now).run() || !forget.bind(userId).bind(forgetBefore).run())
             return fail("recording a sign-in");
         return true;
@@ -403,7 +432,7 @@ bool AccountStore::recordSignIn(uint32_t userId, const std::string& address, int
 bool AccountStore::signedInFrom(uint32_t userId, const std::string& address, int64_t since)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    Statement query(m_db, "SELECT 1 FROM sign_ins WHERE user_id = ? AND address = ? AND time >= ?");
+    Statement query(*this, "SELECT 1 FROM sign_ins WHERE user_id = ? AND address = ? AND time >= ?");
     if (query.bind(userId).bind(address).bind(since).step()) return true;
     if (!query.ok()) fail("reading sign-ins");
     return false;
@@ -411,7 +440,7 @@ bool AccountStore::signedInFrom(uint32_t userId, const std::string& address, int
 
 StoreResult<Balance> AccountStore::balanceLocked(uint32_t userId)
 {
-    Statement query(m_db, "SELECT gold, coupons FROM accounts WHERE user_id = ?");
+    Statement query(*this, "SELECT gold, coupons FROM accounts WHERE user_id = ?");
     if (query.bind(userId).step()) return Balance{toWire(query.integer(0)), toWire(query.integer(1))};
     if (query.ok()) return StoreResult<Balance>::refusal();
     fail("reading a balance");
@@ -432,7 +461,7 @@ StoreResult<int32_t> AccountStore::goldAfter(Statement& update, const char* oper
 
 StoreResult<Balance> AccountStore::adjustLocked(uint32_t userId, int64_t goldDelta, int64_t couponDelta)
 {
-    Statement update(m_db,
+    Statement update(*this,
                      "UPDATE accounts SET gold = gold + ?1, coupons = coupons + ?2 "
                      "WHERE user_id = ?3 AND gold + ?1 >= held_gold AND coupons + ?2 >= 0 "
                      "AND (?1 <= 0 OR gold + ?1 <= 2147483647) AND (?2 <= 0 OR coupons + ?2 <= 2147483647)");
@@ -447,10 +476,10 @@ StoreResult<Balance> AccountStore::adjustLocked(uint32_t userId, int64_t goldDel
 StoreResult<int32_t> AccountStore::payLocked(uint32_t userId, const char* column, int64_t amount)
 {
     const std::string read = std::string("SELECT ") + column + " FROM accounts WHERE user_id = ?";
-    Statement before(m_db, read);
-    Statement update(m_db,
+    Statement before(*this, read);
+    Statement update(*this,
                      std::string("UPDATE accounts SET ") + column + " = " + raised(column) + " WHERE user_id = ?2");
-    Statement after(m_db, read);
+    Statement after(*this, read);
     if (!before.bind(userId).step()) {
         if (before.ok()) return StoreResult<int32_t>::refusal();
         fail("paying a reward");
@@ -485,7 +514,7 @@ BindResult AccountStore::bindPhone(uint32_t userId, const std::string& phone, in
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return inTransaction("binding a phone", [&]() -> BindResult {
-        Statement update(m_db,
+        Statement update(*this,
                          "UPDATE accounts SET phone = ?2, phone_rewarded = 1, gold = CASE WHEN phone_rewarded = 0 "
                          "THEN " +
                              raised("gold") +
@@ -501,7 +530,7 @@ BindResult AccountStore::bindPhone(uint32_t userId, const std::string& phone, in
             gold = balance->gold;
             return BindResult::Bound;
         }
-        Statement query(m_db, "SELECT phone FROM accounts WHERE user_id = ?");
+        Statement query(*this, "SELECT phone FROM accounts WHERE user_id = ?");
         if (query.bind(userId).step())
             return query.text(0).empty() ? BindResult::NumberTaken : BindResult::AlreadyBound;
         if (!query.ok()) {
@@ -515,7 +544,7 @@ BindResult AccountStore::bindPhone(uint32_t userId, const std::string& phone, in
 StoreResult<int32_t> AccountStore::claimRelief(uint32_t userId, int64_t day, int32_t amount)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    Statement update(m_db,
+    Statement update(*this,
                      "UPDATE accounts SET gold = " + raised("gold") +
                          ", last_relief_day = ?2 WHERE user_id = ?3 AND last_relief_day < ?2");
     update.bind(amount).bind(day).bind(userId);
@@ -525,7 +554,7 @@ StoreResult<int32_t> AccountStore::claimRelief(uint32_t userId, int64_t day, int
 StoreResult<int32_t> AccountStore::holdStake(uint32_t userId)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    Statement update(m_db, "UPDATE accounts SET held_gold = MAX(gold, 0) WHERE user_id = ?");
+    Statement update(*this, "UPDATE accounts SET held_gold = MAX(gold, 0) WHERE user_id = ?");
     update.bind(userId);
     return goldAfter(update, "holding a stake", userId);
 }
@@ -533,7 +562,7 @@ StoreResult<int32_t> AccountStore::holdStake(uint32_t userId)
 bool AccountStore::releaseStake(uint32_t userId)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    Statement update(m_db, "UPDATE accounts SET held_gold = 0 WHERE user_id = ?");
+    Statement update(*this, "UPDATE accounts SET held_gold = 0 WHERE user_id = ?");
     return update.bind(userId).run() || fail("releasing a stake");
 }
 
@@ -548,14 +577,14 @@ StoreResult<HandOutcome> AccountStore::recordHand(uint32_t userId, const HandRec
     std::lock_guard<std::mutex> lock(m_mutex);
     using Result = StoreResult<HandOutcome>;
     return inTransaction("recording a hand", [&]() -> Result {
-        Statement before(m_db, "SELECT gold FROM accounts WHERE user_id = ?");
+        Statement before(*this, "SELECT gold FROM accounts WHERE user_id = ?");
         // Gold and coupons stay within what the wire carries; a loss is at most the stake held.
-        Statement update(m_db,
+        Statement update(*this,
                          "UPDATE accounts SET gold = MAX(0, " + raised("gold") +
                              "), coupons = MAX(0, MIN(coupons + ?2, MAX(coupons, 2147483647))), "
                              "held_gold = 0, games_played = games_played + 1, games_won = games_won + ?3, "
                              "games_to_gift_box = games_to_gift_box - 1 WHERE user_id = ?4");
-        Statement after(m_db,
+        Statement after(*this,
                         "SELECT gold, gift_boxes, games_to_gift_box, games_played FROM accounts WHERE user_id = ?");
         if (!before.bind(userId).step()) {
             if (before.ok()) return Result::refusal();
@@ -576,7 +605,7 @@ StoreResult<HandOutcome> AccountStore::recordHand(uint32_t userId, const HandRec
             outcome.giftBoxWon = true;
             outcome.giftBoxes += 1;
             outcome.gamesToGiftBox = hand.gamesPerBox;
-            Statement box(m_db, "UPDATE accounts SET gift_boxes = ?, games_to_gift_box = ? WHERE user_id = ?");
+            Statement box(*this, "UPDATE accounts SET gift_boxes = ?, games_to_gift_box = ? WHERE user_id = ?");
             if (!box.bind(outcome.giftBoxes).bind(outcome.gamesToGiftBox).bind(userId).run()) {
                 fail("recording a hand");
                 return Result::failure();
@@ -600,7 +629,7 @@ StoreResult<GiftOutcome> AccountStore::openGiftBox(uint32_t userId, const GiftRe
     using Result = StoreResult<GiftOutcome>;
     if (reward.kind == GiftReward::Kind::Fragment && reward.fragment >= FRAGMENT_KINDS) return Result::refusal();
     return inTransaction("opening a gift box", [&]() -> Result {
-        Statement take(m_db, "UPDATE accounts SET gift_boxes = gift_boxes - 1 WHERE user_id = ? AND gift_boxes > 0");
+        Statement take(*this, "UPDATE accounts SET gift_boxes = gift_boxes - 1 WHERE user_id = ? AND gift_boxes > 0");
         if (!take.bind(userId).run()) {
             fail("opening a gift box");
             return Result::failure();
@@ -608,7 +637,7 @@ StoreResult<GiftOutcome> AccountStore::openGiftBox(uint32_t userId, const GiftRe
         if (sqlite3_changes(m_db) != 1) return Result::refusal();
         GiftOutcome outcome;
         if (reward.kind == GiftReward::Kind::Fragment) {
-            Statement upsert(m_db,
+            Statement upsert(*this,
                              "INSERT INTO fragments (user_id, kind, count) VALUES (?1, ?2, ?3) "
                              "ON CONFLICT (user_id, kind) DO UPDATE SET count = MIN(count + ?3, 2147483647)");
             if (!upsert.bind(userId).bind(static_cast<int64_t>(reward.fragment)).bind(reward.amount).run()) {
@@ -647,7 +676,7 @@ StoreResult<int32_t> AccountStore::exchangeFragments(uint32_t userId, size_t fra
     using Result = StoreResult<int32_t>;
     if (fragment >= FRAGMENT_KINDS || count <= 0) return Result::refusal();
     return inTransaction("recording a fragment exchange", [&]() -> Result {
-        Statement spend(m_db,
+        Statement spend(*this,
                         "UPDATE fragments SET count = count - ?1 WHERE user_id = ?2 AND kind = ?3 AND count >= ?1");
         if (!spend.bind(count).bind(userId).bind(static_cast<int64_t>(fragment)).run()) {
             fail("recording a fragment exchange");
@@ -655,7 +684,7 @@ StoreResult<int32_t> AccountStore::exchangeFragments(uint32_t userId, size_t fra
         }
         if (sqlite3_changes(m_db) != 1) return Result::refusal();
         if (!recordExchangeLocked(userId, entry)) return Result::failure();
-        Statement left(m_db, "SELECT count FROM fragments WHERE user_id = ? AND kind = ?");
+        Statement left(*this, "SELECT count FROM fragments WHERE user_id = ? AND kind = ?");
         left.bind(userId).bind(static_cast<int64_t>(fragment));
         if (!left.step()) {
             fail("recording a fragment exchange");
@@ -667,7 +696,7 @@ StoreResult<int32_t> AccountStore::exchangeFragments(uint32_t userId, size_t fra
 
 bool AccountStore::recordExchangeLocked(uint32_t userId, const ExchangeEntry& e)
 {
-    Statement insert(m_db,
+    Statement insert(*this,
                      "INSERT INTO exchanges (user_id, kind, value, amount, time, number, status) "
                      "VALUES (?, ?, ?, ?, ?, ?, ?)");
     insert.bind(userId).bind(e.kind).bind(e.value).bind(e.amount).bind(e.time).bind(e.number).bind(e.status);
@@ -679,7 +708,7 @@ bool AccountStore::recordExchangeLocked(uint32_t userId, const ExchangeEntry& e)
 StoreResult<std::vector<ExchangeEntry>> AccountStore::exchangeHistory(uint32_t userId, size_t limit)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    Statement query(m_db,
+    Statement query(*this,
                     "SELECT id, kind, value, amount, time, number, status FROM exchanges WHERE user_id = ? "
                     "ORDER BY id DESC LIMIT ?");
     query.bind(userId).bind(static_cast<int64_t>(limit));

@@ -22,11 +22,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "protocol/LoginProtocol.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace zipai_server {
 
@@ -206,6 +208,10 @@ public:
 
 private:
     class Statement;
+    struct PreparedStatement {
+        sqlite3_stmt* statement = nullptr;
+        bool inUse = false;
+    };
     bool execute(const char* sql);
     bool upgradeSchema();
     bool fail(const char* operation);
@@ -222,6 +228,7 @@ private:
 
     std::mutex m_mutex;
     sqlite3* m_db = nullptr;
+    std::unordered_map<std::string, PreparedStatement> m_prepared;  // by text, see Statement
     std::mutex m_loggerMutex;
     Logger m_logger;
 };

@@ -65,6 +65,8 @@ public:
     std::size_t receivedPackets() const { return m_receivedPackets; }
     std::size_t droppedPackets() const { return m_droppedPackets; }
     bool canEncode() const { return m_receivedPackets > 0; }
+    // Bytes of a packet not yet complete.
+    std::size_t bufferedBytes() const { return m_assembler.buffered(); }
 
 private:
     void decode(PacketBuffer& packet, std::size_t size, std::vector<PeerPacket>& packets);

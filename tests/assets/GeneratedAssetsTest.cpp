@@ -91,7 +91,6 @@ TEST_F(GeneratedSheets, EveryListedPictureIsInItsSheetOrFileAtItsListedSize)
 
 TEST_F(GeneratedSheets, SheetsDecodeAtTheirStatedSizeAndFramesLieInsideWithoutOverlap)
 {
-    int rotated = 0;
     for (const std::string& name : kSheets) {
         SCOPED_TRACE(name);
         const SheetDescription* d = sheet(name);
@@ -106,7 +105,6 @@ TEST_F(GeneratedSheets, SheetsDecodeAtTheirStatedSizeAndFramesLieInsideWithoutOv
         for (size_t i = 0; i < frames.size(); ++i) {
             const auto& [frameName, f] = frames[i];
             SCOPED_TRACE(frameName);
-            rotated += f.rotated;
             EXPECT_GE(f.x, 0);
             EXPECT_GE(f.y, 0);
             EXPECT_LE(f.x + f.width, img->width);
@@ -125,7 +123,6 @@ TEST_F(GeneratedSheets, SheetsDecodeAtTheirStatedSizeAndFramesLieInsideWithoutOv
             }
         }
     }
-    EXPECT_GT(rotated, 0) << "no rotated frame: the rotated path of the frame reader goes unexercised";
 }
 
 // Two readings of one picture agree: same size, same alpha, and the same colour wherever

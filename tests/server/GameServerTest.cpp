@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <set>
 #include <thread>
 
 #include "DatabaseFile.h"
@@ -600,4 +601,118 @@ TEST_F(GameServerTest, WrongGameLoginsBackOffButTheOwnerStillGetsIn)
     auto finish = owner.login();
     ASSERT_TRUE(finish);
     EXPECT_EQ(finish->sub, SUB_GR_LOGON_FINISH);
+}
+
+TEST_F(GameServerTest, TwoPlayersWhoAskForATableAreSeatedTogetherAndHearEachOther)
+{
+    options.config.humansPerTable = 2;
+    options.config.talk.botExpressionChance = 1;
+    options.config.talk.botAnswerDelay = std::chrono::milliseconds(0);
+    start();
+    auto first = std::make_unique<GameClient>(host, createUser("first", 50000), digestOf("first-pw"));
+    auto second = std::make_unique<GameClient>(host, createUser("second", 50000), digestOf("second-pw"));
+    ASSERT_TRUE(first->login());
+    ASSERT_TRUE(second->login());
+    // The first waits for a second player; then both sit at one table with one bot.
+    first->wire().send(MDM_GR_USER, SUB_GR_USER_QUEUE, CMD_GR_UserQueue{QUEUE_JOIN}.encode());
+    EXPECT_FALSE(first->wire().waitFor(MDM_GR_USER, SUB_GR_USER_STATUS, std::chrono::milliseconds(300)));
+    ASSERT_TRUE(second->queue());
+    ASSERT_TRUE(first->queue());
+    EXPECT_EQ(second->table(), first->table());
+    EXPECT_NE(second->chair(), first->chair());
+    ASSERT_EQ(first->handshake().value_or(0xFF), GS_FREE);
+    ASSERT_EQ(second->handshake().value_or(0xFF), GS_FREE);
+    std::set<uint32_t> comers;
+    for (const Packet& p : first->wire().seen()) {
+        CMD_GR_UserCome come;
+        if (p.sub == SUB_GR_USER_COME && CMD_GR_UserCome::decode(p.payload.data(), p.payload.size(), come))
+            comers.insert(come.dwUserID);
+    }
+    EXPECT_EQ(comers.size(), 3u);
+
+    // A phrase of one reaches the other with his chair, and a bot answers it with a face.
+    second->wire().send(MDM_GF_GAME, SUB_GF_EXPRESSION, CMD_GF_EXPRESSION{2, 0, 4}.encode());
+    CMD_GF_EXPRESSION heard, answer;
+    auto relayed = first->wire().waitFor(MDM_GF_GAME, SUB_GF_EXPRESSION);
+    ASSERT_TRUE(relayed && CMD_GF_EXPRESSION::decode(relayed->payload.data(), relayed->payload.size(), heard));
+    EXPECT_EQ(heard.wChairID, second->chair());
+    EXPECT_EQ(heard.wKind, 2);
+    EXPECT_EQ(heard.wIndex, 4);
+    auto answered = first->wire().waitFor(MDM_GF_GAME, SUB_GF_EXPRESSION);
+    ASSERT_TRUE(answered && CMD_GF_EXPRESSION::decode(answered->payload.data(), answered->payload.size(), answer));
+    EXPECT_EQ(answer.wKind, 1);
+    EXPECT_NE(answer.wChairID, first->chair());
+    EXPECT_NE(answer.wChairID, second->chair());
+
+    // Both play the hand out, and both are settled in the store.
+    std::optional<CMD_S_GameEnd> ends[2];
+    std::thread other([&] { ends[1] = second->playHand(GameClient::Style::PassEverything); });
+    ends[0] = first->playHand(GameClient::Style::TakeEverything);
+    other.join();
+    ASSERT_TRUE(ends[0] && ends[1]);
+    EXPECT_EQ(ends[0]->lGameScore, ends[1]->lGameScore);
+    EXPECT_EQ(host.store().findByName("first")->gold, 50000 + ends[0]->lGameScore[first->chair()]);
+    EXPECT_EQ(host.store().findByName("second")->gold, 50000 + ends[0]->lGameScore[second->chair()]);
+}
+
+TEST_F(GameServerTest, TheRoomTellsTheTableNoticesTasksBigWinsMatchesAndTheBotsFaces)
+{
+    options.config.seed = 1;  // a hand a bot wins
+    options.config.talk.bigWinnerGold = 1;
+    options.config.talk.handsPerMatchOffer = 1;
+    options.config.talk.botExpressionChance = 1;
+    options.config.economy.handsPerTask = 3;
+    start();
+    auto player = seatedPlayer("listener");
+    auto end = player->playHand(GameClient::Style::TakeEverything);
+    ASSERT_TRUE(end);
+    // Everything of the hand is in seen(); what follows the game end is read from the wire.
+    for (int i = 0; i < 12; ++i) player->wire().next(std::chrono::milliseconds(300));
+    std::vector<CMD_GR_SystemMessage> messages;
+    std::vector<CMD_S_Task> tasks;
+    std::vector<CMD_GF_EXPRESSION> expressions;
+    for (const Packet& p : player->wire().seen()) {
+        if (p.main == MDM_GF_FRAME && p.sub == SUB_GF_SYSTEM_MESSAGE) {
+            CMD_GR_SystemMessage message;
+            ASSERT_TRUE(CMD_GR_SystemMessage::decode(p.payload.data(), p.payload.size(), message));
+            messages.push_back(message);
+        } else if (p.main == MDM_GF_GAME && p.sub == SUB_S_TASK) {
+            CMD_S_Task task;
+            ASSERT_TRUE(CMD_S_Task::decode(p.payload.data(), p.payload.size(), task));
+            tasks.push_back(task);
+        } else if (p.main == MDM_GF_GAME && p.sub == SUB_GF_EXPRESSION) {
+            CMD_GF_EXPRESSION expression;
+            ASSERT_TRUE(CMD_GF_EXPRESSION::decode(p.payload.data(), p.payload.size(), expression));
+            expressions.push_back(expression);
+        }
+    }
+    auto ofType = [&](uint16_t type) {
+        return std::count_if(messages.begin(), messages.end(), [type](const auto& m) { return m.wType == type; });
+    };
+    // The hand's notice, the first of the room's.
+    ASSERT_EQ(ofType(SMT_NOTICE), 1);
+    EXPECT_EQ(
+        gbToUtf8(std::find_if(messages.begin(), messages.end(), [](const auto& m) { return m.wType == SMT_NOTICE; })
+                     ->szText),
+        options.config.talk.handNotices.front());
+    // One hand of three: the task's progress.
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(tasks[0].dwKind, CMD_S_Task::kProgress);
+    EXPECT_EQ(tasks[0].dwValueA, 1u);
+    EXPECT_EQ(tasks[0].dwValueB, 3u);
+    EXPECT_EQ(ofType(SMT_GLOBAL), 1);
+    // Both bots speak after the hand: the winner with a face, a loser with a phrase.
+    EXPECT_EQ(expressions.size(), 2u);
+    for (const auto& expression : expressions) {
+        EXPECT_NE(expression.wChairID, player->chair());
+        EXPECT_EQ(expression.wKind, expression.wChairID == end->wWinUser ? 1 : 2);
+    }
+    ASSERT_NE(end->wWinUser, INVALID_CHAIR);
+    ASSERT_EQ(ofType(SMT_BIG_WINNER), 1);
+    std::string digits;
+    for (char c : std::find_if(messages.begin(), messages.end(), [](const auto& m) {
+                      return m.wType == SMT_BIG_WINNER;
+                  })->szText)
+        if (c >= '0' && c <= '9') digits += c;
+    EXPECT_EQ(digits, std::to_string(end->lGameScore[end->wWinUser]));
 }

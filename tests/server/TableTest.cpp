@@ -189,6 +189,44 @@ TEST_F(TableTest, ChiPutsDownEveryCopyWithFollowUpGroups)
     EXPECT_TRUE(table->cardsAccountedFor());
 }
 
+TEST_F(TableTest, ChiFollowUpGroupsAreThePlayersChoice)
+{
+    // The small one offered to a hand with one small one, two small twos and threes and two big
+    // ones: after the run, the copy left may go down as another run or with the two big ones.
+    struct Case {
+        const char* name;
+        uint8_t followUpKind;
+        std::array<uint8_t, 3> followUp;
+        uint8_t bigOnesLeft;
+    };
+    const Case cases[] = {{"another run", CHI_LEFT, {0x01, 0x02, 0x03}, 2},
+                          {"with the big ones", CHI_TWO_BIG, {0x01, 0x11, 0x11}, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host = FakeTableHost();
+        table = std::make_unique<Table>(host, timing, 7);
+        for (uint16_t chair = 0; chair < 3; ++chair) table->setGold(chair, 100000);
+        deal(DeckBuilder()
+                 .hand(0, {0x01})
+                 .hand(1, {0x01, 0x02, 0x02, 0x03, 0x03, 0x11, 0x11, 0x16, 0x17, 0x18,
+                           0x19, 0x1A, 0x05, 0x06, 0x08, 0x09, 0x0A, 0x14, 0x13, 0x12})
+                 .firstCard(0x01)
+                 .stock({0x01}));
+        ASSERT_TRUE(table->onOutCard(0, 0x01));
+        ASSERT_TRUE(lastOffer(1));
+        passOffers(1);
+        ASSERT_TRUE(table->onOperate(1, CMD_C_OperateCard{CHI_LEFT, OPERATE_CHI, c.followUpKind, 0}));
+        auto chis = decoded<CMD_S_UserChiCard>(0, SUB_S_USER_CHI_CARD);
+        ASSERT_EQ(chis.size(), 1u);
+        EXPECT_EQ(chis[0].cbResultCount, 2);
+        EXPECT_EQ(chis[0].cbCardData[0], (std::array<uint8_t, 3>{0x01, 0x02, 0x03}));
+        EXPECT_EQ(chis[0].cbCardData[1], c.followUp);
+        EXPECT_EQ(table->hand(1)[0], 0);
+        EXPECT_EQ(table->hand(1)[10], c.bigOnesLeft);
+        EXPECT_TRUE(table->cardsAccountedFor());
+    }
+}
+
 TEST_F(TableTest, DrawnPairMakesAWeiOrAChouWeiAfterARefusedPeng)
 {
     struct Case {

@@ -18,7 +18,7 @@ namespace sessiontest {
 
 class LocalLoginServer {
 public:
-    explicit LocalLoginServer(std::uint16_t gamePort = 45678)
+    explicit LocalLoginServer(std::uint16_t gamePort = 45678, zipai_server::LoopLimits limits = {}) : m_loop(limits)
     {
         std::string error;
         EXPECT_TRUE(m_store.open(":memory:", error)) << error;

@@ -248,5 +248,30 @@ TEST_F(LoginRoad, ListedGameServerIsWhereTheLobbyConnects)
     expectNoSecretLogged("to-the-table");
 }
 
+// The loading screen's connection stays open on the start screen having asked only for the
+// configuration; at the login server's deadline it is told to hang up and does so quietly.
+class IdleLoginConnection : public SessionTest {
+protected:
+    static zipai_server::LoopLimits shortLoginDeadline()
+    {
+        zipai_server::LoopLimits limits;
+        limits.loginDeadline = std::chrono::milliseconds(300);
+        return limits;
+    }
+
+    LocalLoginServer server{45678, shortLoginDeadline()};
+};
+
+TEST_F(IdleLoginConnection, IsHungUpAtTheServersLoginDeadlineWithNoFailureShown)
+{
+    m_notices.watch(notice::MSG_UI_ANS_NETWORKSHUT);
+    ASSERT_EQ(dispatch().connectLoginServer(), 1);
+    ASSERT_EQ(dispatch().sendGetConfigPacket(), 1);
+    ASSERT_TRUE(stepUntil([] { return g_GlobalUnits.m_dwConfigValue != 0; }));
+    EXPECT_TRUE(stepUntil([&] { return dispatch().loginState() == LOGIN_STATE_NONE; }));
+    step(30);
+    EXPECT_EQ(m_notices.count(notice::MSG_UI_ANS_NETWORKSHUT), 0);
+}
+
 }  // namespace
 }  // namespace sessiontest

@@ -35,6 +35,7 @@ protected:
     {
         LobbyServerFixture::SetUp();
         registerRewardSheets();
+        // The launch's own screens, not the lobby fixture's stand-ins.
         ::installTableScreens();
         LevelChange::m_fromView = 0;
         table = engine::Layer::create();

@@ -1,0 +1,193 @@
+// The table as a person sees it, drawn offscreen and written as PNG files into the build tree
+// (screenshots/): right after the deal, in the middle of a hand with weaves and discards on
+// every seat, and in the middle of an animation. Each is checked at pixels where something
+// known must show.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+
+#include "engine/FileUtils.h"
+#include "engine/SdlRenderer.h"
+#include "engine/Sprite.h"
+#include "tests/tov/SceneViewFixture.h"
+#include "tov/ActionPlaces.h"
+#include "tov/TableMessages.h"
+
+namespace tovtest {
+namespace {
+
+using namespace protocol;
+
+const std::string kFolder = std::string(ZIPAI_ASSET_DIR) + "/../screenshots";
+
+class TableScreenshot : public SceneViewTest {
+protected:
+    void SetUp() override
+    {
+        SceneViewTest::SetUp();
+        m_renderer = engine::SdlRenderer::createOffscreen(854, 480);
+        ASSERT_NE(m_renderer, nullptr);
+        ASSERT_TRUE(engine::FileUtils::createDirectories(kFolder));
+        seatPlayers();
+        record().nCellScore = 100;
+        openTable();
+        m_peer = connectGame();
+        ASSERT_TRUE(m_peer->valid());
+    }
+
+    void shoot(const std::string& name)
+    {
+        engine::Director::instance().drawScene(*m_renderer);
+        EXPECT_TRUE(m_renderer->saveScreenshot(kFolder + "/" + name + ".png"));
+    }
+    // The colour at a design point (y up).
+    engine::Color4B pixel(float x, float y) const
+    {
+        return m_renderer->readPixel(static_cast<int>(x), 479 - static_cast<int>(y));
+    }
+    // How many colours a design rectangle shows: a picture has many, a bare background few.
+    std::size_t colours(const engine::Rect& area) const
+    {
+        std::set<uint32_t> seen;
+        for (int y = static_cast<int>(area.getMinY()); y < static_cast<int>(area.getMaxY()); ++y)
+            for (int x = static_cast<int>(area.getMinX()); x < static_cast<int>(area.getMaxX()); ++x) {
+                const engine::Color4B c = pixel(static_cast<float>(x), static_cast<float>(y));
+                seen.insert(static_cast<uint32_t>(c.r << 16 | c.g << 8 | c.b));
+            }
+        return seen.size();
+    }
+    static bool isLight(const engine::Color4B& c) { return c.r > 200 && c.g > 190 && c.b > 150; }
+    // The share of a design rectangle that is a light card face.
+    double lightShare(const engine::Rect& area) const
+    {
+        int light = 0, all = 0;
+        for (int y = static_cast<int>(area.getMinY()); y < static_cast<int>(area.getMaxY()); ++y)
+            for (int x = static_cast<int>(area.getMinX()); x < static_cast<int>(area.getMaxX()); ++x, ++all)
+                light += isLight(pixel(static_cast<float>(x), static_cast<float>(y)));
+        return all ? static_cast<double>(light) / all : 0;
+    }
+
+    // A game in the middle of a hand, as the server restores it: weaves and discards on every
+    // seat, the player's hand and the stock.
+    void restoreMidHand()
+    {
+        CMD_S_StatusPlay play;
+        play.lCellScore = 100;
+        play.wBankerUser = chairOf(VIEW_SEAT_LEFT);
+        play.wCurrentUser = chairOf(VIEW_SEAT_RIGHT);
+        play.cbLeftCardCount = 12;
+        const uint8_t hand[] = {small(1), small(1), small(2), small(3), small(4), small(5), small(5), small(6),
+                                small(7), small(9), big(1),   big(2),   big(2),   big(7),   big(10)};
+        for (uint8_t card : hand) ++play.cbCardIndex[cardToIndex(card)];
+        const struct {
+            uint16_t seat;
+            std::vector<tagWeaveItem> weaves;
+            std::vector<uint8_t> discards;
+            uint8_t cards;
+        } seats[] = {
+            {VIEW_SEAT_RIGHT,
+             {makeAlikeWeave(WEAVE_PENG, big(3), 3), makeThreeCardWeave(WEAVE_CHI, small(8), small(9), small(10)),
+              makeAlikeWeave(WEAVE_WEI, big(6), 3)},
+             {small(10), big(4), small(2), big(8), small(6), big(9), small(3)},
+             11},
+            {VIEW_SEAT_ME,
+             {makeAlikeWeave(WEAVE_PENG, big(5), 3), makeThreeCardWeave(WEAVE_CHI, big(8), big(9), big(10))},
+             {big(1), small(4), small(7), big(4), small(8)},
+             15},
+            {VIEW_SEAT_LEFT,
+             {makeAlikeWeave(WEAVE_TI, small(6), 4), makeThreeCardWeave(WEAVE_CHI, small(2), small(7), small(10)),
+              makeAlikeWeave(WEAVE_CHOUWEI, big(7), 3), makeThreeCardWeave(WEAVE_CHI, big(1), big(2), big(3))},
+             {big(6), small(9), big(10), small(5), big(2), small(1), big(3), small(4), big(9)},
+             8},
+        };
+        for (const auto& seat : seats) {
+            const uint16_t chair = chairOf(seat.seat);
+            play.cbUserCardCount[chair] = seat.cards;
+            play.cbWeaveCount[chair] = static_cast<uint8_t>(seat.weaves.size());
+            for (size_t w = 0; w < seat.weaves.size(); ++w) {
+                tagWeaveItem weave = seat.weaves[w];
+                if (weave.weaveKind == WEAVE_TI) weave.cardList[3] = weave.cardList[0];
+                play.WeaveItemArray[chair][w] = weave;
+            }
+            std::copy(seat.discards.begin(), seat.discards.end(), play.cbDiscardCard[chair].begin());
+            play.cbDiscardCount[chair] = static_cast<uint8_t>(seat.discards.size());
+        }
+        scene(GS_PLAYING, play.encode());
+        ASSERT_TRUE(stepFor(3, [&] { return settled(); }));
+        stepSeconds(0.5);
+    }
+
+    std::unique_ptr<engine::SdlRenderer> m_renderer;
+    std::unique_ptr<nettest::Peer> m_peer;
+};
+
+TEST_F(TableScreenshot, AfterTheDeal)
+{
+    const Cards hand = {small(1), small(2), small(3),  small(3), small(3), small(5), small(6),
+                        small(7), small(9), small(10), big(1),   big(2),   big(2),   big(4),
+                        big(5),   big(6),   big(7),    big(7),   big(9),   big(10)};
+    dealAndShow(hand, VIEW_SEAT_ME, big(8));
+    game(SUB_S_DEAL_FIRST_CARD, CMD_S_DealFirstCard{1}.encode());
+    ASSERT_TRUE(stepFor(5, [&] { return settled() && cards().getIsMyTurn(); }));
+    stepSeconds(0.5);
+    shoot("table-after-deal");
+
+    // The hand fills the bottom: card faces, light, in the columns' places.
+    EXPECT_GT(colours(engine::Rect(200, 20, 450, 170)), 200u);
+    EXPECT_TRUE(isLight(pixel(427, 40)));
+    // The play line crosses the table at 0.52 of its height, red, with its hint beside it.
+    int red = 0;
+    for (int x = 0; x < 854; ++x) {
+        const engine::Color4B c = pixel(static_cast<float>(x), 0.52f * 480);
+        red += c.r > 150 && c.g < 100 && c.b < 100;
+    }
+    EXPECT_GT(red, 300);
+    EXPECT_GT(colours(engine::Rect(0.73f * 854 - 100, 0.555f * 480 - 15, 200, 30)), 20u);
+    // The top bar has come down; the banker's marker stands at the player's panel.
+    EXPECT_GT(colours(engine::Rect(427 - 240, 430, 480, 45)), 30u);
+    const engine::Vec2 banker = action_places::hostIconPos(engine::Size(854, 480), VIEW_SEAT_ME);
+    EXPECT_GT(colours(engine::Rect(banker.x, banker.y - 12, 12, 24)), 10u);
+}
+
+TEST_F(TableScreenshot, MidHandWithWeavesAndDiscardsOnEverySeat)
+{
+    restoreMidHand();
+    shoot("table-mid-hand");
+
+    // Every seat's weaves and discards show card faces where their rows begin.
+    EXPECT_GT(colours(engine::Rect(0.96f * 854 - 60, 0.65f * 480, 70, 70)), 40u);
+    EXPECT_GT(colours(engine::Rect(0.38f * 854 - 10, 0.56f * 480, 60, 70)), 40u);
+    EXPECT_GT(colours(engine::Rect(0.04f * 854 - 10, 0.65f * 480, 90, 70)), 40u);
+    EXPECT_GT(colours(engine::Rect(854 - 130, 0.54f * 480 - 20, 130, 40)), 40u);
+    EXPECT_GT(colours(engine::Rect(0, 0.54f * 480 - 20, 130, 40)), 40u);
+    EXPECT_GT(colours(engine::Rect(854 - 80, 0.25f * 480 - 15, 80, 40)), 30u);
+    EXPECT_GT(colours(engine::Rect(200, 20, 450, 170)), 200u);
+}
+
+TEST_F(TableScreenshot, AnAnimationMidWay)
+{
+    restoreMidHand();
+    // The player on the left plays a big seven; mid-flight the card glows on its way.
+    outCard(VIEW_SEAT_LEFT, big(7));
+    ASSERT_TRUE(stepFor(2, [&] { return actions().runningItem() != nullptr; }));
+    step(4);
+    shoot("table-card-in-flight");
+    const engine::Vec2 at = actions().flipCard()->getPosition();
+    const engine::Rect face(at.x - 25, at.y - 35, 50, 70);
+    EXPECT_GT(colours(face), 60u);
+    EXPECT_GT(lightShare(face), 0.5);
+
+    // A peng of the right-hand player: its cards on their way and its word over the seat.
+    ASSERT_TRUE(stepFor(3, [&] { return settled(); }));
+    game(SUB_S_USER_PENG_CARD, CMD_S_UserPengCard{chairOf(VIEW_SEAT_RIGHT), big(7)}.encode());
+    ASSERT_TRUE(stepFor(2, [&] { return actions().runningItem() != nullptr; }));
+    step(10);
+    shoot("table-peng-mid-way");
+    const engine::Vec2 word = action_places::operationLabelPos(engine::Size(854, 480), VIEW_SEAT_RIGHT);
+    EXPECT_GT(colours(engine::Rect(word.x - 40, word.y - 40, 80, 80)), 40u);
+}
+
+}  // namespace
+}  // namespace tovtest
