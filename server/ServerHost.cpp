@@ -88,8 +88,6 @@ void ServerHost::stop()
 
 void ServerHost::onLoopThread(EventLoop& loop, const std::function<void()>& task)
 {
-    // A stopped loop would never run it.
-    if (!isGameServerRunning()) return;
     std::promise<void> done;
     loop.post([&] {
         task();
@@ -100,6 +98,8 @@ void ServerHost::onLoopThread(EventLoop& loop, const std::function<void()>& task
 
 void ServerHost::onGameThread(const std::function<void(GameServer&)>& task)
 {
+    // A stopped loop would never run it.
+    if (!isGameServerRunning()) return;
     onLoopThread(*m_gameLoop, [&] { task(*m_game); });
 }
 
@@ -113,7 +113,7 @@ GameServer::SandboxCredit ServerHost::creditSandboxPurchase(uint32_t userId, int
 EventLoop::TimerLag ServerHost::gameTimerLag(bool reset)
 {
     EventLoop::TimerLag lag;
-    onLoopThread(*m_gameLoop, [&] {
+    onGameThread([&](GameServer&) {
         lag = m_gameLoop->timerLag();
         if (reset) m_gameLoop->resetTimerLag();
     });
@@ -130,7 +130,7 @@ EventLoop::Stats ServerHost::loginLoopStats()
 EventLoop::Stats ServerHost::gameLoopStats()
 {
     EventLoop::Stats stats;
-    onLoopThread(*m_gameLoop, [&] { stats = m_gameLoop->stats(); });
+    onGameThread([&](GameServer&) { stats = m_gameLoop->stats(); });
     return stats;
 }
 
