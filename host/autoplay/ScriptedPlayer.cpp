@@ -116,8 +116,8 @@ std::string ScriptedPlayer::report() const
     }
     out << "scripted player (seed " << m_plan.seed << "): " << handsPlayed() << " hands (" << m_table.drawnHands()
         << " drawn; " << m_table.cardsPlayed() << " cards dragged, " << m_table.offersAnswered() << " offers answered, "
-        << m_table.chiFollowUps() << " chi follow-ups picked, " << m_table.phrasesSaid() << " phrases said) in "
-        << m_frames << " frames; reached";
+        << m_table.chisTaken() << " chis with " << m_table.chiFollowUps() << " follow-up groups, "
+        << m_table.phrasesSaid() << " phrases said) in " << m_frames << " frames; reached";
     for (const std::string& screen : m_reached) out << (&screen == &m_reached.front() ? " " : " / ") << screen;
     out << "\n";
     return out.str();

@@ -197,7 +197,7 @@ bool ScriptedPlayerAtTable::answerOffer(SceneView& table)
         CardChiBox& chain = *box.chiBox(type);
         if (!chain.isVisible()) continue;
         if (!chain.isTakingTouches() || chain.optionCount() == 0) return true;
-        if (type > 1) ++m_chiFollowUps;
+        ++(type > 1 ? m_chiFollowUps : m_chisTaken);
         const int option = std::uniform_int_distribution<int>(0, chain.optionCount() - 1)(m_random);
         // An option is drawn as a column of cards; its middle card is touched.
         m_hands.tap(ScreenReader::centreOf(chain.cardSprite(3 * option + 1)));

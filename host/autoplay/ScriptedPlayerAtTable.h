@@ -45,6 +45,8 @@ public:
     const std::vector<long long>& scoresShown() const { return m_scoresShown; }
     int cardsPlayed() const { return m_cardsPlayed; }
     int offersAnswered() const { return m_offersAnswered; }
+    // Chis taken (their first group picked), and follow-up groups picked after them.
+    int chisTaken() const { return m_chisTaken; }
     int chiFollowUps() const { return m_chiFollowUps; }
     int phrasesSaid() const { return m_phrasesSaid; }
 
@@ -81,6 +83,7 @@ private:
     bool m_phraseThisHand = false;
     int m_cardsPlayed = 0;
     int m_offersAnswered = 0;
+    int m_chisTaken = 0;
     int m_chiFollowUps = 0;
     int m_phrasesSaid = 0;
 };
