@@ -29,7 +29,7 @@ constexpr int kLongestField = 40;
 constexpr int kLookFrames = 20;
 // The longest a hand may take, in real seconds: the server plays for a player whose turn
 // timer runs out, so even a hand he cannot touch ends well within it.
-constexpr double kHandPatience = 600;
+constexpr double kHandPatience = 300;
 
 // A screen a finger can use: drawn, standing still, no scene change under way and nothing
 // waiting for the network over it.
@@ -115,9 +115,9 @@ std::string ScriptedPlayer::report() const
         return out.str();
     }
     out << "scripted player (seed " << m_plan.seed << "): " << handsPlayed() << " hands (" << m_table.drawnHands()
-        << " drawn; " << m_table.cardsPlayed() << " cards dragged, " << m_table.offersAnswered() << " offers answered, "
-        << m_table.chisTaken() << " chis with " << m_table.chiFollowUps() << " follow-up groups, "
-        << m_table.phrasesSaid() << " phrases said) in " << m_frames << " frames; reached";
+        << " drawn; " << m_table.cardsPlayed() << " cards dragged, " << m_table.offersAnswered()
+        << " operation-box taps, " << m_table.chisTaken() << " chis with " << m_table.chiFollowUps()
+        << " follow-up groups, " << m_table.phrasesSaid() << " phrases said) in " << m_frames << " frames; reached";
     for (const std::string& screen : m_reached) out << (&screen == &m_reached.front() ? " " : " / ") << screen;
     out << "\n";
     return out.str();
@@ -351,9 +351,13 @@ void ScriptedPlayer::planHands()
     waitUntil(
         "the table", [] { return ScreenReader::topmost<SceneView>() && ScreenReader::acceptsTouches(); }, "table");
     for (int hand = 1; hand <= m_plan.hands; ++hand) planHand(hand);
-    m_errands.add("the lobby by the back key after the hands", m_plan.patience, [this] {
-        // A gift box or the level news may still ask for a touch, and a hand begun after the
-        // last one is played to its end.
+    // A drawn hand goes straight on into the next: one hand begun so is played to its end, a
+    // second is left in its middle by the back key and the prompt's confirm.
+    m_errands.add("the lobby by the back key after the hands", kHandPatience, [this] {
+        const SceneView* table = ScreenReader::topmost<SceneView>();
+        if (m_table.handsEnded() > m_plan.hands && table && table->tableState() == SceneView::kStatePlaying)
+            return m_table.leaveMidHand() ? ErrandStep::done() : ErrandStep::waiting();
+        // A gift box or the level news may still ask for a touch.
         if (m_table.act(false)) return ErrandStep::waiting();
         return m_table.leaveBetweenHands() ? ErrandStep::done() : ErrandStep::waiting();
     });

@@ -26,6 +26,10 @@ namespace {
 
 // Frames a finger takes to drag a card past the play line, or the lock aside.
 constexpr int kDragFrames = 6;
+// Frames he waits after a touch on the operation box: for the box to answer it, and for the
+// chi's next option box to slide into place (OprationBox::kChainSeconds, and a little more).
+constexpr int kReactFrames = 4;
+constexpr int kChainFrames = 20;
 // How often he says a phrase in a hand, and peng or chi when offered.
 constexpr double kPhraseChance = 0.3;
 constexpr double kMeldChance = 0.7;
@@ -92,7 +96,7 @@ bool ScriptedPlayerAtTable::act(bool nextHand)
     if (answerMatchOffer()) return true;
     SceneView* table = usableTable();
     if (!table) return false;
-    if (answerGiftBox(*table, nextHand) || slideAutoPlayLock(*table) || answerSettlement(*table, nextHand)) return true;
+    if (answerGiftBox(*table) || slideAutoPlayLock(*table) || answerSettlement(*table, nextHand)) return true;
     if (table->tableState() != SceneView::kStatePlaying || !caughtUp(*table)) return false;
     if (!table->oprationBox()->isOpen()) m_chiListedNothing = false;
     return answerOffer(*table) || playACard(*table) || sayAPhrase(*table);
@@ -112,6 +116,22 @@ bool ScriptedPlayerAtTable::leaveBetweenHands()
     return true;
 }
 
+bool ScriptedPlayerAtTable::leaveMidHand()
+{
+    SceneView* table = usableTable();
+    if (!table || table->tableState() != SceneView::kStatePlaying) return false;
+    engine::Node* prompt = table->leavePrompt();
+    if (!prompt) {
+        m_hands.back();
+        m_hands.pause(kReactFrames);
+        return false;
+    }
+    const std::optional<Button> confirm = ScreenReader::buttonShowing(prompt, "queren1.png");
+    if (!shownAndSettled(prompt) || !confirm) return false;
+    m_hands.tap(confirm->centre);
+    return true;
+}
+
 bool ScriptedPlayerAtTable::answerMatchOffer()
 {
     auto* offer = ScreenReader::topmost<MatchError>();
@@ -122,7 +142,7 @@ bool ScriptedPlayerAtTable::answerMatchOffer()
     return true;
 }
 
-bool ScriptedPlayerAtTable::answerGiftBox(SceneView& table, bool nextHand)
+bool ScriptedPlayerAtTable::answerGiftBox(SceneView& table)
 {
     auto* gift = dynamic_cast<OpenGiftBox*>(table.getChildByTag(SceneView::kGiftBoxTag));
     if (!gift || !ScreenReader::isShown(gift)) return false;
@@ -132,8 +152,10 @@ bool ScriptedPlayerAtTable::answerGiftBox(SceneView& table, bool nextHand)
         return true;
     }
     // The hand's result when one waits; another hand otherwise, unless he is to stop here.
+    // After a drawn hand no result waits: another hand it is, even after the last one (he
+    // leaves after that one).
     std::optional<Button> answer = ScreenReader::buttonShowing(gift, "chakan1.png");
-    if (!answer && nextHand) answer = ScreenReader::buttonShowing(gift, "zaizhang1.png");
+    if (!answer) answer = ScreenReader::buttonShowing(gift, "zaizhang1.png");
     if (!answer || !ScreenReader::isSettled(answer->item)) return true;
     m_hands.tap(answer->centre);
     return true;
@@ -199,8 +221,10 @@ bool ScriptedPlayerAtTable::answerOffer(SceneView& table)
         if (!chain.isTakingTouches() || chain.optionCount() == 0) return true;
         ++(type > 1 ? m_chiFollowUps : m_chisTaken);
         const int option = std::uniform_int_distribution<int>(0, chain.optionCount() - 1)(m_random);
-        // An option is drawn as a column of cards; its middle card is touched.
+        // An option is drawn as a column of cards; its middle card is touched. The next box of
+        // the chain slides in before he looks again.
         m_hands.tap(ScreenReader::centreOf(chain.cardSprite(3 * option + 1)));
+        m_hands.pause(kChainFrames);
         return true;
     }
     const auto enabled = [&](engine::MenuItemSprite* button) { return shownButton(button) && button->isEnabled(); };
@@ -214,7 +238,9 @@ bool ScriptedPlayerAtTable::answerOffer(SceneView& table)
     if (enabled(box.chiButton()) && !m_chiListedNothing && chance(kMeldChance)) melds.push_back(box.chiButton());
     engine::MenuItemSprite* answer = melds.empty() ? box.cancelButton() : anyOf(melds);
     m_hands.tap(ScreenReader::centreOf(answer));
-    // A chi the rules list no way for leaves the box as it was: the next look answers otherwise.
+    // The box answers the touch before he looks again; a chi opens its first option box. A chi
+    // the rules list no way for leaves the box as it was: the next look answers otherwise.
+    m_hands.pause(answer == box.chiButton() ? kChainFrames : kReactFrames);
     if (answer == box.chiButton()) m_chiListedNothing = true;
     return true;
 }

@@ -35,6 +35,9 @@ public:
     // At a settlement or at a table between hands, the back key takes him to the lobby. False
     // while a hand is still played (or nothing is there to press it on).
     bool leaveBetweenHands();
+    // In the middle of a hand: the back key, then the confirm of the prompt it opens. True once
+    // the confirm is touched.
+    bool leaveMidHand();
 
     // His name as the lobby shows it: how he finds his own face in a settlement.
     void setOwnName(std::string name) { m_ownName = std::move(name); }
@@ -44,6 +47,8 @@ public:
     // His score of each settlement, as it was shown (a win with its plus, a loss with its minus).
     const std::vector<long long>& scoresShown() const { return m_scoresShown; }
     int cardsPlayed() const { return m_cardsPlayed; }
+    // Taps on the operation box's buttons (an offer the box re-lays under the finger is tapped
+    // again).
     int offersAnswered() const { return m_offersAnswered; }
     // Chis taken (their first group picked), and follow-up groups picked after them.
     int chisTaken() const { return m_chisTaken; }
@@ -52,7 +57,7 @@ public:
 
 private:
     // A decision each, true when it touched something.
-    bool answerGiftBox(SceneView& table, bool nextHand);
+    bool answerGiftBox(SceneView& table);
     bool answerMatchOffer();
     bool slideAutoPlayLock(SceneView& table);
     bool answerSettlement(SceneView& table, bool nextHand);
