@@ -353,6 +353,37 @@ TEST_F(SceneLogicTest, AWonHandIsBrokenDownForTheSettlement)
     EXPECT_EQ(std::vector<int>(d.nWeaveHuXi, d.nWeaveHuXi + 5), (std::vector<int>{3, 6, 6, 3, 0}));
 }
 
+// Six weaves on the winner's side of the table and two more in his hand: the settlement holds
+// the first seven and says what it left out; the hu xi of every weave still counts.
+TEST_F(SceneLogicTest, AWinnerWithMoreWeavesThanTheSettlementHoldsKeepsTheFirstSeven)
+{
+    deal(ordinaryHand(), VIEW_SEAT_ME, big(9));
+    SceneData& d = record();
+    d.nWeaveCount[VIEW_SEAT_LEFT] = 6;
+    for (uint8_t w = 0; w < 6; ++w) {
+        const uint8_t card = big(static_cast<uint8_t>(w + 1));
+        d.WeaveItemArray[VIEW_SEAT_LEFT][w] = makeThreeCardWeave(WEAVE_PENG, card, card, card);
+    }
+    CMD_S_GameEnd end;
+    end.wWinUser = chairOf(VIEW_SEAT_LEFT);
+    const Cards left = {small(1), small(2), small(3), small(5), small(6), small(7), small(4), small(4)};
+    end.cbCardCount[chairOf(VIEW_SEAT_LEFT)] = static_cast<uint8_t>(left.size());
+    size_t at = 0;
+    for (uint16_t chair = 0; chair < chairOf(VIEW_SEAT_LEFT); ++chair) at += end.cbCardCount[chair];
+    std::copy(left.begin(), left.end(), end.cbCardData.begin() + static_cast<long>(at));
+
+    engine::LogCapture log;
+    game(SUB_S_GAME_END, end.encode());
+    const tagHuCardInfo& info = d.HuCardInfo;
+    ASSERT_EQ(info.weaveCount, MAX_WEAVES);
+    EXPECT_TRUE(sameWeave(info.weaves[0], makeThreeCardWeave(WEAVE_CHI, small(1), small(2), small(3))));
+    EXPECT_TRUE(sameWeave(info.weaves[1], makeThreeCardWeave(WEAVE_CHI, small(5), small(6), small(7))));
+    for (size_t w = 2; w < MAX_WEAVES; ++w) EXPECT_EQ(info.weaves[w].centerCard, big(static_cast<uint8_t>(w - 1)));
+    EXPECT_EQ(log.count("does not fit the settlement"), 1u);
+    EXPECT_EQ(info.huXiCount, 3 + 0 + 6 * 3);
+    EXPECT_EQ(std::vector<int>(d.nWeaveHuXi, d.nWeaveHuXi + MAX_WEAVES), (std::vector<int>{3, 0, 3, 3, 3, 3, 3}));
+}
+
 TEST_F(SceneLogicTest, AHandShownByItsFoursOrThreesSkipsTheAnalysis)
 {
     deal(ordinaryHand(), VIEW_SEAT_ME, big(9));

@@ -161,7 +161,7 @@ protected:
         ASSERT_TRUE(m_host.start(options, error)) << error;
         build_settings::overrideLoginServer("127.0.0.1", m_host.loginPort());
         zipai_server::NewAccount account = supporttest::testAccount("settled", "settled-pw");
-        account.gold = kGold;
+        account.gold = m_startingGold;
         // No gift box in the way of the settlement.
         account.gamesToGiftBox = 100;
         m_userId = supporttest::createAccount(m_host.store(), account);
@@ -183,7 +183,10 @@ protected:
         enterTheGame();
         ASSERT_TRUE(stepUntil([&] { return seatedAtTheServer(); }));
         m_host.onGameThread([&](zipai_server::GameServer& server) {
-            m_banker = server.tableOf(m_userId)->banker();
+            const zipai_server::Table& seated = *server.tableOf(m_userId);
+            m_banker = seated.banker();
+            m_playerChair = 0;
+            while (m_playerChair < zipai_server::kChairs && seated.isAutomatic(m_playerChair)) ++m_playerChair;
             const uint16_t next = (m_banker + 1) % 3;
             DeckBuilder deck;
             deck.hand(m_banker, deal.banker).firstCard(deal.firstCard).stock(deal.stockHead);
@@ -335,7 +338,7 @@ protected:
                                         }))
                     << "chair " << chair;
         }
-        EXPECT_EQ(m_host.store().findByName("settled")->gold, kGold + end.lGameScore[mine]);
+        EXPECT_EQ(m_host.store().findByName("settled")->gold, m_startingGold + end.lGameScore[mine]);
         EXPECT_NE(view().chargeLabel()->getString().find(std::to_string(end.lExpense / 3)), std::string::npos);
     }
 
@@ -357,6 +360,9 @@ protected:
     std::mutex m_mutex;
     zipai_server::TableState m_atGameEnd;
     uint16_t m_banker = 0;
+    uint16_t m_playerChair = 0;
+    // The player's gold when the servers start; set before `startServers`.
+    int32_t m_startingGold = kGold;
     bool m_answered = false;
 };
 

@@ -141,6 +141,7 @@ TEST_F(TableDecisions, EachOfferCodeShowsTheButtonsItNames)
                           {OPERATE_HU, false, false, true},
                           {OPERATE_CHI | OPERATE_PENG, true, true, false},
                           {0x10 | OPERATE_HU, true, false, true},
+                          {OPERATE_PENG | OPERATE_HU, false, true, true},
                           {OPERATE_CHI | OPERATE_PENG | OPERATE_HU, true, true, true},
                           {0x40, false, false, false}};
     for (const Case& c : cases) {

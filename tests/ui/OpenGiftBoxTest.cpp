@@ -4,6 +4,8 @@
 // reward shows, as the room frame hands it over; and a box with no game connection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "RewardFixture.h"
 #include "entity/SessionConnect.h"
 #include "foundation/TextFormat.h"
@@ -134,9 +136,7 @@ TEST_F(OpenGiftBoxTest, NobodyTapsTheCountdownShowsFourteenDownToOneThenOpensThe
     // machine its answer may already be in).
     stepFrames(30);
     ASSERT_TRUE(box->isWaitingForReward() || !box->chestPage());
-    if (box->chestPage()) {
-        EXPECT_EQ(countdownShown(), "none");
-    }
+    if (box->chestPage()) { EXPECT_EQ(countdownShown(), "none"); }
     ASSERT_TRUE(stepUntil([&] { return box->chestPage() == nullptr; }));
     expectTheRewardShown(box, before, userId);
 }
@@ -220,6 +220,32 @@ TEST_F(OpenGiftBoxTest, EachKindOfRewardShowsWhatTheRoomHandedOver)
         EXPECT_EQ(record().lDebris[7], c.type == protocol::GIFT_REWARD_FRAGMENT && c.index == 7 ? 6 : 5);
         box->removeFromParent();
     }
+}
+
+// One reward, one page: a repeated answer draws nothing more, and a box the table has let go
+// of hears no answer at all.
+TEST_F(OpenGiftBoxTest, ARepeatedAnswerDrawsNothingMoreAndARemovedBoxHearsNone)
+{
+    createAndLogIn("once", 30000);
+    OpenGiftBox* box = addBox(true);
+    ASSERT_NE(box, nullptr);
+    answer(protocol::GIFT_REWARD_GOLD, 0, 500, 1);
+    const engine::SpriteFrame* title = frameNamed("gongxinihuode.png");
+    const auto titles = [&] {
+        return std::count_if(box->getChildren().begin(), box->getChildren().end(),
+                             [&](const engine::Node* child) { return shownFrame(child) == title; });
+    };
+    ASSERT_EQ(titles(), 1);
+    const size_t drawn = box->getChildrenCount();
+    answer(protocol::GIFT_REWARD_COUPON, 0, 30, 1);
+    EXPECT_EQ(titles(), 1);
+    EXPECT_EQ(box->getChildrenCount(), drawn);
+    EXPECT_EQ(pictureUnder(box, "jiangjuan.png"), nullptr);
+
+    box->removeFromParent();
+    stepFrames(1);
+    answer(protocol::GIFT_REWARD_GOLD, 0, 500, 1);
+    stepFrames(1);
 }
 
 TEST_F(OpenGiftBoxTest, TheRewardPageHasThreeButtonsWhenAResultWaitsAndTwoOtherwise)
