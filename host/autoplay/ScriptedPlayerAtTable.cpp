@@ -34,8 +34,7 @@ constexpr int kChainFrames = 20;
 constexpr double kPhraseChance = 0.3;
 constexpr double kMeldChance = 0.7;
 
-// A table a finger can use: shown, no scene change under way, and nothing animating that the
-// next decision waits for (the action view plays the moves one after another).
+// A table a finger can use: shown, no scene change under way, not yet handed over to the next.
 SceneView* usableTable()
 {
     SceneView* table = ScreenReader::topmost<SceneView>();
@@ -44,6 +43,8 @@ SceneView* usableTable()
     return table;
 }
 
+// Nothing animating that the next decision waits for: the deal is shown and the action view
+// has played every move it was given (it plays them one after another).
 bool caughtUp(SceneView& table)
 {
     const ActionView* actions = table.actionView();
@@ -151,9 +152,8 @@ bool ScriptedPlayerAtTable::answerGiftBox(SceneView& table)
         if (ScreenReader::isSettled(chest->item)) m_hands.tap(chest->centre);
         return true;
     }
-    // The hand's result when one waits; another hand otherwise, unless he is to stop here.
-    // After a drawn hand no result waits: another hand it is, even after the last one (he
-    // leaves after that one).
+    // The hand's result when one waits. After a drawn hand none does: another hand it is, even
+    // after the last one (he leaves after that one).
     std::optional<Button> answer = ScreenReader::buttonShowing(gift, "chakan1.png");
     if (!answer) answer = ScreenReader::buttonShowing(gift, "zaizhang1.png");
     if (!answer || !ScreenReader::isSettled(answer->item)) return true;
