@@ -1,10 +1,13 @@
 // Many hands in one client process: the scripted player sits at a table and plays hand after
 // hand, and at the same moment of every hand (the deal shown, the table standing still) the
 // process's resident memory, the engine's live nodes and textures and the notification
-// observers are taken. After the warm-up none of them may grow: the last third's highest is
-// no higher than the first third's. Textures and observers must match exactly; the nodes may
-// differ by what the deal put on the table (a wei or ti shown at once), and memory by what the
-// allocator keeps of pools it grew once, so both have a small allowance.
+// observers are taken. The first third of the hands is the warm-up: the audio device decodes
+// every sound the first time it is played and keeps it (127 of them, some 60 MiB), and a
+// player hears the rarer voices only after many hands. After it nothing may grow: the highest
+// of the later half of the samples is no higher than the highest of the earlier half. Textures
+// and observers must match exactly; the nodes may differ by what the deal put on the table (a
+// wei or ti shown at once), and memory by what the allocator keeps of pools it grew once, so
+// both have a small allowance.
 //
 // CI plays 30 hands; ZIPAI_SOAK_HANDS asks for more (the long run is 300, see the README).
 #include <gtest/gtest.h>
@@ -38,8 +41,7 @@ using autoplay::ScriptedPlayer;
 namespace {
 
 constexpr int kCiHands = 30;
-// Hands before the first sample: the first tables load their pictures and sounds.
-constexpr int kWarmUpHands = 3;
+constexpr int kLeastSamples = 6;
 constexpr double kMemoryAllowance = 0.05;
 constexpr double kNodeAllowance = 0.05;
 
@@ -47,7 +49,7 @@ int soakHands()
 {
     const char* asked = std::getenv("ZIPAI_SOAK_HANDS");
     const int hands = asked ? std::atoi(asked) : 0;
-    return hands >= 3 * 2 + kWarmUpHands ? hands : kCiHands;
+    return hands >= kLeastSamples ? hands : kCiHands;
 }
 
 struct Sample {
@@ -144,21 +146,20 @@ TEST_F(SoakTest, HandAfterHandNothingGrows)
     for (const Sample& s : samples)
         std::cout << s.hand << "  " << s.residentBytes / (1024.0 * 1024.0) << "  " << s.nodes << "  " << s.textures
                   << "  " << s.observers << "\n";
-    samples.erase(samples.begin(), samples.begin() + std::min<std::size_t>(kWarmUpHands, samples.size()));
-    ASSERT_GE(samples.size(), 6u) << "too few hands were sampled";
-    const std::size_t third = samples.size() / 3;
-    const std::size_t last = samples.size() - third;
-    EXPECT_LE(static_cast<double>(highest(samples, last, samples.size(), &Sample::nodes)),
-              static_cast<double>(highest(samples, 0, third, &Sample::nodes)) * (1 + kNodeAllowance));
-    EXPECT_LE(highest(samples, last, samples.size(), &Sample::textures), highest(samples, 0, third, &Sample::textures));
-    EXPECT_LE(highest(samples, last, samples.size(), &Sample::observers),
-              highest(samples, 0, third, &Sample::observers));
+    samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 3));
+    ASSERT_GE(samples.size(), static_cast<std::size_t>(kLeastSamples) / 2) << "too few hands were sampled";
+    const std::size_t half = samples.size() / 2;
+    const std::size_t all = samples.size();
+    EXPECT_LE(static_cast<double>(highest(samples, half, all, &Sample::nodes)),
+              static_cast<double>(highest(samples, 0, half, &Sample::nodes)) * (1 + kNodeAllowance));
+    EXPECT_LE(highest(samples, half, all, &Sample::textures), highest(samples, 0, half, &Sample::textures));
+    EXPECT_LE(highest(samples, half, all, &Sample::observers), highest(samples, 0, half, &Sample::observers));
 #ifndef ZIPAI_ADDRESS_SANITIZER
     // (Under the address sanitizer freed memory waits in its quarantine: the resident set says
     // little about the program's own.)
-    const double firstMemory = static_cast<double>(highest(samples, 0, third, &Sample::residentBytes));
-    EXPECT_LE(static_cast<double>(highest(samples, last, samples.size(), &Sample::residentBytes)),
-              firstMemory * (1 + kMemoryAllowance));
+    const double earlierMemory = static_cast<double>(highest(samples, 0, half, &Sample::residentBytes));
+    EXPECT_LE(static_cast<double>(highest(samples, half, all, &Sample::residentBytes)),
+              earlierMemory * (1 + kMemoryAllowance));
 #endif
 }
 
