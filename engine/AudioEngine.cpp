@@ -44,6 +44,10 @@ void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend)
 
 void AudioEngine::note(const char* operation, const std::string& name, bool loop, unsigned id, float volume)
 {
+    // The oldest half goes at once, so that a call costs the same on average however long the
+    // game runs.
+    if (m_record.size() >= 2 * kRecordKept)
+        m_record.erase(m_record.begin(), m_record.end() - static_cast<std::ptrdiff_t>(kRecordKept) + 1);
     m_record.push_back(AudioCall{operation, name, loop, id, volume});
 }
 

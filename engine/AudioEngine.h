@@ -3,7 +3,8 @@
 //
 // The record lets tests (and the sound switch's behaviour) be checked without listening: each
 // call appends one entry naming the operation, the sound name as asked, the loop flag, the
-// effect id and the volume where they apply.
+// effect id and the volume where they apply. It keeps the latest kRecordKept calls at least and
+// never more than twice as many: a game that plays for hours calls it without end.
 //
 // Names: the game asks for ".mp3" and ".ogg" files while the shipped sounds are WAV files, so
 // a name is looked up as given first and then with its extension replaced by ".wav"
@@ -14,6 +15,7 @@
 
 #include "engine/AudioBackend.h"
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <set>
@@ -65,6 +67,8 @@ public:
     void unloadEffect(const std::string& name);
     float effectsVolume() const { return m_effectsVolume; }
     void setEffectsVolume(float volume);
+
+    static constexpr std::size_t kRecordKept = 4096;
 
     const std::vector<AudioCall>& record() const { return m_record; }
     void clearRecord() { m_record.clear(); }

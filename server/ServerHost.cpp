@@ -40,6 +40,7 @@ bool ServerHost::startGameServer(uint16_t port, std::string& error)
     auto loop = std::make_unique<EventLoop>(m_options.limits, m_options.logger);
     auto game = std::make_unique<GameServer>(*loop, m_store, m_options.config, m_options.botStyle);
     game->setTableObserver(m_options.tableObserver);
+    game->setGoldObserver(m_options.goldObserver);
     const uint16_t listening = game->listen(port);
     if (listening == 0) {
         error = "cannot listen for the game server on port " + std::to_string(port);

@@ -30,6 +30,7 @@ struct ServerHostOptions {
     BotStyle botStyle;
     EventLoop::Logger logger;  // one line per connection and per hand; none when empty
     GameServer::TableObserver tableObserver;  // for in-process tests; none when empty
+    GameServer::GoldObserver goldObserver;  // for in-process tests; none when empty
     LoginServer::RequestWatcher loginRequestWatcher;  // tests: every login-server request
 };
 

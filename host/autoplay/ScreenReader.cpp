@@ -136,6 +136,8 @@ engine::Vec2 ScreenReader::centreOf(const engine::Node* node)
     return engine::Vec2(area.getMidX(), area.getMidY());
 }
 
+std::string ScreenReader::classOf(const engine::Node* node) { return className(node); }
+
 std::string ScreenReader::describe()
 {
     const engine::Scene* running = scene();

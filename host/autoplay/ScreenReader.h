@@ -69,6 +69,8 @@ public:
     // What is on the screen, in a few lines: the scene and the shown layers over it with their
     // classes, for a failure message.
     static std::string describe();
+    // The class of a node, readable ("HallLayer", "engine::Sprite").
+    static std::string classOf(const engine::Node* node);
 
 private:
     template <class Visit>

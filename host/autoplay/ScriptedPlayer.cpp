@@ -1,11 +1,14 @@
 #include "host/autoplay/ScriptedPlayer.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
+#include "engine/LabelTTF.h"
 #include "engine/Menu.h"
 #include "host/autoplay/ScreenReader.h"
 #include "tov/LevelChange.h"
+#include "tov/SceneView.h"
 #include "ui/BindingPhone.h"
 #include "ui/ChargeBox.h"
 #include "ui/ExchangeBox.h"
@@ -24,6 +27,9 @@ namespace {
 constexpr int kLongestField = 40;
 // Frames a person looks at a popup's page before the next tap.
 constexpr int kLookFrames = 20;
+// The longest a hand may take, in real seconds: the server plays for a player whose turn
+// timer runs out, so even a hand he cannot touch ends well within it.
+constexpr double kHandPatience = 300;
 
 // A screen a finger can use: drawn, standing still, no scene change under way and nothing
 // waiting for the network over it.
@@ -92,6 +98,7 @@ FrameDriver::Verdict ScriptedPlayer::afterFrame(const FrameFacts& facts)
     m_now = facts.seconds;
     m_frames = facts.frame;
     m_hands.frame();
+    m_table.watch();
     if (m_hands.busy()) return Verdict::Continue;
     if (!m_errands.run(m_now)) return Verdict::Failed;
     return m_errands.empty() ? Verdict::Done : Verdict::Continue;
@@ -107,14 +114,16 @@ std::string ScriptedPlayer::report() const
         for (const std::string& event : m_hands.lastEvents()) out << "  " << event << "\n";
         return out.str();
     }
-    out << "scripted player (seed " << m_plan.seed << "): " << handsPlayed() << " hands in " << m_frames
-        << " frames; reached";
+    out << "scripted player (seed " << m_plan.seed << "): " << handsPlayed() << " hands (" << m_table.drawnHands()
+        << " drawn; " << m_table.cardsPlayed() << " cards dragged, " << m_table.offersAnswered()
+        << " operation-box taps, " << m_table.chisTaken() << " chis with " << m_table.chiFollowUps()
+        << " follow-up groups, " << m_table.phrasesSaid() << " phrases said) in " << m_frames << " frames; reached";
     for (const std::string& screen : m_reached) out << (&screen == &m_reached.front() ? " " : " / ") << screen;
     out << "\n";
     return out.str();
 }
 
-int ScriptedPlayer::handsPlayed() const { return 0; }
+int ScriptedPlayer::handsPlayed() const { return m_table.handsEnded(); }
 
 void ScriptedPlayer::reach(const std::string& screen) { m_reached.push_back(screen); }
 
@@ -309,7 +318,68 @@ void ScriptedPlayer::planFreeReward()
     waitUntil("the lobby after the free-reward panel", [] { return clearLobby() != nullptr; });
 }
 
-void ScriptedPlayer::planHands() {}
+void ScriptedPlayer::readLobby(const engine::Node& lobby)
+{
+    auto* gold = dynamic_cast<const engine::LabelTTF*>(lobby.getChildByTag(HallLayer::kGoldLabelTag));
+    if (!gold) return;
+    m_lobbyGold.push_back(std::atoll(gold->getString().c_str()));
+    // His name stands left of his gold, on the same line.
+    const engine::LabelTTF* name = nullptr;
+    for (const engine::Node* child : lobby.getChildren()) {
+        auto* label = dynamic_cast<const engine::LabelTTF*>(child);
+        if (!label || label == gold || label->getPositionY() != gold->getPositionY() ||
+            label->getPositionX() >= gold->getPositionX())
+            continue;
+        if (!name || label->getPositionX() < name->getPositionX()) name = label;
+    }
+    if (name) m_table.setOwnName(name->getString());
+}
+
+void ScriptedPlayer::planHands()
+{
+    if (m_plan.hands <= 0) return;
+    m_errands.add("the start button in the lobby", m_plan.patience, [this] {
+        HallLayer* hall = clearLobby();
+        if (!hall) return ErrandStep::waiting();
+        const std::optional<Button> start =
+            ScreenReader::buttonTagged(hall->getChildByTag(HallLayer::kMenuTag), HallLayer::kStartButton);
+        if (!start) return ErrandStep::waiting();
+        readLobby(*hall);
+        m_hands.tap(start->centre);
+        return ErrandStep::done();
+    });
+    waitUntil(
+        "the table", [] { return ScreenReader::topmost<SceneView>() && ScreenReader::acceptsTouches(); }, "table");
+    for (int hand = 1; hand <= m_plan.hands; ++hand) planHand(hand);
+    // A drawn hand goes straight on into the next: one hand begun so is played to its end, a
+    // second is left in its middle by the back key and the prompt's confirm.
+    m_errands.add("the lobby by the back key after the hands", kHandPatience, [this] {
+        const SceneView* table = ScreenReader::topmost<SceneView>();
+        if (m_table.handsEnded() > m_plan.hands && table && table->tableState() == SceneView::kStatePlaying)
+            return m_table.leaveMidHand() ? ErrandStep::done() : ErrandStep::waiting();
+        // A gift box or the level news may still ask for a touch.
+        if (m_table.act(false)) return ErrandStep::waiting();
+        return m_table.leaveBetweenHands() ? ErrandStep::done() : ErrandStep::waiting();
+    });
+    waitForLobby("the hands");
+    m_errands.add("the gold in the lobby after the hands", m_plan.patience, [this] {
+        HallLayer* hall = clearLobby();
+        if (!hall) return ErrandStep::waiting();
+        readLobby(*hall);
+        return ErrandStep::done();
+    });
+}
+
+void ScriptedPlayer::planHand(int hand)
+{
+    m_errands.add("hand " + std::to_string(hand) + " of " + std::to_string(m_plan.hands), kHandPatience, [this, hand] {
+        if (m_table.handsEnded() >= hand) return ErrandStep::done();
+        if (!ScreenReader::topmost<SceneView>() && usableTop<HallLayer>())
+            return ErrandStep::failed("the table gave way to the lobby");
+        m_table.act(true);
+        return ErrandStep::waiting();
+    });
+}
 
 void ScriptedPlayer::planBackToStart()
 {

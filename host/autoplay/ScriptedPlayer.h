@@ -15,9 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/Node.h"
 #include "host/autoplay/Errand.h"
 #include "host/autoplay/FrameDriver.h"
 #include "host/autoplay/Hands.h"
+#include "host/autoplay/ScriptedPlayerAtTable.h"
 
 namespace autoplay {
 
@@ -28,7 +30,8 @@ struct PlayerPlan {
     // The account login's account and password; a registration makes up its own.
     std::string account;
     std::string password;
-    // Hands to play at the table; 0 stays in the lobby.
+    // Hands to play at the table; 0 stays in the lobby. He leaves at the first pause between
+    // hands after these (a gift box after the last may start one more).
     int hands = 0;
     // Back in the lobby after the hands: the shop and the exchange box opened, their pages
     // looked at, and closed.
@@ -53,6 +56,9 @@ public:
     const std::vector<std::string>& reached() const { return m_reached; }
     const std::string& failure() const { return m_errands.failure(); }
     Hands& hands() { return m_hands; }
+    const ScriptedPlayerAtTable& table() const { return m_table; }
+    // The gold the lobby showed each time he came into it.
+    const std::vector<long long>& lobbyGoldSeen() const { return m_lobbyGold; }
 
 private:
     void planEntry();
@@ -62,6 +68,7 @@ private:
     void planLobbyPopups();
     void planFreeReward();
     void planHands();
+    void planHand(int hand);
     void planBackToStart();
 
     // Errand makers: wait until `ready` holds; wait for a usable screen of type Screen, then
@@ -77,11 +84,15 @@ private:
     template <class Popup>
     void lookIntoPopup(const std::string& name, int pages);
     void reach(const std::string& screen);
+    // What the lobby shows of him: his name (for the settlements) and his gold.
+    void readLobby(const engine::Node& lobby);
 
     PlayerPlan m_plan;
     Hands m_hands;
     Errands m_errands;
     std::mt19937_64 m_random;
+    ScriptedPlayerAtTable m_table{m_hands, m_random};
+    std::vector<long long> m_lobbyGold;
     std::vector<std::string> m_reached;
     double m_now = 0;
     unsigned m_frames = 0;

@@ -23,9 +23,10 @@
 #include "engine/Scene.h"
 #include "engine/TextureCache.h"
 #include "engine/UserSettings.h"
+#include "host/autoplay/Monkey.h"
+#include "host/autoplay/ScriptedPlayer.h"
 #include "host/desktop/BusyScene.h"
 #include "host/desktop/DeviceIdentity.h"
-#include "host/autoplay/ScriptedPlayer.h"
 #include "host/desktop/DrawingSurface.h"
 #include "host/desktop/MemoryUsage.h"
 #include "host/desktop/QuitSignal.h"
@@ -125,6 +126,14 @@ int DesktopHost::run()
 
 void DesktopHost::makeOwnDriver()
 {
+    if (m_options.monkeySeconds) {
+        autoplay::MonkeyPlan plan;
+        plan.seconds = *m_options.monkeySeconds;
+        plan.seed = m_options.autoplaySeed;
+        m_ownDriver = std::make_unique<autoplay::Monkey>(m_input, plan);
+        m_driver = m_ownDriver.get();
+        return;
+    }
     if (!m_options.autoplayHands) return;
     autoplay::PlayerPlan plan;
     plan.hands = static_cast<int>(*m_options.autoplayHands);
@@ -273,10 +282,7 @@ bool DesktopHost::openSurface()
     return true;
 }
 
-bool DesktopHost::playsByItself() const
-{
-    return m_driver || m_options.autoplayHands || m_options.monkeySeconds;
-}
+bool DesktopHost::playsByItself() const { return m_driver || m_options.autoplayHands || m_options.monkeySeconds; }
 
 bool DesktopHost::prepareScreenshotFolder()
 {

@@ -219,6 +219,7 @@ GameServer::SandboxCredit GameServer::creditSandboxPurchase(uint32_t userId, int
     result.outcome = Outcome::Credited;
     result.credited = static_cast<int32_t>(gold);
     result.gold = balance->gold;
+    toldOfGold(userId, GoldMove::Source::SandboxPurchase, result.credited);
     m_loop.log("sandbox purchase of " + std::to_string(amount) + " credited " + std::to_string(gold) +
                " gold to user " + std::to_string(userId));
     if (RoomUser* inRoom = user(userId)) {
@@ -631,6 +632,7 @@ void GameServer::settle(GameTable& table, const HandSummary& summary)
         // The player is told what really moved: nothing when the hand could not be recorded.
         end.lGameScore[chair] = outcome ? outcome->goldMoved : 0;
         if (outcome) {
+            toldOfGold(seated.userId, GoldMove::Source::Hand, outcome->goldMoved + outcome->taskRewardPaid);
             seated.stakeHeld = false;
             seated.gold = outcome->balance.gold;
             seated.coupons = outcome->balance.coupons;
@@ -840,9 +842,15 @@ void GameServer::openGiftBox(RoomUser& user)
     auto opened = m_store.openGiftBox(user.userId, reward);
     if (!opened) return fail(opened.failed() ? kStorageError : "没有可以打开的宝箱");
     message.dwMoneyNum = static_cast<uint32_t>(opened->paid);
+    if (reward.kind == GiftReward::Kind::Gold) toldOfGold(user.userId, GoldMove::Source::GiftBox, opened->paid);
     refreshFromStore(user);
     send(user, MDM_GR_USER, SUB_GR_OPEN_GIFT_BOX_OK, message.encode());
     sendScore(user, user);
+}
+
+void GameServer::toldOfGold(uint32_t userId, GoldMove::Source source, int32_t gold)
+{
+    if (m_goldObserver) m_goldObserver(userId, GoldMove{source, gold});
 }
 
 void GameServer::grantRelief(RoomUser& user)
@@ -855,6 +863,7 @@ void GameServer::grantRelief(RoomUser& user)
             user.gold = *gold;
             reply.cbResult = 0;
             reply.lGold = m_config.economy.reliefGold;
+            toldOfGold(user.userId, GoldMove::Source::Relief, m_config.economy.reliefGold);
         }
     }
     send(user, MDM_GR_USER, SUB_GR_DAY_GOLD_GET, reply.encode());

@@ -68,6 +68,15 @@ public:
     // of his table at that moment (null while he sits at none). For in-process tests.
     using TableObserver = std::function<void(uint32_t userId, uint16_t main, uint16_t sub, const TableState* table)>;
     void setTableObserver(TableObserver observer) { m_tableObserver = std::move(observer); }
+    // Loop thread only: told of all the gold the game server moves for a human, as the store
+    // moved it (a hand recorded with its task reward, a gift box, the relief, a sandbox
+    // purchase). For in-process tests that account for every coin of a player.
+    struct GoldMove {
+        enum class Source { Hand, GiftBox, Relief, SandboxPurchase } source = Source::Hand;
+        int32_t gold = 0;
+    };
+    using GoldObserver = std::function<void(uint32_t userId, const GoldMove& move)>;
+    void setGoldObserver(GoldObserver observer) { m_goldObserver = std::move(observer); }
     // Loop thread only: closes a user's connection the way a broken network would. False when he
     // has none.
     bool dropConnection(uint32_t userId);
@@ -147,6 +156,8 @@ private:
     std::atomic<uint32_t> m_online{0};
     std::optional<std::array<uint8_t, kDeckCards>> m_preparedDeck;
     TableObserver m_tableObserver;
+    GoldObserver m_goldObserver;
+    void toldOfGold(uint32_t userId, GoldMove::Source source, int32_t gold);
     std::map<ConnectionId, Session*> m_sessions;
     SignInGate m_gate;  // last: its answers stop before the rest is destroyed
 };

@@ -95,6 +95,16 @@ TEST_F(AudioTest, EveryCallIsRecordedWithItsNameLoopAndId)
     EXPECT_TRUE(audio.record().empty());
 }
 
+TEST_F(AudioTest, AGameThatPlaysForHoursKeepsOnlyItsLatestCalls)
+{
+    for (std::size_t i = 0; i < 10 * AudioEngine::kRecordKept; ++i) audio.stopEffect(static_cast<unsigned>(i));
+    const std::vector<AudioCall>& record = audio.record();
+    EXPECT_GE(record.size(), AudioEngine::kRecordKept);
+    EXPECT_LT(record.size(), 2 * AudioEngine::kRecordKept);
+    EXPECT_EQ(record.back().id, 10 * AudioEngine::kRecordKept - 1) << "the latest call is kept";
+    for (std::size_t i = 1; i < record.size(); ++i) ASSERT_EQ(record[i].id, record[i - 1].id + 1) << "in order";
+}
+
 TEST_F(AudioTest, MissingSoundIsRecordedLoggedAndNotPlayed)
 {
     LogCapture capture;

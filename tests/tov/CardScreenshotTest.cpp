@@ -6,13 +6,14 @@
 #include "engine/FileUtils.h"
 #include "engine/LabelTTF.h"
 #include "engine/SdlRenderer.h"
+#include "tests/support/ScreenshotFolder.h"
 #include "tests/tov/CardViewFixture.h"
 #include "tov/HuxiCard.h"
 
 namespace cardtest {
 namespace {
 
-const std::string kFolder = std::string(ZIPAI_ASSET_DIR) + "/../screenshots";
+const std::string kFolder = supporttest::screenshotFolder();
 
 class CardScreenshot : public CardViewTest {
 protected:

@@ -11,6 +11,7 @@
 #include "protocol/RoomProtocol.h"
 #include "rules/Card.h"
 #include "server/common/GbText.h"
+#include "tests/support/ScreenshotFolder.h"
 #include "tests/tov/EndViewFixture.h"
 #include "tov/ChatUI.h"
 #include "tov/GameEndView.h"
@@ -24,7 +25,7 @@ namespace {
 using engine::Rect;
 using engine::Vec2;
 
-const std::string kFolder = std::string(ZIPAI_ASSET_DIR) + "/../screenshots";
+const std::string kFolder = supporttest::screenshotFolder();
 
 class Seats : public GameMessageManager {
 public:
@@ -211,8 +212,7 @@ TEST_F(EndViewScreenshots, NoticeWithAFaceAndAPhrase)
         EXPECT_TRUE(messages->onGameMessage(sub, payload.data(), payload.size()));
     };
     send(protocol::SUB_GF_SYSTEM_MESSAGE,
-         protocol::CMD_GR_SystemMessage{0x0001, zipai_server::utf8ToGb("周末比赛奖金翻倍，快来参加！")}
-             .encode());
+         protocol::CMD_GR_SystemMessage{0x0001, zipai_server::utf8ToGb("周末比赛奖金翻倍，快来参加！")}.encode());
     send(protocol::SUB_GF_EXPRESSION, protocol::CMD_GF_EXPRESSION{1, 2, 5}.encode());
     send(protocol::SUB_GF_EXPRESSION, protocol::CMD_GF_EXPRESSION{2, 0, 1}.encode());
     stepSeconds(0.3);

@@ -11,6 +11,7 @@
 #include "engine/FileUtils.h"
 #include "engine/SdlRenderer.h"
 #include "engine/Sprite.h"
+#include "tests/support/ScreenshotFolder.h"
 #include "tests/tov/SceneViewFixture.h"
 #include "tov/ActionPlaces.h"
 #include "tov/TableMessages.h"
@@ -20,7 +21,7 @@ namespace {
 
 using namespace protocol;
 
-const std::string kFolder = std::string(ZIPAI_ASSET_DIR) + "/../screenshots";
+const std::string kFolder = supporttest::screenshotFolder();
 
 class TableScreenshot : public SceneViewTest {
 protected:
@@ -187,6 +188,52 @@ TEST_F(TableScreenshot, AnAnimationMidWay)
     shoot("table-peng-mid-way");
     const engine::Vec2 word = action_places::operationLabelPos(engine::Size(854, 480), VIEW_SEAT_RIGHT);
     EXPECT_GT(colours(engine::Rect(word.x - 40, word.y - 40, 80, 80)), 40u);
+}
+
+// Every kind of action the table animates, caught mid-way: a drawn card, a wei, a ti, a pao
+// and a chi of the other players, each on the card that calls it.
+TEST_F(TableScreenshot, EveryActionMidWay)
+{
+    restoreMidHand();
+    const uint16_t right = chairOf(VIEW_SEAT_RIGHT);
+    const uint16_t left = chairOf(VIEW_SEAT_LEFT);
+    CMD_S_UserChiCard chi;
+    chi.wActionUser = right;
+    chi.cbActionCard = small(4);
+    chi.cbResultCount = 1;
+    chi.cbCardData[0] = {small(2), small(3), small(4)};
+    const struct {
+        const char* shot;
+        uint16_t drawnBy;  // INVALID_CHAIR_ID: the left player plays the card from his hand
+        uint8_t card;
+        uint16_t sub;
+        std::vector<uint8_t> action;  // empty: the draw itself is the action
+    } actionsMidWay[] = {
+        {"table-draw-mid-way", right, big(4), 0, {}},
+        {"table-wei-mid-way", left, small(5), SUB_S_USER_WEI_CARD,
+         CMD_S_UserWeiCard{left, small(5), WEAVE_WEI}.encode()},
+        {"table-ti-mid-way", right, big(9), SUB_S_USER_TI_CARD, CMD_S_UserTiCard{right, big(9), 3}.encode()},
+        {"table-pao-mid-way", INVALID_CHAIR_ID, small(8), SUB_S_USER_PAO_CARD,
+         CMD_S_UserPaoCard{right, small(8), 3}.encode()},
+        {"table-chi-mid-way", INVALID_CHAIR_ID, small(4), SUB_S_USER_CHI_CARD, chi.encode()},
+    };
+    for (const auto& action : actionsMidWay) {
+        SCOPED_TRACE(action.shot);
+        ASSERT_TRUE(stepFor(3, [&] { return settled(); }));
+        if (action.drawnBy == INVALID_CHAIR_ID)
+            outCard(VIEW_SEAT_LEFT, action.card);
+        else
+            game(SUB_S_SEND_CARD, CMD_S_SendCard{action.card, action.drawnBy, 1}.encode());
+        if (!action.action.empty()) {
+            ASSERT_TRUE(stepFor(3, [&] { return settled(); }));
+            game(action.sub, action.action);
+        }
+        ASSERT_TRUE(stepFor(2, [&] { return actions().runningItem() != nullptr; }));
+        step(10);
+        shoot(action.shot);
+        // The table and its cards, and something on its way over them.
+        EXPECT_GT(colours(engine::Rect(150, 200, 554, 230)), 150u);
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/FileUtils.h"
 #include "engine/SdlRenderer.h"
 #include "engine/TextFieldTTF.h"
+#include "tests/support/ScreenshotFolder.h"
 #include "ui/RegisterGetGift.h"
 
 namespace {
@@ -317,7 +318,7 @@ TEST_F(HallLayerScreenTest, Screenshot)
     stepFrames(10);
     std::unique_ptr<engine::SdlRenderer> renderer = engine::SdlRenderer::createOffscreen(854, 480);
     ASSERT_NE(renderer, nullptr);
-    const std::string folder = std::string(ZIPAI_ASSET_DIR) + "/../screenshots";
+    const std::string folder = supporttest::screenshotFolder();
     ASSERT_TRUE(engine::FileUtils::createDirectories(folder));
     director().drawScene(*renderer);
     EXPECT_TRUE(renderer->saveScreenshot(folder + "/lobby.png"));

@@ -22,6 +22,8 @@ protected:
     void SetUp() override
     {
         RewardFixture::SetUp();
+        // The table's background lives in the table's sheet.
+        ASSERT_TRUE(engine::SpriteFrameCache::instance().addSpriteFramesWithFile("tov_gameRun.plist"));
         userId = createAndLogIn("shutterbug", 3000, 40);
     }
     // The table's screens over the table's background.
@@ -49,6 +51,8 @@ protected:
         EntityMgr::instance()->getRoomFrame()->OnEventTcpGameRead(
             CMD_Command{protocol::MDM_GR_USER, protocol::SUB_GR_OPEN_GIFT_BOX_OK}, bytes.data(), bytes.size());
     }
+    // The table's felt, darkened by a popup's shade, shows in the corner; not a black frame.
+    static bool feltShowsThrough(const engine::Color4B& pixel) { return pixel.g > pixel.r && pixel.g > pixel.b; }
     // Warm (red or yellow) rather than the grey shade or a dark frame.
     static bool warm(const engine::Color4B& pixel) { return pixel.r > pixel.b + 60 && pixel.r > 140; }
 
@@ -63,6 +67,7 @@ TEST_F(RewardScreenshotTest, GiftBoxChestAndRewards)
     onTable(box, 8);
     stepFrames(45);
     capture.shoot("gift-box-chest");
+    EXPECT_TRUE(feltShowsThrough(capture.pixel(120, 240)));
     EXPECT_GT(capture.colours(engine::Rect(347, 180, 160, 140)), 100u);  // the chest
     EXPECT_TRUE(warm(capture.pixel(427, 240 - 100)));  // the banner's ribbon
 
@@ -171,6 +176,7 @@ TEST_F(RewardScreenshotTest, BigWinnerOverTheTable)
     view->show();
     stepFrames(75);
     capture.shoot("big-winner");
+    EXPECT_TRUE(feltShowsThrough(capture.pixel(120, 240)));
     EXPECT_GT(capture.colours(engine::Rect(377, 190, 100, 120)), 40u);  // the big coupon
     EXPECT_GT(capture.colours(engine::Rect(391, 174, 72, 22)), 8u);  // the reward's digits
 }

@@ -12,6 +12,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/SdlRenderer.h"
+#include "tests/support/ScreenshotFolder.h"
 
 namespace uitest {
 
@@ -26,7 +27,7 @@ public:
         EXPECT_TRUE(engine::FileUtils::createDirectories(folder()));
     }
 
-    static std::string folder() { return std::string(ZIPAI_ASSET_DIR) + "/../screenshots"; }
+    static std::string folder() { return supporttest::screenshotFolder(); }
 
     // Draws the running scene and writes it as `name`.png.
     void shoot(const std::string& name)

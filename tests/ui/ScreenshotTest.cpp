@@ -126,6 +126,19 @@ TEST_F(ScreenshotTest, RegistrationDialog)
     EXPECT_GT(shoot("registration-dialog", engine::Rect(140, 90, 570, 300)), kPictureColours);
 }
 
+TEST_F(ScreenshotTest, PasswordRecoveryResult)
+{
+    ASSERT_NE(openLoginDialog(), nullptr);
+    start->setDialogState(StartLayer::kRecoveryResult);
+    tagGetPassObj answer;
+    answer.dwResult = 0;
+    std::strcpy(answer.szPassword, "qw58Lm20");
+    engine::NotificationCenter::instance().postNotification(notice::MSG_UI_ANS_FINDPASS, &answer);
+    ASSERT_NE(dialog(StartLayer::kRecoveryResult), nullptr);
+    stepFrames(kPopInFrames);
+    EXPECT_GT(shoot("recovery-result", engine::Rect(140, 90, 570, 300)), kPictureColours);
+}
+
 }  // namespace
 
 namespace {
