@@ -106,6 +106,28 @@ TEST_F(TableView, AnAskForTheFirstCardDuringTheDealKeepsItsTimerOnceTheDealHasEn
     EXPECT_FALSE(timer.isVisible());
 }
 
+TEST_F(TableView, ABankersFirstCardThatWaitedForTheDealStaysHisWhenPlayHasMovedOn)
+{
+    // The banker on the right takes his first card, plays it and the next card is turned up for
+    // the player, who is offered it: all while the hand is still being dealt.
+    deal(ordinaryHand(), VIEW_SEAT_RIGHT, big(9));
+    stepSeconds(0.9);
+    ASSERT_FALSE(tableView().isDealFinished());
+    game(SUB_S_DEAL_FIRST_CARD, CMD_S_DealFirstCard{1}.encode());
+    game(SUB_S_OUT_CARD_NOTIFY, CMD_S_OutCardNotify{1, chairOf(VIEW_SEAT_RIGHT)}.encode());
+    outCard(VIEW_SEAT_RIGHT, big(9));
+    sendCard(VIEW_SEAT_ME, small(1));
+    game(SUB_S_OPERATE_NOTIFY, CMD_S_OperateNotify{chairOf(VIEW_SEAT_ME), small(1), OPERATE_PENG}.encode());
+    ASSERT_TRUE(stepFor(8, [&] { return tableView().isDealFinished() && settled(); }));
+
+    // The server waits for his answer to the offer: no turn to play a card opened for him, and
+    // his hand lost nothing.
+    EXPECT_FALSE(cards().getIsMyTurn());
+    EXPECT_EQ(record().cbWaitOutCard, 0);
+    EXPECT_EQ(cards().columns().cardCount(), 20);
+    EXPECT_EQ(record().nCardCount[VIEW_SEAT_ME], 20);
+}
+
 TEST_F(TableView, ADealStartedAgainDealsTheWholeHandAfresh)
 {
     deal(ordinaryHand(), VIEW_SEAT_RIGHT, big(9));
