@@ -253,7 +253,9 @@ ActionItem ActionView::makeItem(int kind, bool shown) const
     const SceneData& d = *m_pSceneData;
     ActionItem item;
     item.nKind = kind;
-    item.wSeat = kind == LM_DISCARD ? d.wLastDiscardView : d.wCurrentView;
+    // The first card is the banker's. It may be queued only once the deal has ended, when the
+    // turn has moved on already.
+    item.wSeat = kind == LM_DISCARD ? d.wLastDiscardView : kind == LM_FIRST_CARD ? d.wBankerView : d.wCurrentView;
     item.wOriginSeat = d.wCardOwnerView;
     item.wGender = d.wCurrentGender;
     item.cbCount = static_cast<uint8_t>(d.nActionCardCount);

@@ -242,6 +242,22 @@ void SceneView::stopListening()
 
 bool SceneView::queue(int kind, bool shown) { return m_pActionView->oprationAction(kind, shown); }
 
+void SceneView::queueStockCount(bool endsTurn)
+{
+    if (queue(LM_LEFT_CARD)) m_stockCountsEndingTurns.push_back(endsTurn);
+}
+
+void SceneView::showStockCount(uint8_t count)
+{
+    m_pCardView->ShowLeftCard(count);
+    // A card taken from the stock ends the turn that was timed. The count of a dealt or restored
+    // hand ends nothing: the server may already have asked for a card during the deal, and that
+    // turn's timer must stay.
+    const bool endsTurn = m_stockCountsEndingTurns.empty() || m_stockCountsEndingTurns.front();
+    if (!m_stockCountsEndingTurns.empty()) m_stockCountsEndingTurns.pop_front();
+    if (endsTurn) m_pTimerView->setVisible(false);
+}
+
 void SceneView::startAutoPlayIfDue()
 {
     // Once the hand's end has taken the lock away, there is nothing left to play for.
@@ -294,11 +310,11 @@ void SceneView::onLogicUpdata(int message)
             }
             break;
         case LM_SEND_CARD:
-            queue(LM_LEFT_CARD);
+            queueStockCount(true);
             queue(LM_SEND_CARD, d.cbShowCard != 0);
             break;
         case LM_SUPPLE_CARD:
-            queue(LM_LEFT_CARD);
+            queueStockCount(true);
             queue(LM_SUPPLE_CARD);
             m_pCardView->suppleCardDeal(d.cbCurrentCard, d.wCurrentView);
             break;
@@ -346,7 +362,7 @@ void SceneView::onLogicUpdata(int message)
 void SceneView::showRestoredHand()
 {
     SceneData& d = *m_pSceneData;
-    queue(LM_LEFT_CARD);
+    queueStockCount(false);
     m_pCardView->sortHandCard(d.cbHandCardData, d.localHandLength());
     m_pCardView->showHandCard();
     sendViewMessage(LOGIC_SHOW_FRAME);
@@ -429,10 +445,7 @@ void SceneView::onActionOver(int kind, uint8_t card, uint16_t seat, uint8_t coun
             scheduleOnce(&SceneView::isRunBigWinnerAction, kSettlementDelay);
             m_nTableState = kStateSettling;
             break;
-        case LM_LEFT_CARD:
-            m_pCardView->ShowLeftCard(card);
-            m_pTimerView->setVisible(false);
-            break;
+        case LM_LEFT_CARD: showStockCount(card); break;
         default: break;
     }
 }

@@ -13,6 +13,7 @@
 // neither reacts to anything nor starts another table.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 
@@ -205,6 +206,9 @@ private:
     void stopListening();
 
     bool queue(int kind, bool shown = true);
+    // The stock count item, and whether the card that changed it ends the timed turn.
+    void queueStockCount(bool endsTurn);
+    void showStockCount(uint8_t count);
     // The latest offer is queued, or it is over (the game has moved on since).
     void offerQueued();
     void offerOver();
@@ -256,6 +260,8 @@ private:
     int m_nDealCards = 0;
     bool m_bDealFinished = false;
     bool m_bFirstCardWaiting = false;
+    // For each stock count item queued and not yet shown, in order: whether it hides the timer.
+    std::deque<bool> m_stockCountsEndingTurns;
     bool m_bConnectionLostShown = false;
     bool m_bHandedOver = false;
 };

@@ -199,7 +199,7 @@ TEST_F(ActionViewTest, EachKindReportsAtTheExactEndOfItsAnimation)
         actingSeat(VIEW_SEAT_RIGHT, card);
         m_data.cbPengCard = m_data.cbWeiCard = m_data.cbTiCard = m_data.cbPaoCard = card;
         m_data.cbFirstCard = m_data.cbLastDiscardCard = card;
-        m_data.wLastDiscardView = VIEW_SEAT_RIGHT;
+        m_data.wLastDiscardView = m_data.wBankerView = VIEW_SEAT_RIGHT;
         m_data.nDiscardCount[VIEW_SEAT_RIGHT] = 1;
         m_data.nActionCardCount = c.count;
         const uint8_t chi[] = {0, 0, card, static_cast<uint8_t>(c.count), 1, 2, 3, 3, 4, 5, 3, 3, 0x13, 0};

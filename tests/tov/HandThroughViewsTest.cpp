@@ -184,10 +184,10 @@ protected:
             if (m_handEnded) return true;
             if (!tableView().isBoxOpened()) m_answered = false;
             const bool caughtUp = settled() && tableView().isDealFinished() && m_firstCardDealt;
-            if (!caughtUp) {
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-                continue;
-            }
+            // Caught up, the table can only be waiting for the server, which answers in real time
+            // however fast the frames run.
+            std::this_thread::sleep_for(caughtUp ? std::chrono::microseconds(1000) : std::chrono::microseconds(200));
+            if (!caughtUp) continue;
             checkViewsAgainstTheRecord();
             if (cards().getIsMyTurn() && record().cbWaitOutCard) {
                 const uint8_t card = cardToPlay();

@@ -80,13 +80,17 @@ protected:
         ASSERT_TRUE(runConnect(session_connect::enterGameServer()));
     }
 
-    // One frame, with a moment of real time for the server to answer.
+    // One frame, with a moment of real time for the server to answer: a longer one while the
+    // table has shown everything and can only be waiting for the server, whose answers take
+    // real time however fast the frames run.
     void frame()
     {
         step();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const bool waitsForServer = settled();
+        std::this_thread::sleep_for(waitsForServer ? std::chrono::microseconds(1000) : std::chrono::microseconds(200));
     }
-    // Frames until `done` holds, at most `seconds` of game time.
+    // Frames until `done` holds, at most `seconds` of game time (and so at least a millisecond
+    // of real time for each of its frames the table spends waiting for the server).
     bool playUntil(double seconds, const std::function<bool()>& done)
     {
         for (int i = 0; i < static_cast<int>(seconds * 30); ++i) {

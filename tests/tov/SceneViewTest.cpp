@@ -13,6 +13,7 @@
 #include "tests/tov/SceneViewFixture.h"
 #include "tov/LevelChange.h"
 #include "tov/TableMessages.h"
+#include "tov/TimerView.h"
 
 namespace tovtest {
 namespace {
@@ -76,6 +77,55 @@ TEST_F(TableView, TheDealShowsTheHandCardByCardAndAFirstCardWaitsForItsEnd)
     EXPECT_TRUE(hintShown(SceneView::kSlidePastLineHintTag));
     EXPECT_TRUE(hintShown(SceneView::kPlayLineTag));
     EXPECT_FALSE(hintShown(SceneView::kPleaseSlideHintTag));
+}
+
+TEST_F(TableView, AnAskForTheFirstCardDuringTheDealKeepsItsTimerOnceTheDealHasEnded)
+{
+    // A server that asks at once: the banker's first card and the ask for it both arrive while
+    // the hand is still being dealt.
+    deal(ordinaryHand(), VIEW_SEAT_ME, big(9));
+    stepSeconds(0.9);
+    ASSERT_FALSE(tableView().isDealFinished());
+    game(SUB_S_DEAL_FIRST_CARD, CMD_S_DealFirstCard{1}.encode());
+    game(SUB_S_PREFETCH, {});
+    game(SUB_S_OUT_CARD_NOTIFY, CMD_S_OutCardNotify{1, chairOf(VIEW_SEAT_ME)}.encode());
+    ASSERT_TRUE(stepFor(5, [&] { return tableView().isDealFinished() && settled(); }));
+
+    TimerView& timer = *tableView().timerView();
+    EXPECT_TRUE(cards().getIsMyTurn());
+    EXPECT_TRUE(timer.isVisible());
+    EXPECT_TRUE(timer.isCounting());
+    EXPECT_EQ(timer.seat(), VIEW_SEAT_ME);
+    // The ask's own timer, counting since the ask (the first card's ran 30 s).
+    EXPECT_EQ(tableView().turnTimerSeconds(), 20);
+    EXPECT_GT(timer.count(), 15u);
+
+    // A card turned from the stock still ends the timed turn.
+    sendCard(VIEW_SEAT_RIGHT, big(10));
+    ASSERT_TRUE(stepFor(3, [&] { return settled(); }));
+    EXPECT_FALSE(timer.isVisible());
+}
+
+TEST_F(TableView, ABankersFirstCardThatWaitedForTheDealStaysHisWhenPlayHasMovedOn)
+{
+    // The banker on the right takes his first card, plays it and the next card is turned up for
+    // the player, who is offered it: all while the hand is still being dealt.
+    deal(ordinaryHand(), VIEW_SEAT_RIGHT, big(9));
+    stepSeconds(0.9);
+    ASSERT_FALSE(tableView().isDealFinished());
+    game(SUB_S_DEAL_FIRST_CARD, CMD_S_DealFirstCard{1}.encode());
+    game(SUB_S_OUT_CARD_NOTIFY, CMD_S_OutCardNotify{1, chairOf(VIEW_SEAT_RIGHT)}.encode());
+    outCard(VIEW_SEAT_RIGHT, big(9));
+    sendCard(VIEW_SEAT_ME, small(1));
+    game(SUB_S_OPERATE_NOTIFY, CMD_S_OperateNotify{chairOf(VIEW_SEAT_ME), small(1), OPERATE_PENG}.encode());
+    ASSERT_TRUE(stepFor(8, [&] { return tableView().isDealFinished() && settled(); }));
+
+    // The server waits for his answer to the offer: no turn to play a card opened for him, and
+    // his hand lost nothing.
+    EXPECT_FALSE(cards().getIsMyTurn());
+    EXPECT_EQ(record().cbWaitOutCard, 0);
+    EXPECT_EQ(cards().columns().cardCount(), 20);
+    EXPECT_EQ(record().nCardCount[VIEW_SEAT_ME], 20);
 }
 
 TEST_F(TableView, ADealStartedAgainDealsTheWholeHandAfresh)
