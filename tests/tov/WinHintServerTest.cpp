@@ -70,7 +70,12 @@ TEST_F(WinHintServer, TheMarksAreOnTheCardsThatLeaveTheServersHandWaiting)
     startServers(kPlayerDeals, waitingDeal);
     logInAndSit();
     const SceneData& d = record();
-    ASSERT_TRUE(playUntil(30, [&] { return settled() && cards().getIsMyTurn() && d.cbWaitOutCard; }));
+    // The server may ask for his card while the hand is still being dealt: the marks are looked
+    // at once the whole hand, first card included, is in his hand view.
+    ASSERT_TRUE(playUntil(30, [&] {
+        return tableView().isDealFinished() && settled() && cards().getIsMyTurn() && d.cbWaitOutCard &&
+            cards().columns().cardCount() == d.nCardCount[VIEW_SEAT_ME];
+    }));
     ASSERT_EQ(playerChair(), bankerChair()) << "the seed no longer makes the player deal";
     stepSeconds(0.2);
 
