@@ -12,7 +12,7 @@ jobs=$(nproc)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZIPAI_FUZZ=ON -DZIPAI_JNI=OFF -DZIPAI_BENCH=OFF > build-fuzz.log
-cmake --build build-fuzz -j "$jobs" >> build-fuzz.log || { tail -50 build-fuzz.log; exit 1; }
+cmake --build build-fuzz -j "$jobs" --target fuzz_targets >> build-fuzz.log || { tail -50 build-fuzz.log; exit 1; }
 
 echo "== threaded test programs with ThreadSanitizer (run by the sanitized build's CTest)"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIPAI_TSAN=ON -DZIPAI_JNI=OFF \
