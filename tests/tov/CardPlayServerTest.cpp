@@ -165,9 +165,7 @@ protected:
         account.gold = 50000;
         m_userId = supporttest::createAccount(host.store(), account);
 
-        m_notices.watch(notice::MSG_UI_ANS_LOGINFINISH);
-        ASSERT_TRUE(runConnect(session_connect::logInAccount("dragger", "dragger-pw", false)));
-        ASSERT_TRUE(stepUntil([&] { return m_notices.count(notice::MSG_UI_ANS_LOGINFINISH) == 1; }));
+        ASSERT_TRUE(logInAs("dragger", "dragger-pw"));
         openTable();
         ASSERT_TRUE(runConnect(session_connect::enterGameServer()));
     }

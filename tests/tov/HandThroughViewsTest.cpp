@@ -50,9 +50,7 @@ protected:
 
     void logInAndSit()
     {
-        m_notices.watch(notice::MSG_UI_ANS_LOGINFINISH);
-        ASSERT_TRUE(runConnect(session_connect::logInAccount("views", "views-pw", false)));
-        ASSERT_TRUE(stepUntil([&] { return m_notices.count(notice::MSG_UI_ANS_LOGINFINISH) == 1; }));
+        ASSERT_TRUE(logInAs("views", "views-pw"));
         openTable();
         // Runs after the table's own observers: it sees what the table made of the message.
         engine::NotificationCenter::instance().addObserver(

@@ -62,9 +62,7 @@ protected:
     // handles is kept.
     void logInAndSit()
     {
-        m_notices.watch(notice::MSG_UI_ANS_LOGINFINISH);
-        ASSERT_TRUE(runConnect(session_connect::logInAccount("replay", "replay-pw", false)));
-        ASSERT_TRUE(stepUntil([&] { return m_notices.count(notice::MSG_UI_ANS_LOGINFINISH) == 1; }));
+        ASSERT_TRUE(logInAs("replay", "replay-pw"));
         openTable();
         engine::NotificationCenter& centre = engine::NotificationCenter::instance();
         centre.addObserver(

@@ -165,9 +165,7 @@ protected:
     // Logs in, opens the table as the lobby does, and asks the game server for a seat.
     void enterTheGame()
     {
-        m_notices.watch(notice::MSG_UI_ANS_LOGINFINISH);
-        ASSERT_TRUE(runConnect(session_connect::logInAccount("settled", "settled-pw", false)));
-        ASSERT_TRUE(stepUntil([&] { return m_notices.count(notice::MSG_UI_ANS_LOGINFINISH) == 1; }));
+        ASSERT_TRUE(logInAs("settled", "settled-pw"));
         openTable();
         ASSERT_TRUE(runConnect(session_connect::enterGameServer()));
     }

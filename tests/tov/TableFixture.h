@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "core/GameServer.h"
+#include "core/Notifications.h"
+#include "entity/SessionConnect.h"
 #include "entity/UserItem.h"
 #include "protocol/GameProtocol.h"
 #include "protocol/RoomProtocol.h"
@@ -144,6 +146,14 @@ protected:
         room().insertItem(user(kLeftUser, chairOf(VIEW_SEAT_LEFT), 1, "left"));
     }
     uint16_t chairOf(uint16_t seat) const { return static_cast<uint16_t>((seat + m_myChair + 2) % 3); }
+
+    // Logs the account in as the login dialog does, and waits for the login to finish.
+    bool logInAs(const char* name, const char* password)
+    {
+        m_notices.watch(notice::MSG_UI_ANS_LOGINFINISH);
+        return runConnect(session_connect::logInAccount(name, password, false)) &&
+            stepUntil([&] { return m_notices.count(notice::MSG_UI_ANS_LOGINFINISH) == 1; });
+    }
 
     // A new table scene, running.
     SceneControl& openTable()

@@ -125,9 +125,7 @@ protected:
     }
     void logIn()
     {
-        m_notices.watch(notice::MSG_UI_ANS_LOGINFINISH);
-        ASSERT_TRUE(runConnect(session_connect::logInAccount("hands", "hands-pw", false)));
-        ASSERT_TRUE(stepUntil([&] { return m_notices.count(notice::MSG_UI_ANS_LOGINFINISH) == 1; }));
+        ASSERT_TRUE(logInAs("hands", "hands-pw"));
     }
     // The lobby's start button makes the table scene and connects to the game server.
     void sitFromTheLobby()
