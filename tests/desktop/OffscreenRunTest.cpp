@@ -44,18 +44,20 @@ HostOptions offscreenRun(const supporttest::TempDir& data, unsigned frames, unsi
 }
 
 // Ends the run once the start screen shows, noting whether the network pump of the dispatcher
-// runs then; fails after a minute of real time without it.
+// runs then. Fails at once when no scene runs at all, and after five minutes of real time (the
+// memory check runs this many times slower) without the start screen.
 class UntilTheStartScreen : public autoplay::FrameDriver {
 public:
     Verdict afterFrame(const autoplay::FrameFacts& facts) override
     {
+        if (!engine::Director::instance().getRunningScene()) return Verdict::Failed;
         if (autoplay::ScreenReader::topmost<StartLayer>()) {
             const MsgDispatch* dispatch = EntityMgr::instance()->getMsgDispatch();
             pumpRuns = dispatch && engine::Director::instance().getScheduler().hasUpdate(dispatch);
             reached = true;
             return Verdict::Done;
         }
-        return facts.seconds > 60 ? Verdict::Failed : Verdict::Continue;
+        return facts.seconds > 300 ? Verdict::Failed : Verdict::Continue;
     }
     std::string report() const override
     {
