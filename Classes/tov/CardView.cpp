@@ -35,9 +35,11 @@ constexpr float kReturnSeconds = 0.1f;
 constexpr char kHandSlotPlaceholder[] = "ui_zipxtm.png";
 constexpr char kDealCardBack[] = "card_backH.png";
 
-// The stock slides in from above the screen.
+// The stock slides in from above the screen. It comes to rest between the top bar (56 high) and
+// the top of a four-card weave column of the local player (0.56 h + 3 × 22 + 15 = 350.8), which
+// reaches under it from the fourth column on.
 const engine::Vec2 kStockStart(427, 561.6f);
-const engine::Vec2 kStockRest(427, 374.4f);
+const engine::Vec2 kStockRest(427, 387);
 constexpr float kStockSlideSeconds = 0.2f;
 
 // The deal: face-down cards fly from the stock to the three seats.

@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "engine/LabelTTF.h"
+#include "engine/SpriteFrame.h"
 #include "protocol/GameProtocol.h"
+#include "tests/support/WindowBoxes.h"
 #include "tests/tov/CardViewFixture.h"
 #include "tov/HuxiCard.h"
 #include "tov/TableMessages.h"
@@ -302,6 +304,63 @@ TEST_F(CardViewTable, TheRightSeatsWeavesRunLeftwards)
     EXPECT_EQ(view->weaveView(VIEW_SEAT_LEFT)->getChildrenCount(), 0u);
 }
 
+// The most weaves a seat can lay down, face-down and face-up mixed, with full discard rows: every
+// column stands centred in its own slot on the seat's common foot, neighbours overlap by no more
+// than a card's width beyond the pitch, and nothing runs into the hu xi total, the discards, the
+// stock or the window's edge.
+TEST_F(CardViewTable, EverySeatsWeaveColumnsStandInTheirOwnSlots)
+{
+    const tagWeaveItem mix[TABLE_WEAVES] = {
+        makeAlikeWeave(WEAVE_WEI, small(3), 3),
+        {WEAVE_TI, 4, big(8), {big(8), big(8), big(8), big(8)}},
+        makeAlikeWeave(WEAVE_CHOUWEI, big(2), 3),
+        {WEAVE_PAO, 4, small(9), {small(9), small(9), small(9), small(9)}},
+        makeThreeCardWeave(WEAVE_CHI, small(1), small(2), small(3)),
+        makeAlikeWeave(WEAVE_PENG, big(5), 3),
+        makeAlikeWeave(WEAVE_WEI, big(10), 3),
+    };
+    for (int i = 0; i < static_cast<int>(DISCARD_ROW_CARDS); ++i)
+        for (uint16_t seat = 0; seat < VIEW_SEATS; ++seat) data.cbDiscardCard[seat][i] = big(1 + i % 10);
+    view->ShowPoolCard(true);
+    stepFrames(10);
+    const engine::Rect window(0, 0, kW, kH);
+    const engine::Rect stock = supporttest::windowBox(*view->getChildByTag(CardView::kStockTag));
+    const engine::Size card = spriteFrameNamed(table_picture::kTableCardBack)->originalSize();
+
+    for (uint16_t seat = 0; seat < VIEW_SEATS; ++seat) {
+        SCOPED_TRACE(seat);
+        data.nDiscardCount[seat] = static_cast<int>(DISCARD_ROW_CARDS);
+        view->refreshDisCard(seat, data.nDiscardCount[seat]);
+        view->reFreshWeave(seat, TABLE_WEAVES, mix, 88);
+        const HuxiCard& shown = *view->weaveView(seat);
+        std::vector<engine::Rect> columns(TABLE_WEAVES);
+        for (const engine::Rect& box : supporttest::spriteBoxes(shown)) {
+            EXPECT_EQ(box.size, card);
+            int k = 0;
+            while (k + 1 < static_cast<int>(TABLE_WEAVES) &&
+                   std::abs(shown.weaveX(k + 1) - box.getMidX()) < std::abs(shown.weaveX(k) - box.getMidX()))
+                ++k;
+            EXPECT_FLOAT_EQ(box.getMidX(), shown.weaveX(k)) << "weave " << k;
+            columns[k] = columns[k].size.width > 0 ? supporttest::unite(columns[k], box) : box;
+        }
+        for (int k = 0; k < static_cast<int>(TABLE_WEAVES); ++k) {
+            EXPECT_FLOAT_EQ(columns[k].getMinY(), shown.origin().y - card.height / 2) << "weave " << k;
+            EXPECT_TRUE(window.containsPoint({columns[k].getMinX(), columns[k].getMinY()}) &&
+                        window.containsPoint({columns[k].getMaxX(), columns[k].getMaxY()}))
+                << "weave " << k;
+            if (k > 0) {
+                EXPECT_LE(supporttest::overlapWidth(columns[k - 1], columns[k]), card.width - HuxiCard::kWeavePitch)
+                    << "weaves " << k - 1 << " and " << k;
+            }
+            EXPECT_FALSE(supporttest::overlaps(columns[k], supporttest::windowBox(*view->huXiCaption(seat))));
+            EXPECT_FALSE(supporttest::overlaps(columns[k], stock)) << "weave " << k;
+            for (uint16_t other = 0; other < VIEW_SEATS; ++other)
+                for (const engine::Rect& discard : supporttest::spriteBoxes(*view->discardNode(other)))
+                    EXPECT_FALSE(supporttest::overlaps(columns[k], discard)) << "weave " << k << ", seat " << other;
+        }
+    }
+}
+
 TEST_F(CardViewTable, WeaveCountsAreBounded)
 {
     tagWeaveItem weaves[TABLE_WEAVES];
@@ -324,7 +383,7 @@ TEST_F(CardViewTable, TheStockShowsItsCount)
     EXPECT_TRUE(view->stockLabel()->isVisible());
     EXPECT_EQ(stock->getPosition(), engine::Vec2(427, 561.6f));
     stepFrames(7);
-    EXPECT_EQ(stock->getPosition(), engine::Vec2(427, 374.4f));
+    EXPECT_EQ(stock->getPosition(), engine::Vec2(427, 387));
     for (const auto& [count, text] : {std::pair{39, "78"}, {21, "42"}, {20, "20"}, {1, "1"}}) {
         view->ShowLeftCard(count);
         EXPECT_EQ(view->stockLabel()->getString(), text);
