@@ -8,7 +8,10 @@
 #include <cstring>
 #include <set>
 
+#include "core/Notifications.h"
+#include "core/Payloads.h"
 #include "engine/FileUtils.h"
+#include "engine/NotificationCenter.h"
 #include "engine/SdlRenderer.h"
 #include "engine/Sprite.h"
 #include "tests/support/ScreenshotFolder.h"
@@ -36,6 +39,31 @@ protected:
         openTable();
         m_peer = connectGame();
         ASSERT_TRUE(m_peer->valid());
+        seatOpponents();
+    }
+
+    // The two other players sit down as the room announces them, so their panels show as at a
+    // real table.
+    void seatOpponents()
+    {
+        const struct {
+            uint32_t id;
+            uint16_t seat;
+            uint8_t gender;
+            const char* name;
+            int32_t gold;
+            const char* tableText;
+        } opponents[] = {{kRightUser, VIEW_SEAT_RIGHT, 2, "张三丰", 1032000, "胜 38 负 21"},
+                         {kLeftUser, VIEW_SEAT_LEFT, 1, "赵灵儿", 86500, "胜 7 负 9"}};
+        for (const auto& opponent : opponents) {
+            tagUserData record = user(opponent.id, chairOf(opponent.seat), opponent.gender, opponent.name);
+            record.lGold = opponent.gold;
+            std::strncpy(record.szTableText, opponent.tableText, sizeof record.szTableText - 1);
+            room().insertItem(record);
+            tagUserBuffer update;
+            update.dwUserID = opponent.id;
+            engine::NotificationCenter::instance().postNotification(notice::MSG_UI_ANS_PLAYERUPDATE, &update);
+        }
     }
 
     void shoot(const std::string& name)
