@@ -135,10 +135,14 @@ void TOVUserInfoFromSprite::setLabelPos(int seat)
             places = {Vec2(80, 0.75f * fh), Vec2(85, 0.7f * fh - 17), Vec2(95, 0.7f * fh - 17),
                       Vec2(80, 0.7f * fh - 40)};
             break;
-        default:
-            places = {Vec2(-5, 0.75f * fh), Vec2(-5, 0.7f * fh - 17), Vec2(-26, 0.7f * fh - 17),
-                      Vec2(-5, 0.7f * fh - 40)};
+        default: {
+            // The mirror of the left seat's column: the frame and the turn ring reach past the
+            // face on both sides, and a column ending 5 points left of the face ran under them.
+            const float column = m_Size.width - 80;
+            places = {Vec2(column, 0.75f * fh), Vec2(column, 0.7f * fh - 17), Vec2(column - 21, 0.7f * fh - 17),
+                      Vec2(column, 0.7f * fh - 40)};
             break;
+        }
     }
     const bool right = seat == VIEW_SEAT_RIGHT;
     const Vec2 labelAnchor = right ? kRightMiddle : kLeftMiddle;

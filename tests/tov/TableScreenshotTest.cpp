@@ -11,13 +11,20 @@
 #include "core/Notifications.h"
 #include "core/Payloads.h"
 #include "engine/FileUtils.h"
+#include "engine/LabelTTF.h"
+#include "engine/MenuItem.h"
 #include "engine/NotificationCenter.h"
 #include "engine/SdlRenderer.h"
 #include "engine/Sprite.h"
 #include "tests/support/ScreenshotFolder.h"
+#include "tests/support/WindowBoxes.h"
 #include "tests/tov/SceneViewFixture.h"
 #include "tov/ActionPlaces.h"
+#include "tov/CardView.h"
+#include "tov/TOVUserInfoFromSprite.h"
 #include "tov/TableMessages.h"
+#include "tov/UserInfoView.h"
+#include "tov/WinHintLayer.h"
 
 namespace tovtest {
 namespace {
@@ -193,6 +200,18 @@ TEST_F(TableScreenshot, MidHandWithWeavesAndDiscardsOnEverySeat)
     EXPECT_GT(colours(engine::Rect(0, 0.54f * 480 - 20, 130, 40)), 40u);
     EXPECT_GT(colours(engine::Rect(854 - 80, 0.25f * 480 - 15, 80, 40)), 30u);
     EXPECT_GT(colours(engine::Rect(200, 20, 450, 170)), 200u);
+
+    // The win hint's switch covers none of the other players' panels: face, name, gold, third line.
+    const engine::Rect hintSwitch = supporttest::windowBox(*cards().winHint()->switchButton());
+    for (const uint16_t seat : {VIEW_SEAT_RIGHT, VIEW_SEAT_LEFT}) {
+        const TOVUserInfoFromSprite* panel = tableView().seatPanels().panel(seat)->face();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(panel->isVisible());
+        const std::initializer_list<const engine::Node*> parts = {panel, panel->nameLabel(), panel->goldLabel(),
+                                                                  panel->thirdLineLabel()};
+        for (const engine::Node* part : parts)
+            EXPECT_FALSE(supporttest::overlaps(hintSwitch, supporttest::windowBox(*part))) << "seat " << seat;
+    }
 }
 
 TEST_F(TableScreenshot, AnAnimationMidWay)
