@@ -286,9 +286,30 @@ TEST_F(CardViewTable, WeavesShowTheirCardsAndTheSeatsHuXi)
 
     EXPECT_EQ(view->huXiNumber(VIEW_SEAT_ME)->getString(), "12");
     for (uint16_t seat = 0; seat < VIEW_SEATS; ++seat) EXPECT_TRUE(view->huXiCaption(seat)->isVisible());
-    EXPECT_EQ(view->huXiCaption(VIEW_SEAT_ME)->getString(), "共            胡");
-    view->reFreshWeave(VIEW_SEAT_RIGHT, 1, weaves + 2, 3);
-    EXPECT_EQ(view->huXiCaption(VIEW_SEAT_RIGHT)->getString(), "共        胡");
+}
+
+// The caption frames its number with the same small gap on either side, one digit or three.
+TEST_F(CardViewTable, TheHuXiCaptionFramesItsNumberEvenly)
+{
+    const auto width = [](const std::string& text) {
+        return engine::LabelTTF::create(text, table_picture::kFontName, 14)->getContentSize().width;
+    };
+    const float bare = width("共胡");
+    const float space = width("共 胡") - bare;
+    const tagWeaveItem peng = makeAlikeWeave(WEAVE_PENG, big(6), 3);
+    for (const int huXi : {0, 7, 24, 300}) {
+        SCOPED_TRACE(huXi);
+        view->reFreshWeave(VIEW_SEAT_LEFT, 1, &peng, huXi);
+        const engine::LabelTTF* caption = view->huXiCaption(VIEW_SEAT_LEFT);
+        const engine::LabelTTF* number = view->huXiNumber(VIEW_SEAT_LEFT);
+        const std::string text = caption->getString();
+        EXPECT_EQ(text.substr(0, 3), "共");
+        EXPECT_EQ(text.substr(text.size() - 3), "胡");
+        const float gap = (caption->getContentSize().width - bare - number->getContentSize().width) / 2;
+        EXPECT_GE(gap, 4);
+        EXPECT_LE(gap, 4 + space);
+        EXPECT_FLOAT_EQ(number->getPositionX(), caption->getContentSize().width / 2);
+    }
 }
 
 TEST_F(CardViewTable, TheRightSeatsWeavesRunLeftwards)
