@@ -87,7 +87,7 @@ TEST_F(SeatPanelsTest, ThreeSeatedPlayersShowTheirNamesGoldThirdLinesAndLevels)
     const float fw = face(0).getContentSize().width;
     EXPECT_FLOAT_EQ(-face(0).nameLabel()->getPositionX(), face(2).nameLabel()->getPositionX() - fw);
     EXPECT_FLOAT_EQ(-face(0).thirdLineLabel()->getPositionX(), face(2).thirdLineLabel()->getPositionX() - fw);
-    EXPECT_LT(face(0).goldLabel()->getPositionX(), face(0).coin()->getPositionX() - 12);
+    EXPECT_FLOAT_EQ(face(0).goldLabel()->getPositionX(), face(0).coin()->getBoundingBox().getMinX() - 4);
     EXPECT_EQ(face(0).coin()->getScale(), 0.6f);
     EXPECT_EQ(face(2).nameLabel()->getAnchorPoint(), Vec2(0, 0.5f));
     EXPECT_EQ(face(2).thirdLineLabel()->getPosition(), Vec2(80, 0.7f * fh - 40));
