@@ -21,6 +21,7 @@
 #include "tests/tov/SceneViewFixture.h"
 #include "tov/ActionPlaces.h"
 #include "tov/CardView.h"
+#include "tov/HuxiCard.h"
 #include "tov/TOVUserInfoFromSprite.h"
 #include "tov/TableMessages.h"
 #include "tov/UserInfoView.h"
@@ -212,6 +213,42 @@ TEST_F(TableScreenshot, MidHandWithWeavesAndDiscardsOnEverySeat)
         for (const engine::Node* part : parts)
             EXPECT_FALSE(supporttest::overlaps(hintSwitch, supporttest::windowBox(*part))) << "seat " << seat;
     }
+}
+
+// Every seat holding the most weaves a hand can lay down, face-down and face-up mixed: the
+// columns stand side by side, clear of the totals, the discards, the stock and the panels.
+TEST_F(TableScreenshot, TheMostWeavesOnEverySeat)
+{
+    CMD_S_StatusPlay play;
+    play.lCellScore = 100;
+    play.wBankerUser = chairOf(VIEW_SEAT_ME);
+    play.wCurrentUser = chairOf(VIEW_SEAT_ME);
+    play.cbLeftCardCount = 3;
+    for (uint8_t card : {small(1), small(4)}) ++play.cbCardIndex[cardToIndex(card)];
+    const tagWeaveItem weaves[MAX_TABLE_WEAVES] = {
+        makeAlikeWeave(WEAVE_WEI, small(3), 3),
+        {WEAVE_TI, 4, big(8), {big(8), big(8), big(8), big(8)}},
+        makeAlikeWeave(WEAVE_CHOUWEI, big(2), 3),
+        {WEAVE_PAO, 4, small(9), {small(9), small(9), small(9), small(9)}},
+        makeThreeCardWeave(WEAVE_CHI, small(2), small(7), small(10)),
+        makeAlikeWeave(WEAVE_PENG, big(5), 3),
+        {WEAVE_TI, 4, big(10), {big(10), big(10), big(10), big(10)}},
+    };
+    for (const uint16_t seat : {VIEW_SEAT_RIGHT, VIEW_SEAT_ME, VIEW_SEAT_LEFT}) {
+        const uint16_t chair = chairOf(seat);
+        play.cbUserCardCount[chair] = 2;
+        play.cbWeaveCount[chair] = MAX_TABLE_WEAVES;
+        std::copy(std::begin(weaves), std::end(weaves), play.WeaveItemArray[chair].begin());
+        for (uint8_t i = 0; i < 12; ++i)
+            play.cbDiscardCard[chair][i] = static_cast<uint8_t>(i % 2 ? big(1 + i % 10) : small(1 + i % 10));
+        play.cbDiscardCount[chair] = 12;
+    }
+    scene(GS_PLAYING, play.encode());
+    ASSERT_TRUE(stepFor(3, [&] { return settled(); }));
+    stepSeconds(0.5);
+    shoot("table-most-weaves");
+    for (uint16_t seat = 0; seat < VIEW_SEATS; ++seat)
+        EXPECT_EQ(cards().weaveView(seat)->weaveCount(), static_cast<int>(MAX_TABLE_WEAVES)) << seat;
 }
 
 TEST_F(TableScreenshot, AnAnimationMidWay)
