@@ -10,6 +10,7 @@
 #include "protocol/GameProtocol.h"
 #include "tests/support/WindowBoxes.h"
 #include "tests/tov/CardViewFixture.h"
+#include "tests/tov/MostWeaves.h"
 #include "tov/HuxiCard.h"
 #include "tov/TableMessages.h"
 #include "tov/TablePictures.h"
@@ -331,15 +332,7 @@ TEST_F(CardViewTable, TheRightSeatsWeavesRunLeftwards)
 // stock or the window's edge.
 TEST_F(CardViewTable, EverySeatsWeaveColumnsStandInTheirOwnSlots)
 {
-    const tagWeaveItem mix[TABLE_WEAVES] = {
-        makeAlikeWeave(WEAVE_WEI, small(3), 3),
-        {WEAVE_TI, 4, big(8), {big(8), big(8), big(8), big(8)}},
-        makeAlikeWeave(WEAVE_CHOUWEI, big(2), 3),
-        {WEAVE_PAO, 4, small(9), {small(9), small(9), small(9), small(9)}},
-        makeThreeCardWeave(WEAVE_CHI, small(1), small(2), small(3)),
-        makeAlikeWeave(WEAVE_PENG, big(5), 3),
-        makeAlikeWeave(WEAVE_WEI, big(10), 3),
-    };
+    const auto mix = tovtest::mostWeavesMixed();
     for (int i = 0; i < static_cast<int>(DISCARD_ROW_CARDS); ++i)
         for (uint16_t seat = 0; seat < VIEW_SEATS; ++seat) data.cbDiscardCard[seat][i] = big(1 + i % 10);
     view->ShowPoolCard(true);
@@ -352,7 +345,7 @@ TEST_F(CardViewTable, EverySeatsWeaveColumnsStandInTheirOwnSlots)
         SCOPED_TRACE(seat);
         data.nDiscardCount[seat] = static_cast<int>(DISCARD_ROW_CARDS);
         view->refreshDisCard(seat, data.nDiscardCount[seat]);
-        view->reFreshWeave(seat, TABLE_WEAVES, mix, 88);
+        view->reFreshWeave(seat, TABLE_WEAVES, mix.data(), 88);
         const HuxiCard& shown = *view->weaveView(seat);
         std::vector<engine::Rect> columns(TABLE_WEAVES);
         for (const engine::Rect& box : supporttest::spriteBoxes(shown)) {

@@ -18,6 +18,7 @@
 #include "engine/Sprite.h"
 #include "tests/support/ScreenshotFolder.h"
 #include "tests/support/WindowBoxes.h"
+#include "tests/tov/MostWeaves.h"
 #include "tests/tov/SceneViewFixture.h"
 #include "tov/ActionPlaces.h"
 #include "tov/CardView.h"
@@ -225,20 +226,12 @@ TEST_F(TableScreenshot, TheMostWeavesOnEverySeat)
     play.wCurrentUser = chairOf(VIEW_SEAT_ME);
     play.cbLeftCardCount = 3;
     for (uint8_t card : {small(1), small(4)}) ++play.cbCardIndex[cardToIndex(card)];
-    const tagWeaveItem weaves[MAX_TABLE_WEAVES] = {
-        makeAlikeWeave(WEAVE_WEI, small(3), 3),
-        {WEAVE_TI, 4, big(8), {big(8), big(8), big(8), big(8)}},
-        makeAlikeWeave(WEAVE_CHOUWEI, big(2), 3),
-        {WEAVE_PAO, 4, small(9), {small(9), small(9), small(9), small(9)}},
-        makeThreeCardWeave(WEAVE_CHI, small(2), small(7), small(10)),
-        makeAlikeWeave(WEAVE_PENG, big(5), 3),
-        {WEAVE_TI, 4, big(10), {big(10), big(10), big(10), big(10)}},
-    };
+    const auto weaves = mostWeavesMixed();
     for (const uint16_t seat : {VIEW_SEAT_RIGHT, VIEW_SEAT_ME, VIEW_SEAT_LEFT}) {
         const uint16_t chair = chairOf(seat);
         play.cbUserCardCount[chair] = 2;
         play.cbWeaveCount[chair] = MAX_TABLE_WEAVES;
-        std::copy(std::begin(weaves), std::end(weaves), play.WeaveItemArray[chair].begin());
+        std::copy(weaves.begin(), weaves.end(), play.WeaveItemArray[chair].begin());
         for (uint8_t i = 0; i < 12; ++i)
             play.cbDiscardCard[chair][i] = static_cast<uint8_t>(i % 2 ? big(1 + i % 10) : small(1 + i % 10));
         play.cbDiscardCount[chair] = 12;
