@@ -39,13 +39,29 @@ std::string trimTrailingSpaces(std::string text)
     return text;
 }
 
-// Units that may not be split: a word, a single space, or one break-anywhere character.
+// Marks that close a phrase: a line may not start with one, so it stays with what it closes.
+bool isClosingPunctuation(const std::string& character)
+{
+    static const std::string kClosing[] = {"!",  ",",  ".",  "?",  ";",  ":",  ")",  "]",  "}",
+                                           "%",  "！", "，", "。", "？", "；", "：", "、", "）",
+                                           "】", "」", "』", "》", "〉", "…",  "—",  "～"};
+    return std::find(std::begin(kClosing), std::end(kClosing), character) != std::end(kClosing);
+}
+
+// Units that may not be split: a word, a single space, or one break-anywhere character, each
+// with the closing punctuation that follows it.
 std::vector<std::string> breakUnits(const std::string& paragraph)
 {
     std::vector<std::string> units;
     std::string word;
     for (const std::string& character : utf8Characters(paragraph)) {
-        if (character == " " || isBreakAnywhere(character)) {
+        const bool closing = isClosingPunctuation(character);
+        if (closing && word.empty() && !units.empty() && units.back() != " ") {
+            units.back() += character;
+        } else if (closing && isBreakAnywhere(character) && !word.empty()) {
+            units.push_back(std::move(word) + character);
+            word.clear();
+        } else if (character == " " || isBreakAnywhere(character)) {
             if (!word.empty()) units.push_back(std::move(word));
             word.clear();
             units.push_back(character);

@@ -34,12 +34,22 @@ float columnRoom(std::size_t column, float tableWidth)
     return 2 * std::min(left, right);
 }
 
-// A long prize name is drawn smaller rather than run into its neighbour or past the edge.
-void fitColumn(engine::LabelTTF* label, std::size_t column, float tableWidth)
+constexpr float kRowFontSize = 16;
+// A text wrapped onto two lines of its row may be drawn this much smaller to fit them.
+constexpr float kSmallestWrappedSize = 13;
+
+// A long prize name wraps onto two lines of its row rather than run into its neighbour or
+// past the edge; a cell that is reused starts again from one line at the row's size.
+void fitColumn(engine::LabelTTF* label, std::size_t column, const engine::Size& row)
 {
-    const float width = label->getContentSize().width;
-    const float room = columnRoom(column, tableWidth);
-    label->setScale(width > room ? room / width : 1);
+    label->setDimensions(engine::Size());
+    label->setFontSize(kRowFontSize);
+    const float room = columnRoom(column, row.width);
+    if (label->getContentSize().width <= room) return;
+    label->setHorizontalAlignment(engine::TextHAlignment::Center);
+    label->setVerticalAlignment(engine::TextVAlignment::Center);
+    label->setDimensions(engine::Size(room, row.height));
+    ui::fitInBox(label, kSmallestWrappedSize);
 }
 
 std::string keyed(int number) { return ui::text(("t" + std::to_string(number)).c_str()); }
@@ -127,7 +137,7 @@ engine::TableViewCell* ExchangeHisLayer::tableCellAtIndex(engine::TableView* tab
         if (!cell) return nullptr;
         const engine::Size win = window();
         for (std::size_t column = 0; column < std::size(kColumnTags); ++column) {
-            engine::LabelTTF* label = ui::labelWithText("", 16, kRowColour);
+            engine::LabelTTF* label = ui::labelWithText("", kRowFontSize, kRowColour);
             if (!label) return nullptr;
             label->setPosition(columnCentre(column), win.height * 0.06f);
             cell->addChild(label, 0, kColumnTags[column]);
@@ -136,7 +146,7 @@ engine::TableViewCell* ExchangeHisLayer::tableCellAtIndex(engine::TableView* tab
     for (std::size_t column = 0; column < std::size(kColumnTags); ++column) {
         auto* label = static_cast<engine::LabelTTF*>(cell->getChildByTag(kColumnTags[column]));
         label->setString(*texts[column]);
-        fitColumn(label, column, table->getViewSize().width);
+        fitColumn(label, column, engine::Size(table->getViewSize().width, cellSizeForTable(table).height));
     }
     return cell;
 }

@@ -28,6 +28,9 @@ namespace {
 const engine::Color3B kLabelColour(255, 201, 14);
 // A long notice is drawn smaller to stay inside its panel, but no smaller than this.
 constexpr float kSmallestNoticeSize = 11;
+// The lines of the notice keep this clear of the top and bottom of its box, so that they stay
+// off the board's border painted around it.
+constexpr float kNoticeMargin = 6;
 constexpr int kTopmost = INT_MAX;
 // Guests are always registered as women.
 constexpr std::uint8_t kGuestGender = 2;
@@ -106,7 +109,7 @@ bool StartLayer::buildLabels()
         ui::boxedLabel(std::string(noticeText, strnlen(noticeText, sizeof g_GlobalUnits.m_szNoticeText)), 18,
                        engine::Size(170, 60), engine::TextHAlignment::Left, engine::TextVAlignment::Center);
     if (!version || !noticeLabel) return false;
-    ui::fitInBox(noticeLabel, kSmallestNoticeSize);
+    ui::fitInBox(noticeLabel, kSmallestNoticeSize, kNoticeMargin);
     version->setAnchorPoint(engine::Vec2(0, 0));
     version->setPosition(window.width * 0.02f, window.height * 0.02f);
     addChild(version, 1);

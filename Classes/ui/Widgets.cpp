@@ -36,9 +36,9 @@ engine::LabelTTF* boxedLabel(const std::string& text, float fontSize, const engi
     return engine::LabelTTF::create(text, kFontName, fontSize, box, horizontal, vertical);
 }
 
-void fitInBox(engine::LabelTTF* label, float smallestFontSize)
+void fitInBox(engine::LabelTTF* label, float smallestFontSize, float margin)
 {
-    const float boxHeight = label->getDimensions().height;
+    const float boxHeight = label->getDimensions().height - 2 * margin;
     auto fits = [&] { return label->textHeight() <= boxHeight; };
     for (float size = label->getFontSize() - 1; !fits() && size >= smallestFontSize; --size) label->setFontSize(size);
     if (fits()) return;

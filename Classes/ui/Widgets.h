@@ -33,9 +33,10 @@ engine::MenuItemSprite* buttonNamed(const std::string& normal, const std::string
 engine::LabelTTF* labelWithText(const std::string& text, float fontSize, const engine::Color3B& color);
 engine::LabelTTF* boxedLabel(const std::string& text, float fontSize, const engine::Size& box,
                              engine::TextHAlignment horizontal, engine::TextVAlignment vertical);
-// Makes a boxed label's text fit its box: a smaller font, down to `smallestFontSize`, and
-// when even that is too big the text is cut and ends with an ellipsis.
-void fitInBox(engine::LabelTTF* label, float smallestFontSize);
+// Makes a boxed label's text fit its box, `margin` clear of its top and bottom: a smaller
+// font, down to `smallestFontSize`, and when even that is too big the text is cut and ends
+// with an ellipsis.
+void fitInBox(engine::LabelTTF* label, float smallestFontSize, float margin = 0);
 
 // The fixed text of `key`, or an empty text when the table lacks it.
 std::string text(const char* key);

@@ -121,8 +121,10 @@ void paintStart(const RecipeInput& in, Canvas& c)
     cardFan(c, in.text(), {w * 0.3f, h * 0.72f}, 70, 100,
             {{3, false}, {2, true}, {7, true}, {10, false}, {4, true}, {8, false}}, 14);
     in.text().drawCentered(c, "字牌", w * 0.3f, h * 0.2f, titleStyle(84, h * 0.12f, h * 0.3f));
-    // The notice board at the upper left, where the server's notice is written.
-    Rect notice{w * 0.127f - 95, 4, 190, 64};
+    // The notice board at the upper left, where the server's notice is written: centred on the
+    // notice's box (170 x 60 about (w x 0.127, h x 0.93)), 10 wider on each side.
+    const float noticeTop = 4;
+    Rect notice{w * 0.127f - 95, noticeTop, 190, 2 * (h * 0.07f - noticeTop)};
     c.fill(roundedRect(notice, 8), Color::rgb(0x1A0604, 170));
     c.fill(outline(roundedRect(notice, 8), 1.5f), Color::rgb(0xE8B040, 200));
     vignette(c, 0.7f);

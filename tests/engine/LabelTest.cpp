@@ -81,6 +81,23 @@ TEST_F(LabelTest, BoxWrapsCjkByCharacterAndOtherTextByWord)
     EXPECT_EQ(mixed, (std::vector<std::string>{"ab 中", "文字"}));
 }
 
+// No line starts with the punctuation that closes a phrase: the mark goes down with the
+// character or word before it, even when that makes the line above shorter.
+TEST(WrapTextTest, ClosingPunctuationStaysWithWhatItCloses)
+{
+    const auto byCharacter = [](const std::string& s) { return static_cast<int>(utf8Length(s)) * 10; };
+    const struct {
+        const char* text;
+        int width;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"中文好运!!", 40, {"中文好", "运!!"}}, {"中文字，好", 30, {"中文", "字，好"}},
+        {"一二三。", 30, {"一二", "三。"}},     {"ab cd!", 40, {"ab", "cd!"}},
+        {"abc，de", 40, {"abc，", "de"}},       {"!!中文", 30, {"!!中", "文"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(wrapText(c.text, c.width, byCharacter), c.lines) << c.text;
+}
+
 TEST_F(LabelTest, LinesAreAlignedInTheBoxAndRenderedOnceUntilTheTextChanges)
 {
     LabelTTF* label = LabelTTF::create("ab", kFont, 20, Size(200, 100), TextHAlignment::Right, TextVAlignment::Bottom);

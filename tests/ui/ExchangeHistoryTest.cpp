@@ -6,6 +6,7 @@
 
 #include "ExchangeFixture.h"
 #include "engine/LabelTTF.h"
+#include "tests/support/WindowBoxes.h"
 #include "ui/ExchangeHisLayer.h"
 
 namespace {
@@ -72,12 +73,18 @@ protected:
     // Fills the player's record with `count` records numbered from 1 and claims `claimed`.
     void storeHistory(std::size_t count, std::uint8_t claimed)
     {
-        protocol::CMD_GP_ExchangeHistory history;
+        std::vector<protocol::tagExchangeRecord> records;
         for (std::size_t i = 0; i < count; ++i) {
             protocol::tagExchangeRecord entry = record(2, static_cast<std::int32_t>(i + 1), 0);
             entry.lNumber = static_cast<std::int32_t>(i + 1);
-            history.records.push_back(entry);
+            records.push_back(entry);
         }
+        storeRecords(records, claimed);
+    }
+    void storeRecords(const std::vector<protocol::tagExchangeRecord>& records, std::uint8_t claimed)
+    {
+        protocol::CMD_GP_ExchangeHistory history;
+        history.records = records;
         const auto bytes = history.encode();
         std::copy(bytes.begin() + 8, bytes.end(), player().cbExchangeHistory);
         player().cbExchangeCount = claimed;
@@ -105,6 +112,39 @@ TEST_F(ExchangeHistoryTest, ACountAboveTheRecordsHeldShowsOnlyTheRecordsHeld)
     EXPECT_EQ(cellText(49, ExchangeHisLayer::kCostTag), "50奖券");
     EXPECT_EQ(table->cellAtIndex(50), nullptr);
     EXPECT_EQ(table->getContainerSize().height, 50 * table->getDataSource()->cellSizeForTable(table).height);
+}
+
+// The longest prize names, phone cards, wrap onto two lines of their row at a readable size,
+// clear of the cost column beside them, and a reused cell shows a short name on one line again.
+TEST_F(ExchangeHistoryTest, ALongPrizeNameWrapsInsideItsColumn)
+{
+    std::vector<protocol::tagExchangeRecord> records(8, record(2, 4, 0));
+    records[0] = records[7] = record(0, 0, 0);
+    records[1] = record(0, 3, 0);
+    storeRecords(records, 8);
+    ASSERT_NE(openBox(), nullptr);
+    tapNode(box->tabMenu(ExchangeBox::kHistoryPage)->getChildren()[0]);
+    engine::TableView* table = historyTable();
+    const float rowHeight = table->getDataSource()->cellSizeForTable(table).height;
+    for (unsigned index : {0u, 1u}) {
+        engine::TableViewCell* cell = table->cellAtIndex(index);
+        ASSERT_NE(cell, nullptr);
+        auto* name = static_cast<engine::LabelTTF*>(cell->getChildByTag(ExchangeHisLayer::kNameTag));
+        auto* cost = static_cast<engine::LabelTTF*>(cell->getChildByTag(ExchangeHisLayer::kCostTag));
+        SCOPED_TRACE(name->getString());
+        EXPECT_EQ(name->getString().find("…"), std::string::npos) << "the whole name shows";
+        EXPECT_EQ(name->lines().size(), 2u);
+        EXPECT_LE(name->textHeight(), rowHeight);
+        EXPECT_GE(name->getFontSize(), 13.0f);
+        EXPECT_EQ(name->getScale(), 1.0f);
+        EXPECT_GE(supporttest::windowBox(*name).getMinX(), supporttest::windowBox(*table).getMinX());
+        EXPECT_FALSE(supporttest::overlaps(supporttest::windowBox(*name), supporttest::windowBox(*cost)));
+    }
+    table->setContentOffset(engine::Vec2(0, 0));
+    ASSERT_NE(table->cellAtIndex(3), nullptr);
+    auto* shortName = static_cast<engine::LabelTTF*>(table->cellAtIndex(3)->getChildByTag(ExchangeHisLayer::kNameTag));
+    EXPECT_EQ(shortName->lines(), std::vector<std::string>{"40金币"});
+    EXPECT_EQ(shortName->getFontSize(), 16.0f);
 }
 
 TEST_F(ExchangeHistoryTest, TheHistoryReplyReloadsThePage)

@@ -69,8 +69,8 @@ TEST_F(ScreenshotTest, StartScreen)
 }
 
 // A notice that fills all 128 bytes of its field stays inside its panel in the top left
-// corner, clear of the title below it: drawn smaller, and cut short when even that is not
-// enough.
+// corner, clear of the title below and of the panel's border: drawn smaller, and cut short
+// when even that is not enough. Its closing "!!" does not wrap onto a line of its own.
 TEST_F(ScreenshotTest, StartScreenWithANoticeFillingItsField)
 {
     const struct {
@@ -93,8 +93,10 @@ TEST_F(ScreenshotTest, StartScreenWithANoticeFillingItsField)
                 label = text;
         ASSERT_NE(label, nullptr);
         EXPECT_FALSE(label->lines().empty());
-        EXPECT_LE(label->textHeight(), label->getDimensions().height);
+        EXPECT_LE(label->textHeight(), label->getDimensions().height - 2 * 6) << "a margin above and below";
         EXPECT_GE(label->getFontSize(), 11.0f) << "still readable";
+        for (const std::string& line : label->lines())
+            EXPECT_TRUE(line.rfind('!', 0) != 0 && line.rfind("，", 0) != 0) << "punctuation begins " << line;
         const std::string shown = label->getString();
         EXPECT_EQ(shown.size() < n.notice.size() && shown.rfind("…") == shown.size() - 3, n.cut) << shown;
         shoot(n.shot, kWholeScreen);
