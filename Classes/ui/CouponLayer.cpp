@@ -27,6 +27,19 @@ std::int64_t couponPrice(int tier)
     return tier >= 0 && tier < CGlobalUnits::kCouponTiers ? g_GlobalUnits.m_dwCouponPrice[tier] : 0;
 }
 
+// The plate's inner gold line lies this far inside its picture, and the well's rim this far
+// below the prize picture's bottom edge.
+constexpr float kPlateInnerBorder = 7;
+constexpr float kWellRim = 3.3f;
+
+// Centres `label` under `picture`, midway between the well's rim and the plate's inner border.
+void placeUnderPicture(engine::Node* label, const engine::Node& picture, const engine::Node& plate)
+{
+    const float pictureBottom = picture.getPositionY() - picture.getContentSize().height / 2;
+    const float plateBottom = plate.getPositionY() - plate.getContentSize().height / 2;
+    label->setPosition(picture.getPositionX(), (pictureBottom - kWellRim + plateBottom + kPlateInnerBorder) / 2);
+}
+
 }  // namespace
 
 CouponLayer* CouponLayer::create(int page) { return finishCreate(new CouponLayer(page)); }
@@ -87,8 +100,6 @@ bool CouponLayer::buildOffer(engine::TableViewCell* cell, int column)
     cell->addChild(name, 0, kNameTag + column);
     price->setPosition(win.width * (0.19f + shift), win.height * 0.19f);
     cell->addChild(price, 0, kPriceTag + column);
-    // Under the card's picture.
-    fragments->setPosition(win.width * (0.09f + shift), win.height * 0.055f);
     cell->addChild(fragments, 0, kFragmentsTag + column);
     menu->setPosition(win.width * (0.33f + shift), win.height * 0.11f);
     menu->setTouchPriority(ExchangeBox::kButtonPriority);
@@ -109,6 +120,8 @@ void CouponLayer::fillOffer(engine::TableViewCell* cell, unsigned offer, int col
     if (engine::Sprite* picture = ui::pictureNamed((phone ? "Exchange_Gift" : "Exchange_GiftQQ") + index + ".png")) {
         picture->setPosition(window().width * (0.09f + 0.45f * column), window().height * 0.16f);
         cell->addChild(picture, 0, kPictureTag + column);
+        placeUnderPicture(cell->getChildByTag(kFragmentsTag + column), *picture,
+                          *cell->getChildByTag(kItemBackTag + column));
     }
     const std::string name = phone ? ui::text(("t" + std::to_string(96 + offer)).c_str())
                                    : formatText(ui::text("t202"), {std::to_string(kQQCoins[offer])});

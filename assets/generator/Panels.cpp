@@ -125,14 +125,15 @@ void drawSettlement(Canvas& c, Rect frame, float radius)
 }
 
 // A dark plate for one exchange offer: the prize picture sits in the well at its left, its
-// name, price and button on the right.
+// name, price and button on the right. The well hugs the picture (placed a little below the
+// plate's middle) so that the fragment count has a line of its own under it.
 void drawPlate(Canvas& c, Rect r, float radius)
 {
     c.glow(roundedRect({r.x + 1, r.y + 3, r.w - 2, r.h - 2}, radius), Color::rgb(0, 120), 3);
     c.fill(roundedRect(r, radius), verticalGradient(r.y, r.y + r.h, Color::rgb(0x52200F), Color::rgb(0x2A0D07)));
     c.fill(outline(roundedRect(r, radius), 1.5f), kGold);
     c.fill(outline(roundedRect(r.inset(4), radius * 0.7f), 1), kGoldDim);
-    drawWell(c, {r.x + r.w * 0.03f, r.y + r.h * 0.16f, r.w * 0.33f, r.h * 0.66f});
+    drawWell(c, {r.x + r.w * 0.03f, r.y + r.h * 0.253f, r.w * 0.33f, r.h * 0.554f});
 }
 
 // The big-winner notice: parchment, with a dark band where the amount is written.

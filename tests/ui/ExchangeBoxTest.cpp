@@ -11,6 +11,7 @@
 #include "core/StoredSettings.h"
 #include "engine/LabelTTF.h"
 #include "msgDispatch/MsgDispatch.h"
+#include "tests/support/WindowBoxes.h"
 #include "ui/GoldLayer.h"
 
 namespace {
@@ -106,6 +107,26 @@ TEST_F(ExchangeBoxTest, PrizeOffersShowTheirPicturesNamesAndConfiguredPrices)
     tableOf(box->page(0))->reloadData();
     EXPECT_TRUE(shows(offerPart(0, 3, CouponLayer::kPictureTag), "Exchange_Gift3.png"));
     EXPECT_EQ(offerText(0, 3, CouponLayer::kPriceTag), "价格：1100奖券");
+}
+
+// The fragment count of a phone card has its own line under the card's well, clear of the
+// well's rim above and of the plate's inner border below.
+TEST_F(ExchangeBoxTest, TheFragmentCountSitsBetweenTheWellAndThePlatesBorder)
+{
+    player().lDebris[1] = 4;
+    tableOf(box->page(0))->reloadData();
+    for (unsigned offer = 0; offer < 4; ++offer) {
+        SCOPED_TRACE(offer);
+        auto* count = dynamic_cast<engine::LabelTTF*>(offerPart(0, offer, CouponLayer::kFragmentsTag));
+        ASSERT_NE(count, nullptr);
+        EXPECT_EQ(count->getString(), offer == 1 ? "碎片：4/10" : "碎片：0/10");
+        const engine::Rect label = supporttest::windowBox(*count);
+        const engine::Rect picture = supporttest::windowBox(*offerPart(0, offer, CouponLayer::kPictureTag));
+        const engine::Rect plate = supporttest::windowBox(*offerPart(0, offer, CouponLayer::kItemBackTag));
+        EXPECT_GE(picture.getMinY() - label.getMaxY(), 5.0f) << "below the well";
+        EXPECT_GE(label.getMinY() - plate.getMinY(), 9.0f) << "above the plate's inner border";
+        EXPECT_NEAR(label.getMidX(), picture.getMidX(), 1.0f);
+    }
 }
 
 TEST_F(ExchangeBoxTest, AnOfferOpensTheNumberInputOfItsKindAndTier)
