@@ -46,6 +46,11 @@ namespace {
 
 const engine::Color3B kLabelColour(255, 233, 0);
 constexpr float kLabelSize = 20;
+// The player's name is written on a slot of the background this wide, centred on the name, and
+// keeps clear of its rounded ends; a long name is drawn smaller, down to the last size.
+constexpr float kNameSlotWidth = 110;
+constexpr float kNameSlotEnd = 12;
+constexpr float kSmallestNameSize = 12;
 constexpr int kPopupDepth = 2;
 constexpr float kOpenExchangeBoxDelay = 0.5f;
 constexpr char kLobbyMusic[] = "roomback.ogg";
@@ -297,6 +302,7 @@ bool HallLayer::buildPlayerPanel(bool registering)
     if (!face || !name || !gold || !coupon) return false;
     face->setPosition(window.width * 0.045f, window.height * 0.93f);
     addChild(face);
+    ui::fitInWidth(name, kNameSlotWidth - 2 * kNameSlotEnd, kSmallestNameSize);
     name->setPosition(window.width * 0.15f, window.height * 0.96f);
     addChild(name);
     gold->setPosition(window.width * 0.35f, window.height * 0.96f);

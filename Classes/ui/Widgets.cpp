@@ -1,5 +1,6 @@
 #include "ui/Widgets.h"
 
+#include <functional>
 #include <vector>
 
 #include "core/ScreenHelpers.h"
@@ -36,10 +37,12 @@ engine::LabelTTF* boxedLabel(const std::string& text, float fontSize, const engi
     return engine::LabelTTF::create(text, kFontName, fontSize, box, horizontal, vertical);
 }
 
-void fitInBox(engine::LabelTTF* label, float smallestFontSize, float margin)
+namespace {
+
+// Draws the label smaller, down to `smallestFontSize`, until `fits`; when even that is too
+// big the text is cut and ends with an ellipsis.
+void shrinkThenCut(engine::LabelTTF* label, float smallestFontSize, const std::function<bool()>& fits)
 {
-    const float boxHeight = label->getDimensions().height - 2 * margin;
-    auto fits = [&] { return label->textHeight() <= boxHeight; };
     for (float size = label->getFontSize() - 1; !fits() && size >= smallestFontSize; --size) label->setFontSize(size);
     if (fits()) return;
     static const std::string kEllipsis = "…";
@@ -50,6 +53,19 @@ void fitInBox(engine::LabelTTF* label, float smallestFontSize, float margin)
         for (const std::string& character : characters) cut += character;
         label->setString(cut + kEllipsis);
     }
+}
+
+}  // namespace
+
+void fitInBox(engine::LabelTTF* label, float smallestFontSize, float margin)
+{
+    const float boxHeight = label->getDimensions().height - 2 * margin;
+    shrinkThenCut(label, smallestFontSize, [&] { return label->textHeight() <= boxHeight; });
+}
+
+void fitInWidth(engine::LabelTTF* label, float width, float smallestFontSize)
+{
+    shrinkThenCut(label, smallestFontSize, [&] { return label->getContentSize().width <= width; });
 }
 
 std::string text(const char* key)

@@ -37,6 +37,8 @@ engine::LabelTTF* boxedLabel(const std::string& text, float fontSize, const engi
 // font, down to `smallestFontSize`, and when even that is too big the text is cut and ends
 // with an ellipsis.
 void fitInBox(engine::LabelTTF* label, float smallestFontSize, float margin = 0);
+// Makes a label without a box no wider than `width`, the same way.
+void fitInWidth(engine::LabelTTF* label, float width, float smallestFontSize);
 
 // The fixed text of `key`, or an empty text when the table lacks it.
 std::string text(const char* key);

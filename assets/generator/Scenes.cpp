@@ -159,7 +159,7 @@ void paintLobby(const RecipeInput& in, Canvas& c)
     c.fill(roundedRect({0, 0, w, 40}, 0),
            verticalGradient(0, 40, Color::rgb(0x2A0E06, 230), Color::rgb(0x4A1A0A, 200)));
     c.fill(roundedRect({0, 39, w, 2}, 0), Color::rgb(0xE8B040, 220));
-    infoSlot(c, {w * 0.15f - 52, 6, 110, 26});  // clear of the face at the left edge
+    infoSlot(c, {w * 0.15f - 55, 6, 110, 26});  // centred on the name, clear of the face at the left edge
     infoSlot(c, {w * 0.35f - 62, 6, 134, 26});
     infoSlot(c, {w * 0.68f - 62, 6, 134, 26});
     drawCoin(c, {w * 0.35f - 58, 19}, 11);

@@ -103,6 +103,37 @@ TEST_F(HallLayerScreenTest, ShowsThePlayerAndTheSevenButtonsInOneMenu)
     EXPECT_EQ(hall->getOpenPopup(), HallLayer::kNoPopup);
 }
 
+// The name is written on the slot of the background's top bar (110 wide, centred on the
+// name) and keeps clear of the slot's rounded ends, however long it is.
+TEST_F(HallLayerScreenTest, ANameOfAnyLengthKeepsClearOfItsSlotsEnds)
+{
+    const struct {
+        std::string name;
+        bool shrunk, cut;
+    } names[] = {
+        {"字牌高手", false, false},
+        {"shutterbug", true, false},
+        {std::string(31, 'W'), true, true},
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.name);
+        LobbyPlayer player;
+        player.name = n.name;
+        logIn(player);
+        HallLayer* hall = openLobby();
+        ASSERT_NE(hall, nullptr);
+        const engine::LabelTTF* name = nullptr;
+        for (engine::Node* child : hall->getChildren())
+            if (auto* label = dynamic_cast<engine::LabelTTF*>(child); label && label->getPosition() == at(0.15f, 0.96f))
+                name = label;
+        ASSERT_NE(name, nullptr);
+        EXPECT_LE(name->getContentSize().width, 110 - 2 * 12);
+        EXPECT_EQ(name->getFontSize() < 20, n.shrunk);
+        EXPECT_GE(name->getFontSize(), 12);
+        EXPECT_EQ(name->getString() != n.name, n.cut) << name->getString();
+    }
+}
+
 TEST_F(HallLayerScreenTest, ShowsWhatTheRecordKnowsOnceTheRoomLetTheOwnItemGo)
 {
     LobbyPlayer player;
