@@ -35,6 +35,11 @@ namespace {
 constexpr std::int32_t kRechargePrices[LevelChange::kMaxRechargeLevel + 1] = {5, 10, 30};
 constexpr int kLevelPictures = 7;
 constexpr float kLevelPictureSpacing = 5;
+// The frame pictures keep a band at their top for the title ribbon across the middle of their
+// width; the close button sits level with the ribbon, in the frame's right-hand corner.
+constexpr float kRibbonMiddleBelowTop = 38;
+constexpr float kCloseButtonScale = 0.8f;
+constexpr float kCloseButtonClearOfEdge = 16;
 const engine::Color3B kTextColour(106, 84, 63);
 constexpr float kTextSize = 18;
 constexpr char kFontName[] = "HelveticaNeue-Bold";
@@ -212,8 +217,10 @@ void LevelChange::addButtons(void (LevelChange::*ok)(engine::Ref*), void (LevelC
                                                  [this, close](engine::Ref* sender) { (this->*close)(sender); });
     if (!okButton || !closeButton) return;
     okButton->setPosition(m_FrameSize.width * 0.5f, m_FrameSize.height * 0.23f);
-    closeButton->setScale(0.8f);
-    closeButton->setPosition(m_FrameSize.width - 25, m_FrameSize.height - 25);
+    closeButton->setScale(kCloseButtonScale);
+    const float closeHalfWidth = closeButton->getContentSize().width * kCloseButtonScale / 2;
+    closeButton->setPosition(m_FrameSize.width - kCloseButtonClearOfEdge - closeHalfWidth,
+                             m_FrameSize.height - kRibbonMiddleBelowTop);
     engine::Menu* menu = engine::Menu::create({okButton, closeButton});
     if (!menu) return;
     menu->setPosition(0, 0);
@@ -327,7 +334,7 @@ void LevelChange::onExit()
     engine::NotificationCenter::instance().removeObserver(this, notice::MSG_UI_DAY_GLOD_GET);
     if (LobbyPopupHost* lobby = LobbyPopupHost::of(this))
         lobby->setOpenPopup(m_fromView == kFromBackKey ? LobbyPopupHost::kReliefAskedByBackKey
-                                                             : LobbyPopupHost::kNoPopup);
+                                                       : LobbyPopupHost::kNoPopup);
     engine::Layer::onExit();
 }
 

@@ -9,6 +9,7 @@
 #include "core/HostBridge.h"
 #include "engine/Menu.h"
 #include "foundation/TextFormat.h"
+#include "tests/support/WindowBoxes.h"
 #include "tests/ui/RewardFixture.h"
 #include "tov/LevelChange.h"
 
@@ -105,6 +106,31 @@ TEST_F(LevelChangeTest, TheSituationDecidesTheFrameTheTargetAndTheMarker)
         EXPECT_EQ(shownFrame(screen->frame()), frameNamed(c.frame));
         EXPECT_EQ(screen->getTag(), c.marker);
         EXPECT_EQ(lobby->getOpenPopup(), c.marker);
+        screen->removeFromParent();
+    }
+}
+
+// Every frame picture draws its title ribbon across the middle 56% of its width, 16 to 60
+// below its top edge (44 high); the close button sits level with it in the right-hand
+// corner, clear of the ribbon and inside the picture.
+TEST_F(LevelChangeTest, TheCloseButtonSitsBesideTheTitleRibbonNotOverIt)
+{
+    createAndLogIn("ribbon", 300);
+    for (int noticeKind : {6, 7, 0}) {
+        SCOPED_TRACE(noticeKind);
+        g_GlobalUnits.m_nLevelNoticeKind = noticeKind;
+        record().lGold = noticeKind == 6 ? 12000 : noticeKind == 7 ? 3000 : 300;
+        LevelChange* screen = showScreen();
+        ASSERT_NE(screen, nullptr);
+        stepFrames(60);  // grown to its full size
+        const engine::Rect frame = supporttest::windowBox(*screen->frame());
+        const engine::Rect ribbon(frame.getMinX() + 3 + (frame.size.width - 6) * 0.22f, frame.getMaxY() - 60,
+                                  (frame.size.width - 6) * 0.56f, 44);
+        const engine::Rect close = supporttest::windowBox(*uitest::RewardFixture::screenButton(screen, 1));
+        EXPECT_GE(close.getMinX() - ribbon.getMaxX(), 20.0f) << "clear of the ribbon";
+        EXPECT_NEAR(close.getMidY(), ribbon.getMidY(), 1.0f) << "level with it";
+        EXPECT_GE(frame.getMaxX() - close.getMaxX(), 12.0f) << "inside the frame's corner";
+        EXPECT_LE(close.getMaxY(), frame.getMaxY());
         screen->removeFromParent();
     }
 }
