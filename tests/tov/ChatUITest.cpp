@@ -45,13 +45,16 @@ protected:
 
 TEST_F(ChatUITest, SixPhrasesStandInRowsWithPhraseZeroOnTop)
 {
-    EXPECT_EQ(chat->panelBox(), engine::Rect(287, 114, 280, 300));
+    EXPECT_EQ(chat->panelBox(), engine::Rect(267, 114, 320, 300));
     for (int row = 0; row < ChatUI::kPhrases; ++row) {
         const VoiceIcon* label = chat->rowLabel(row);
+        // The longest phrase keeps clear of the panel's carved border.
+        const float width = label->getContentSize().width;
+        EXPECT_GE((chat->panelBox().size.width - width) / 2, 24.0f) << label->getString();
         EXPECT_EQ(label->getPhraseNumber(), 5 - row);
         EXPECT_EQ(label->getString(), table_picture::text(("t" + std::to_string(185 - row)).c_str()));
         EXPECT_EQ(label->getFontName(), "TrebuchetMS-Bold");
-        EXPECT_EQ(label->getPosition(), Vec2(140, 45.0f * (row + 1)));
+        EXPECT_EQ(label->getPosition(), Vec2(160, 45.0f * (row + 1)));
     }
     EXPECT_EQ(showing(chat->background(), "chat_voicegrid.png").size(), 5u);
 }
