@@ -8,12 +8,9 @@
 
 namespace engine {
 
-Sprite* Sprite::create()
-{
-    auto* sprite = finishCreate(new Sprite());
-    if (sprite) sprite->setAnchorPoint(Vec2(0.5f, 0.5f));
-    return sprite;
-}
+Sprite::Sprite() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
+
+Sprite* Sprite::create() { return finishCreate(new Sprite()); }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame)
 {

@@ -56,7 +56,9 @@ public:
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
 
 protected:
-    Sprite() = default;
+    // Centred, whichever way the sprite is made: a subclass built with `new` lines up with
+    // the pictures of the factories.
+    Sprite();
 
 private:
     SpriteFrame* m_frame = nullptr;

@@ -7,8 +7,9 @@
 #   tools/gallery.sh [--build-dir DIR] [--out DIR] [--sheet FILE]
 #
 # Without --build-dir the optimised build (build-release, as run.sh builds it) is brought up
-# to date first (ZIPAI_JOBS sets its parallel jobs); with it, that build is used as it stands and
-# the sheet goes into the folder.
+# to date first, its generated pictures included (ZIPAI_JOBS sets its parallel jobs); with it,
+# that build is used as it stands (build its zipai_assets target as well as the test programs)
+# and the sheet goes into the folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=""
@@ -25,7 +26,7 @@ done
 if [ -z "$build" ]; then
   build="$root/build-release"
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZIPAI_JNI=OFF > /dev/null
-  cmake --build "$build" -j "${ZIPAI_JOBS:-$(nproc)}" --target test_ui test_tov zipai_gallery > /dev/null
+  cmake --build "$build" -j "${ZIPAI_JOBS:-$(nproc)}" --target zipai_assets test_ui test_tov zipai_gallery > /dev/null
   sheet=${sheet:-$root/docs/gallery.png}
 fi
 sheet=${sheet:-$out/contact-sheet.png}

@@ -27,6 +27,12 @@ protected:
     BigWinnerView() = default;
 
 private:
+    // Where the parts stand once they are in: heights, and the common middle.
+    struct Places {
+        float middle = 0, dropStart = 0, light = 0, coupon = 0, smallCoupons = 0, banner = 0, reward = 0;
+    };
+    Places places() const;
+
     engine::Sprite* m_pThirdCoupon = nullptr;
     engine::Sprite* m_pFirstCoupon = nullptr;
     engine::Sprite* m_pSecondCoupon = nullptr;

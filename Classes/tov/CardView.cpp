@@ -35,9 +35,11 @@ constexpr float kReturnSeconds = 0.1f;
 constexpr char kHandSlotPlaceholder[] = "ui_zipxtm.png";
 constexpr char kDealCardBack[] = "card_backH.png";
 
-// The stock slides in from above the screen.
+// The stock slides in from above the screen. It comes to rest between the top bar (56 high) and
+// the top of a four-card weave column of the local player (0.56 h + 3 × 22 + 15 = 350.8), which
+// reaches under it from the fourth column on.
 const engine::Vec2 kStockStart(427, 561.6f);
-const engine::Vec2 kStockRest(427, 374.4f);
+const engine::Vec2 kStockRest(427, 387);
 constexpr float kStockSlideSeconds = 0.2f;
 
 // The deal: face-down cards fly from the stock to the three seats.
@@ -47,6 +49,9 @@ constexpr float kDealFrameSeconds = 0.2f;
 
 constexpr const char* kHuXiCaptionKey = "t65";
 constexpr float kHuXiFontSize = 14;
+// The room the caption keeps on either side of its number. A fixed run of spaces left a single
+// digit lost in a gap three digits wide.
+constexpr float kHuXiNumberMargin = 4;
 const engine::Color3B kHuXiNumberColour(180, 240, 255);
 constexpr float kStockFontSize = 16;
 
@@ -57,13 +62,22 @@ constexpr int kMaxChiGroups = 3;
 
 // The hu xi caption leaves room in its middle for the number drawn over it. The text table's
 // caption is not used as a format: only its one "%s" is filled.
-std::string captionText(int huXi)
+std::string captionText(int spaces)
 {
     std::string caption = table_picture::text(kHuXiCaptionKey);
-    const std::string gap(huXi >= 10 ? 12 : 8, ' ');
+    const std::string gap(static_cast<size_t>(std::max(spaces, 0)), ' ');
     const size_t place = caption.find("%s");
     if (place == std::string::npos) return caption + gap;
     return caption.replace(place, 2, gap);
+}
+
+float captionSpaceWidth()
+{
+    engine::LabelTTF* probe = engine::LabelTTF::create(captionText(1), table_picture::kFontName, kHuXiFontSize);
+    if (!probe) return 1;
+    const float withSpace = probe->getContentSize().width;
+    probe->setString(captionText(0));
+    return std::max(withSpace - probe->getContentSize().width, 1.0f);
 }
 
 engine::Sprite* pictureSprite(const std::string& picture) { return table_picture::sprite(picture); }
@@ -129,6 +143,7 @@ void CardView::makeHuXiLabels()
     const float w = m_WinSize.width;
     const float h = m_WinSize.height;
     const engine::Vec2 places[VIEW_SEATS] = {{0.9f * w, 0.59f * h}, {0.5f * w, 0.5f * h}, {0.135f * w, 0.59f * h}};
+    m_fCaptionSpaceWidth = captionSpaceWidth();
     for (uint16_t seat = 0; seat < VIEW_SEATS; ++seat) {
         engine::LabelTTF* caption = engine::LabelTTF::create(captionText(0), table_picture::kFontName, kHuXiFontSize);
         caption->setPosition(places[seat]);
@@ -136,11 +151,10 @@ void CardView::makeHuXiLabels()
         addChild(caption, 0);
         engine::LabelTTF* number = engine::LabelTTF::create("0", table_picture::kFontName, kHuXiFontSize);
         number->setColor(kHuXiNumberColour);
-        const engine::Size size = caption->getContentSize();
-        number->setPosition(size.width / 2, size.height / 2);
         caption->addChild(number);
         m_pHuXiCaptions[seat] = caption;
         m_pHuXiNumbers[seat] = number;
+        layOutHuXi(seat, 0);
     }
 }
 
@@ -595,12 +609,19 @@ void CardView::reFreshWeave(uint16_t seat, int weaveCount, const tagWeaveItem* w
 
 void CardView::showHuXi(uint16_t seat, int huXi)
 {
-    engine::LabelTTF* caption = m_pHuXiCaptions[seat];
-    caption->setString(captionText(huXi));
-    m_pHuXiNumbers[seat]->setString(std::to_string(huXi));
-    const engine::Size size = caption->getContentSize();
-    m_pHuXiNumbers[seat]->setPosition(size.width / 2, size.height / 2);
+    layOutHuXi(seat, huXi);
     for (engine::LabelTTF* shown : m_pHuXiCaptions) shown->setVisible(true);
+}
+
+void CardView::layOutHuXi(uint16_t seat, int huXi)
+{
+    engine::LabelTTF* caption = m_pHuXiCaptions[seat];
+    engine::LabelTTF* number = m_pHuXiNumbers[seat];
+    number->setString(std::to_string(huXi));
+    const float room = number->getContentSize().width + 2 * kHuXiNumberMargin;
+    caption->setString(captionText(static_cast<int>(std::ceil(room / m_fCaptionSpaceWidth))));
+    const engine::Size size = caption->getContentSize();
+    number->setPosition(size.width / 2, size.height / 2);
 }
 
 void CardView::runHuxiChangeAction(uint16_t) {}

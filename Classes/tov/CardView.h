@@ -140,6 +140,8 @@ private:
     void removeCopies(uint8_t card, uint16_t seat, int copies);
     void resortFromRecord();
     void showHuXi(uint16_t seat, int huXi);
+    // The seat's number, and a caption just wide enough to frame it.
+    void layOutHuXi(uint16_t seat, int huXi);
     void flyDealCard(const engine::Vec2& from, const engine::Vec2& to, float rotation, bool mirrored);
 
     HandColumns m_Columns;
@@ -154,6 +156,8 @@ private:
     HuxiCard* m_pWeaveViews[VIEW_SEATS] = {};
     engine::LabelTTF* m_pHuXiCaptions[VIEW_SEATS] = {};
     engine::LabelTTF* m_pHuXiNumbers[VIEW_SEATS] = {};
+    // How wide one space of the hu xi captions is, measured once.
+    float m_fCaptionSpaceWidth = 1;
     SceneData* m_pData = nullptr;
     WinHintLayer* m_pWinHint = nullptr;
     float m_fHandLeft = 0;

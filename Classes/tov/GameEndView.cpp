@@ -63,6 +63,8 @@ constexpr float kWinNumberScale = 1.5f;
 constexpr float kCoinScale = 0.6f;
 
 const Vec2 kLowerLeft(0, 0);
+constexpr float kLinesPastFrame = 4;
+constexpr float kEdgeMargin = 8;
 const Vec2 kLeftMiddle(0, 0.5f);
 const Vec2 kCentre(0.5f, 0.5f);
 
@@ -306,14 +308,17 @@ engine::Sprite* GameEndView::showUserView(const tagUserData& user, const Vec2& p
     auto add = [face](engine::Node* node, const Vec2& anchor, const Vec2& place) {
         if (node) face->addChild(placed(node, anchor, place));
     };
-    add(pictureOrBlank("touxiangkuang.png"), kCentre, Vec2(fw / 2, size.height / 2));
+    engine::Sprite* frame = pictureOrBlank("touxiangkuang.png");
+    add(frame, kCentre, Vec2(fw / 2, size.height / 2));
     add(pictureOrBlank("userinfo_level" + std::to_string(levelOfGold(user.lGold)) + ".png"), kCentre, Vec2(fw / 2, 0));
-    add(table_picture::label(fieldText(user.szName), kTextSize, kWhite), kLowerLeft, Vec2(fw, 40));
+    // The lines start at the face's right edge, or past the frame where it reaches further.
+    const float lines = std::max(fw, (fw + frame->getContentSize().width) / 2 + kLinesPastFrame);
+    add(table_picture::label(fieldText(user.szName), kTextSize, kWhite), kLowerLeft, Vec2(lines, 40));
     engine::Sprite* coin = pictureOrBlank("jinbi.png");
     coin->setScale(kCoinScale);
-    add(coin, kLowerLeft, Vec2(fw, 20));
-    add(table_picture::label(std::to_string(user.lGold), kTextSize, kWhite), kLowerLeft, Vec2(fw + 20, 21));
-    add(table_picture::label(fieldText(user.szTableText), kTextSize, kWhite), kLowerLeft, Vec2(fw, 4));
+    add(coin, kLowerLeft, Vec2(lines, 20));
+    add(table_picture::label(std::to_string(user.lGold), kTextSize, kWhite), kLowerLeft, Vec2(lines + 20, 21));
+    add(table_picture::label(fieldText(user.szTableText), kTextSize, kWhite), kLowerLeft, Vec2(lines, 4));
     return face;
 }
 
@@ -460,7 +465,9 @@ void GameEndView::showExpensive(float)
     const std::string charge = formatText(table_picture::text(kChargeKey), {std::to_string(m_End.lExpense / 3)});
     m_pChargeLabel = table_picture::label(charge, kChargeTextSize, kChargeColour);
     if (m_pChargeLabel) {
-        m_pChargeLabel->setPosition(0.9f * m_WinSize.width, 15);
+        // Centred at nine tenths of the width, unless a long fee would run off the edge.
+        const float halfWidth = m_pChargeLabel->getContentSize().width / 2;
+        m_pChargeLabel->setPosition(std::min(0.9f * m_WinSize.width, m_WinSize.width - kEdgeMargin - halfWidth), 15);
         addChild(m_pChargeLabel);
     }
 }

@@ -135,10 +135,16 @@ void TOVUserInfoFromSprite::setLabelPos(int seat)
             places = {Vec2(80, 0.75f * fh), Vec2(85, 0.7f * fh - 17), Vec2(95, 0.7f * fh - 17),
                       Vec2(80, 0.7f * fh - 40)};
             break;
-        default:
-            places = {Vec2(-5, 0.75f * fh), Vec2(-5, 0.7f * fh - 17), Vec2(-26, 0.7f * fh - 17),
-                      Vec2(-5, 0.7f * fh - 40)};
+        default: {
+            // The mirror of the left seat's column: the frame and the turn ring reach past the
+            // face on both sides, and a column ending 5 points left of the face ran under them.
+            // The gold stands as close to its coin as on the left.
+            const float column = m_Size.width - 80;
+            const float gold = column - m_pCoin->getContentSize().width * m_pCoin->getScale() - 4;
+            places = {Vec2(column, 0.75f * fh), Vec2(column, 0.7f * fh - 17), Vec2(gold, 0.7f * fh - 17),
+                      Vec2(column, 0.7f * fh - 40)};
             break;
+        }
     }
     const bool right = seat == VIEW_SEAT_RIGHT;
     const Vec2 labelAnchor = right ? kRightMiddle : kLeftMiddle;

@@ -25,7 +25,9 @@ constexpr float kPadding = 8;
 const engine::Vec2 kWaitingCorner(200, 424);
 // The held card's panel stands above the hand, at the card's column.
 constexpr float kHeldPanelBottom = 0.6f;
-const engine::Vec2 kSwitchPosition(735, 452);
+// The switch stands just under the top bar's right end: clear of the right-hand player's name
+// and gold beside his face, his turn count, the stock and the end of a full row of his weaves.
+const engine::Vec2 kSwitchPosition(640, 400);
 const engine::Color3B kTitleColour{255, 222, 120};
 const engine::Color3B kHuXiColour{255, 255, 255};
 const engine::Color3B kUnseenColour{190, 230, 190};

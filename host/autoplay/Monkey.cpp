@@ -285,6 +285,12 @@ void Monkey::fail(const FrameFacts& facts, const std::string& why)
     m_failure = why + when;
 }
 
+void Monkey::failAfterTheRun(const std::string& why)
+{
+    m_failure = why + ", found after the run";
+    m_failedAfterTheRun = true;
+}
+
 std::string Monkey::report() const
 {
     std::ostringstream out;
@@ -300,8 +306,9 @@ std::string Monkey::report() const
     for (const std::string& screen : m_screens) out << " " << screen;
     out << "\n";
     if (m_failure.empty() && m_finished) return out.str();
-    out << "the screen:\n"
-        << ScreenReader::describe() << "last events (replay: --monkey with --autoplay-seed " << m_plan.seed << "):\n";
+    // After the run the screen is gone; what it showed has nothing to do with the fault.
+    if (!m_failedAfterTheRun) out << "the screen:\n" << ScreenReader::describe();
+    out << "last events (replay: --monkey with --autoplay-seed " << m_plan.seed << "):\n";
     for (const std::string& event : lastEvents()) out << "  " << event << "\n";
     return out.str();
 }

@@ -56,6 +56,9 @@ public:
     std::string report() const override;
 
     const std::string& failure() const { return m_failure; }
+    // A check of what the run left behind (the accounts it played with) failed: the report then
+    // says why, with the seed and the last events, as for a failure seen during the run.
+    void failAfterTheRun(const std::string& why);
     // It played all of its time (a run the game ended early did not).
     bool finished() const { return m_finished; }
     std::size_t eventCount() const;
@@ -104,6 +107,7 @@ private:
     int m_tables = 0;
     int m_settlements = 0;
     std::string m_failure;
+    bool m_failedAfterTheRun = false;
     bool m_finished = false;
 };
 

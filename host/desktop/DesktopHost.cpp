@@ -156,6 +156,9 @@ bool DesktopHost::prepareDataFolder()
     if (!engine::setLogFile(logPath))
         m_out << "zipai: cannot write the log " << logPath << "; logging to stderr only\n";
     engine::UserSettings& settings = engine::UserSettings::instance();
+    // The store opened on the folder of its first use; a later run in this process (a host made
+    // anew) may have another.
+    settings.open(m_dataFolder);
     m_out << "data folder " << m_dataFolder << ": settings " << settings.filePath() << ", log " << logPath << "\n";
     return true;
 }

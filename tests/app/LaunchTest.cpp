@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "app/AppDelegate.h"
@@ -116,5 +117,40 @@ TEST(LaunchTest, FirstSurfaceLaunchesTheGameAndLaterSurfacesOnlyAnnounceTheForeg
     // As the host does when it stops: the first scene goes, and with it the loading screen,
     // which waits for its decoding worker. A worker left running would touch the engine's
     // statics while the process tears them down.
+    director.reset();
+}
+
+// A host that stays loaded past the end of its game (an activity made anew after the game
+// ended itself, a second run of the desktop program) gets the whole game again from its next
+// surface, not the foreground news meant for a game that is still there.
+TEST(LaunchTest, ASurfaceAfterTheGameEndedLaunchesItAnew)
+{
+    engine::Director& director = engine::Director::instance();
+    if (!runningApplication()) onRendererInit(854, 480);
+    const std::size_t subscribers = GBEvent::instance()->subscriberCount(GBEVENT_SOCKET_RECV);
+    const struct {
+        const char* how;
+        std::function<void()> end;
+    } endings[] = {
+        {"the game ended itself", [&] { director.end(); }},
+        {"the host tore the game down", [&] { director.reset(); }},
+    };
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.how);
+        ending.end();
+        onRendererInit(800, 600);
+        ASSERT_NE(runningApplication(), nullptr);
+        EXPECT_FALSE(director.hasEnded());
+        EXPECT_EQ(director.getFrameSize().width, 800);
+        engine::Scene* scene = director.getRunningScene();
+        ASSERT_NE(scene, nullptr) << "the first scene runs again";
+        EXPECT_EQ(scene->getChildrenCount(), 1u);
+        MsgDispatch* dispatch = EntityMgr::instance()->getMsgDispatch();
+        ASSERT_NE(dispatch, nullptr);
+        EXPECT_TRUE(director.getScheduler().hasUpdate(dispatch)) << "the network pump runs every frame again";
+        EXPECT_EQ(GBEvent::instance()->subscriberCount(GBEVENT_SOCKET_RECV), subscribers)
+            << "one dispatcher listens, not the last game's as well";
+        EXPECT_TRUE(director.stepFrame());
+    }
     director.reset();
 }

@@ -9,12 +9,18 @@
 #include "core/EntityMgr.h"
 #include "engine/Director.h"
 #include "engine/Image.h"
+#include "engine/Scheduler.h"
+#include "engine/UserSettings.h"
+#include "host/autoplay/FrameDriver.h"
+#include "host/autoplay/ScreenReader.h"
 #include "host/desktop/DesktopHost.h"
 #include "host/desktop/DeviceIdentity.h"
 #include "host/desktop/EmbeddedServers.h"
 #include "host/desktop/QuitSignal.h"
+#include "msgDispatch/MsgDispatch.h"
 #include "tests/desktop/ScreenColours.h"
 #include "tests/support/TempDir.h"
+#include "ui/StartLayer.h"
 
 using desktop::DesktopHost;
 using desktop::HostOptions;
@@ -37,10 +43,33 @@ HostOptions offscreenRun(const supporttest::TempDir& data, unsigned frames, unsi
     return options;
 }
 
+// Ends the run once the start screen shows, noting whether the network pump of the dispatcher
+// runs then. Fails at once when no scene runs at all, and after five minutes of real time (the
+// memory check runs this many times slower) without the start screen.
+class UntilTheStartScreen : public autoplay::FrameDriver {
+public:
+    Verdict afterFrame(const autoplay::FrameFacts& facts) override
+    {
+        if (!engine::Director::instance().getRunningScene()) return Verdict::Failed;
+        if (autoplay::ScreenReader::topmost<StartLayer>()) {
+            const MsgDispatch* dispatch = EntityMgr::instance()->getMsgDispatch();
+            pumpRuns = dispatch && engine::Director::instance().getScheduler().hasUpdate(dispatch);
+            reached = true;
+            return Verdict::Done;
+        }
+        return facts.seconds > 300 ? Verdict::Failed : Verdict::Continue;
+    }
+    std::string report() const override
+    {
+        return reached ? "at the start screen\n" : autoplay::ScreenReader::describe() + "no start screen\n";
+    }
+
+    bool reached = false;
+    bool pumpRuns = false;
+};
+
 }  // namespace
 
-// Each of these runs the whole program's loop, so each needs a process of its own (CTest
-// gives every test one).
 TEST(OffscreenRunTest, TheBusySceneIsDrawnIntoScreenshotsEveryKFramesAndAtTheEnd)
 {
     supporttest::TempDir data;
@@ -95,6 +124,34 @@ TEST(OffscreenRunTest, TheGameLaunchesWithTheHostsFactsAndEmbeddedServersThenSto
     EXPECT_EQ(build_settings::loginServerPort(), build_settings::LOGIN_SERVER_PORT)
         << "the servers are stopped and the override is gone";
     EXPECT_FALSE(engine::Director::instance().getRunningScene()) << "the game was torn down";
+}
+
+// The host made anew in a process that stays (as a phone's activity is while the library stays
+// loaded): each run launches the whole game, on its own data folder, against its own servers.
+TEST(OffscreenRunTest, ASecondRunInTheSameProcessLaunchesTheGameAgain)
+{
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        supporttest::TempDir data;
+        HostOptions options;
+        options.offscreen = true;
+        options.speed = 4;
+        options.dataDir = data.path();
+        options.screenshotDir = data.file("shots");
+        options.screenshotEvery = 1000000;
+        std::ostringstream out;
+        UntilTheStartScreen driver;
+        {
+            DesktopHost host(options, out);
+            host.setFrameDriver(&driver);
+            ASSERT_EQ(host.run(), 0) << out.str();
+        }
+        EXPECT_TRUE(driver.reached) << out.str();
+        EXPECT_TRUE(driver.pumpRuns) << "the connection is read every frame";
+        EXPECT_EQ(engine::UserSettings::instance().filePath().rfind(data.path(), 0), 0u)
+            << "the settings are the run's own: " << engine::UserSettings::instance().filePath();
+        EXPECT_FALSE(engine::Director::instance().getRunningScene()) << "the game was torn down";
+    }
 }
 
 TEST(OffscreenRunTest, ServersThatCannotStartBesideTheLoadingEndTheRunWithTheReason)

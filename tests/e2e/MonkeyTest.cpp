@@ -74,7 +74,7 @@ protected:
             },
             options);
     }
-    const Monkey& monkey() const { return *static_cast<const Monkey*>(driver()); }
+    Monkey& monkey() const { return *static_cast<Monkey*>(driver()); }
     std::string lastServerLines()
     {
         std::lock_guard<std::mutex> lock(handsMutex);
@@ -156,6 +156,11 @@ TEST_F(MonkeyTest, ARandomUserNeitherCrashesNorHangsTheGameAndEveryAccountAddsUp
     if (auto saved = servers.store().findByName(stored_settings::account()))
         if (std::find(players.begin(), players.end(), saved->userId) == players.end()) players.push_back(saved->userId);
     for (uint32_t userId : players) auditAccount(userId);
+    // An account that does not add up is replayed from the seed like a fault seen in the run.
+    if (HasFailure()) {
+        monkey().failAfterTheRun("an account does not add up");
+        ADD_FAILURE() << monkey().report() << lastServerLines();
+    }
 }
 
 // Whether a back key is left out depends on what the screen shows at that moment (the loading
@@ -205,6 +210,74 @@ TEST_F(MonkeyTest, TheProgramLetsItsOwnMonkeyLooseForTheSecondsAskedFor)
     }
     EXPECT_EQ(exitCode, 0) << out.str();
     EXPECT_NE(out.str().find("monkey (seed 31): played 4 game seconds"), std::string::npos) << out.str();
+}
+
+// The monkey as the host drives it, but told by its clock that one frame, known in advance,
+// took 1.5 s of work: the fault it watches for, forced.
+class LongFrameAt : public autoplay::FrameDriver {
+public:
+    LongFrameAt(std::unique_ptr<Monkey> monkey, unsigned frame) : m_monkey(std::move(monkey)), m_frame(frame) {}
+    Verdict afterFrame(const autoplay::FrameFacts& facts) override
+    {
+        autoplay::FrameFacts told = facts;
+        if (facts.stepped && facts.frame == m_frame) told.workSeconds = 1.5;
+        return m_monkey->afterFrame(told);
+    }
+    std::string report() const override { return m_monkey->report(); }
+    const Monkey& monkey() const { return *m_monkey; }
+
+private:
+    std::unique_ptr<Monkey> m_monkey;
+    unsigned m_frame;
+};
+
+TEST_F(MonkeyTest, AFailedRunPrintsItsSeedAndLastEventsAndTheSeedReplaysThem)
+{
+    constexpr unsigned kLongFrame = 150;
+    MonkeyPlan failing = plan(20, 77);
+    failing.remembered = 10;
+    const LongFrameAt* forced = nullptr;
+    desktop::HostOptions options = clientOptions(4);
+    options.dataDir = data.file("failing");
+    ASSERT_EQ(play(
+                  [&](autoplay::InputSink& input) {
+                      auto driver = std::make_unique<LongFrameAt>(std::make_unique<Monkey>(input, failing), kLongFrame);
+                      forced = driver.get();
+                      return driver;
+                  },
+                  options),
+              3)
+        << output();
+    const std::string printed = output();
+    EXPECT_NE(printed.find("monkey (seed 77): FAILED: frame 150 took 1.50 s of work at frame 150"), std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("the screen:\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("replay: --monkey with --autoplay-seed 77"), std::string::npos) << printed;
+    const std::vector<std::string> last = forced->monkey().lastEvents();
+    const std::size_t delivered = forced->monkey().eventCount();
+    ASSERT_EQ(last.size(), 10u);
+    ASSERT_GT(delivered, last.size()) << "the report shows the end of a longer run";
+    for (const std::string& event : last) EXPECT_NE(printed.find("  " + event + "\n"), std::string::npos) << event;
+
+    // The seed again, with nothing forced: the same events up to the failure.
+    MonkeyPlan replay = failing;
+    replay.seconds = kLongFrame / 30.0 + 2;
+    ASSERT_EQ(letLoose(replay, 4, true, data.file("replay")), 0) << output();
+    const std::vector<std::string>& all = monkey().allEvents();
+    ASSERT_GE(all.size(), delivered);
+    const auto end = all.begin() + static_cast<std::ptrdiff_t>(delivered);
+    EXPECT_EQ(drawn({end - static_cast<std::ptrdiff_t>(last.size()), end}), drawn(last));
+
+    // An account found corrupt once the run is over is reported the same way, without a screen
+    // that is long gone.
+    monkey().failAfterTheRun("user 10001 holds a stake");
+    const std::string afterwards = monkey().report();
+    EXPECT_NE(afterwards.find("monkey (seed 77): FAILED: user 10001 holds a stake, found after the run"),
+              std::string::npos)
+        << afterwards;
+    EXPECT_EQ(afterwards.find("the screen:"), std::string::npos) << afterwards;
+    for (const std::string& event : monkey().lastEvents())
+        EXPECT_NE(afterwards.find("  " + event + "\n"), std::string::npos) << event;
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ const Picture kCatalogue[] = {
     {"cards-after-deal", "the hand after the deal"},
     {"table-mid-hand", "mid-hand"},
     {"cards-weaves-discards", "weaves and discards"},
+    {"table-most-weaves", "the most weaves on every seat"},
     {"cards-dragging", "dragging a card"},
     {"table-card-in-flight", "animation: a card played"},
     {"table-draw-mid-way", "animation: a card drawn"},

@@ -1,8 +1,10 @@
 // The completed-task popup: built hidden with its reward, then its entrance in time.
 #include <gtest/gtest.h>
 
+#include "engine/Director.h"
 #include "engine/LabelAtlas.h"
 #include "engine/Sprite.h"
+#include "tests/support/WindowBoxes.h"
 #include "tests/ui/UiFixture.h"
 #include "tov/BigWinnerView.h"
 
@@ -43,18 +45,54 @@ TEST_F(BigWinnerViewTest, CouponsDropInOneAfterAnotherAndTheRewardBouncesInLast)
     EXPECT_EQ(reward->getScale(), 0.0f);
 
     stepFrames(54);  // 2.2 s: everything in place
-    const std::pair<engine::Node*, engine::Vec2> ends[] = {
-        {first, {427 - 60.5f, 253}}, {second, {427 + 60.5f, 253}}, {big, {427, 250}},
-        {banner, {427, 230}},        {reward, {427, 185}},
-    };
-    for (const auto& [node, end] : ends) {
-        EXPECT_NEAR(node->getPositionX(), end.x, 0.01f);
-        EXPECT_NEAR(node->getPositionY(), end.y, 0.01f);
-    }
+    EXPECT_NEAR(first->getPositionX(), 427 - 60.5f, 0.01f);
+    EXPECT_NEAR(second->getPositionX(), 427 + 60.5f, 0.01f);
+    EXPECT_NEAR(first->getPositionY(), big->getPositionY() + 3, 0.01f);
     EXPECT_FLOAT_EQ(first->getScale(), 0.6f);
     EXPECT_FLOAT_EQ(banner->getScale(), 1.0f);
     EXPECT_FLOAT_EQ(reward->getScale(), 1.0f);
     EXPECT_FALSE(view->isTouchEnabled());
+}
+
+// Once in, the award is one column on every window the game is drawn on: the ribbon above the
+// coupons, the amount below them, nothing covering another part, all of it on the window.
+TEST_F(BigWinnerViewTest, TheRibbonCouponsAndAmountStandApartOnEveryWindow)
+{
+    struct DesignSize {
+        engine::Director& director;
+        ~DesignSize() { director.setDesignResolutionSize(854, 480, engine::ResolutionPolicy::ExactFit); }
+    } restore{engine::Director::instance()};
+    for (const engine::Size window :
+         {engine::Size(854, 480), engine::Size(800, 480), engine::Size(1280, 720), engine::Size(480, 320)}) {
+        SCOPED_TRACE(testing::Message() << window.width << " x " << window.height);
+        engine::Director::instance().setDesignResolutionSize(window.width, window.height,
+                                                             engine::ResolutionPolicy::ExactFit);
+        BigWinnerView* view = BigWinnerView::createWithReward("1200");
+        ASSERT_NE(view, nullptr);
+        scene->addChild(view);
+        view->show();
+        stepFrames(75);
+        using supporttest::overlaps;
+        using supporttest::windowBox;
+        const engine::Rect coupons[] = {windowBox(*part(view, 1)), windowBox(*part(view, 2)),
+                                        windowBox(*part(view, 3))};
+        const engine::Rect banner = windowBox(*part(view, 4));
+        const engine::Rect reward = windowBox(*part(view, 5));
+        const engine::Rect screen(0, 0, window.width, window.height);
+        for (const engine::Rect& coupon : coupons) {
+            EXPECT_FALSE(overlaps(banner, coupon));
+            EXPECT_FALSE(overlaps(reward, coupon));
+            EXPECT_LT(coupon.getMaxY(), banner.getMinY());
+            EXPECT_GT(coupon.getMinY(), reward.getMaxY());
+        }
+        for (const engine::Rect& box : {banner, reward, coupons[2]}) {
+            EXPECT_NEAR(box.getMidX(), window.width / 2, 0.01f);
+            EXPECT_TRUE(screen.containsPoint({box.getMinX(), box.getMinY()}) &&
+                        screen.containsPoint({box.getMaxX(), box.getMaxY()}));
+        }
+        EXPECT_NEAR((banner.getMaxY() + reward.getMinY()) / 2, window.height / 2, 0.01f);
+        view->removeFromParent();
+    }
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 #include <cmath>
 
 #include "engine/LabelTTF.h"
+#include "engine/SpriteFrame.h"
 #include "protocol/GameProtocol.h"
+#include "tests/support/WindowBoxes.h"
 #include "tests/tov/CardViewFixture.h"
+#include "tests/tov/MostWeaves.h"
 #include "tov/HuxiCard.h"
 #include "tov/TableMessages.h"
 #include "tov/TablePictures.h"
@@ -284,9 +287,30 @@ TEST_F(CardViewTable, WeavesShowTheirCardsAndTheSeatsHuXi)
 
     EXPECT_EQ(view->huXiNumber(VIEW_SEAT_ME)->getString(), "12");
     for (uint16_t seat = 0; seat < VIEW_SEATS; ++seat) EXPECT_TRUE(view->huXiCaption(seat)->isVisible());
-    EXPECT_EQ(view->huXiCaption(VIEW_SEAT_ME)->getString(), "共            胡");
-    view->reFreshWeave(VIEW_SEAT_RIGHT, 1, weaves + 2, 3);
-    EXPECT_EQ(view->huXiCaption(VIEW_SEAT_RIGHT)->getString(), "共        胡");
+}
+
+// The caption frames its number with the same small gap on either side, one digit or three.
+TEST_F(CardViewTable, TheHuXiCaptionFramesItsNumberEvenly)
+{
+    const auto width = [](const std::string& text) {
+        return engine::LabelTTF::create(text, table_picture::kFontName, 14)->getContentSize().width;
+    };
+    const float bare = width("共胡");
+    const float space = width("共 胡") - bare;
+    const tagWeaveItem peng = makeAlikeWeave(WEAVE_PENG, big(6), 3);
+    for (const int huXi : {0, 7, 24, 300}) {
+        SCOPED_TRACE(huXi);
+        view->reFreshWeave(VIEW_SEAT_LEFT, 1, &peng, huXi);
+        const engine::LabelTTF* caption = view->huXiCaption(VIEW_SEAT_LEFT);
+        const engine::LabelTTF* number = view->huXiNumber(VIEW_SEAT_LEFT);
+        const std::string text = caption->getString();
+        EXPECT_EQ(text.substr(0, 3), "共");
+        EXPECT_EQ(text.substr(text.size() - 3), "胡");
+        const float gap = (caption->getContentSize().width - bare - number->getContentSize().width) / 2;
+        EXPECT_GE(gap, 4);
+        EXPECT_LE(gap, 4 + space);
+        EXPECT_FLOAT_EQ(number->getPositionX(), caption->getContentSize().width / 2);
+    }
 }
 
 TEST_F(CardViewTable, TheRightSeatsWeavesRunLeftwards)
@@ -300,6 +324,55 @@ TEST_F(CardViewTable, TheRightSeatsWeavesRunLeftwards)
     EXPECT_FLOAT_EQ(shown->weaveX(2), 0.96f * kW + 6 - 44);
     EXPECT_EQ(shown->getChildrenCount(), 9u);
     EXPECT_EQ(view->weaveView(VIEW_SEAT_LEFT)->getChildrenCount(), 0u);
+}
+
+// The most weaves a seat can lay down, face-down and face-up mixed, with full discard rows: every
+// column stands centred in its own slot on the seat's common foot, neighbours overlap by no more
+// than a card's width beyond the pitch, and nothing runs into the hu xi total, the discards, the
+// stock or the window's edge.
+TEST_F(CardViewTable, EverySeatsWeaveColumnsStandInTheirOwnSlots)
+{
+    const auto mix = tovtest::mostWeavesMixed();
+    for (int i = 0; i < static_cast<int>(DISCARD_ROW_CARDS); ++i)
+        for (uint16_t seat = 0; seat < VIEW_SEATS; ++seat) data.cbDiscardCard[seat][i] = big(1 + i % 10);
+    view->ShowPoolCard(true);
+    stepFrames(10);
+    const engine::Rect window(0, 0, kW, kH);
+    const engine::Rect stock = supporttest::windowBox(*view->getChildByTag(CardView::kStockTag));
+    const engine::Size card = spriteFrameNamed(table_picture::kTableCardBack)->originalSize();
+
+    for (uint16_t seat = 0; seat < VIEW_SEATS; ++seat) {
+        SCOPED_TRACE(seat);
+        data.nDiscardCount[seat] = static_cast<int>(DISCARD_ROW_CARDS);
+        view->refreshDisCard(seat, data.nDiscardCount[seat]);
+        view->reFreshWeave(seat, TABLE_WEAVES, mix.data(), 88);
+        const HuxiCard& shown = *view->weaveView(seat);
+        std::vector<engine::Rect> columns(TABLE_WEAVES);
+        for (const engine::Rect& box : supporttest::spriteBoxes(shown)) {
+            EXPECT_EQ(box.size, card);
+            int k = 0;
+            while (k + 1 < static_cast<int>(TABLE_WEAVES) &&
+                   std::abs(shown.weaveX(k + 1) - box.getMidX()) < std::abs(shown.weaveX(k) - box.getMidX()))
+                ++k;
+            EXPECT_FLOAT_EQ(box.getMidX(), shown.weaveX(k)) << "weave " << k;
+            columns[k] = columns[k].size.width > 0 ? supporttest::unite(columns[k], box) : box;
+        }
+        for (int k = 0; k < static_cast<int>(TABLE_WEAVES); ++k) {
+            EXPECT_FLOAT_EQ(columns[k].getMinY(), shown.origin().y - card.height / 2) << "weave " << k;
+            EXPECT_TRUE(window.containsPoint({columns[k].getMinX(), columns[k].getMinY()}) &&
+                        window.containsPoint({columns[k].getMaxX(), columns[k].getMaxY()}))
+                << "weave " << k;
+            if (k > 0) {
+                EXPECT_LE(supporttest::overlapWidth(columns[k - 1], columns[k]), card.width - HuxiCard::kWeavePitch)
+                    << "weaves " << k - 1 << " and " << k;
+            }
+            EXPECT_FALSE(supporttest::overlaps(columns[k], supporttest::windowBox(*view->huXiCaption(seat))));
+            EXPECT_FALSE(supporttest::overlaps(columns[k], stock)) << "weave " << k;
+            for (uint16_t other = 0; other < VIEW_SEATS; ++other)
+                for (const engine::Rect& discard : supporttest::spriteBoxes(*view->discardNode(other)))
+                    EXPECT_FALSE(supporttest::overlaps(columns[k], discard)) << "weave " << k << ", seat " << other;
+        }
+    }
 }
 
 TEST_F(CardViewTable, WeaveCountsAreBounded)
@@ -324,7 +397,7 @@ TEST_F(CardViewTable, TheStockShowsItsCount)
     EXPECT_TRUE(view->stockLabel()->isVisible());
     EXPECT_EQ(stock->getPosition(), engine::Vec2(427, 561.6f));
     stepFrames(7);
-    EXPECT_EQ(stock->getPosition(), engine::Vec2(427, 374.4f));
+    EXPECT_EQ(stock->getPosition(), engine::Vec2(427, 387));
     for (const auto& [count, text] : {std::pair{39, "78"}, {21, "42"}, {20, "20"}, {1, "1"}}) {
         view->ShowLeftCard(count);
         EXPECT_EQ(view->stockLabel()->getString(), text);

@@ -6,18 +6,22 @@
 #include <set>
 
 #include "engine/FileUtils.h"
+#include "engine/LabelTTF.h"
 #include "engine/SdlRenderer.h"
 #include "protocol/GameProtocol.h"
 #include "protocol/RoomProtocol.h"
 #include "rules/Card.h"
 #include "server/common/GbText.h"
 #include "tests/support/ScreenshotFolder.h"
+#include "tests/support/WindowBoxes.h"
 #include "tests/tov/EndViewFixture.h"
 #include "tov/ChatUI.h"
 #include "tov/GameEndView.h"
 #include "tov/GameGFMessageDeal.h"
 #include "tov/GameMessageManager.h"
 #include "tov/SeatPanels.h"
+#include "tov/TOVUserInfoFromSprite.h"
+#include "tov/UserInfoView.h"
 
 namespace tovtest {
 namespace {
@@ -217,7 +221,14 @@ TEST_F(EndViewScreenshots, NoticeWithAFaceAndAPhrase)
     send(protocol::SUB_GF_EXPRESSION, protocol::CMD_GF_EXPRESSION{2, 0, 1}.encode());
     stepSeconds(0.3);
     shoot("notice-face-phrase");
-    EXPECT_GT(changed(Rect(170, 442, 514, 36)), 0.9);  // the notice bar
+    EXPECT_GT(changed(Rect(190, 442, 474, 36)), 0.9);  // the notice bar
+    // It fits between the other players' lines: no name, gold or third line goes under it.
+    const Rect bar = supporttest::windowBox(*messages->noticeBox());
+    for (const uint16_t seat : {uint16_t{0}, uint16_t{2}}) {
+        const TOVUserInfoFromSprite& face = *panels.panel(seat)->face();
+        for (const engine::Node* line : {face.nameLabel(), face.goldLabel(), face.thirdLineLabel()})
+            EXPECT_FALSE(supporttest::overlaps(bar, supporttest::windowBox(*line))) << "seat " << seat;
+    }
     EXPECT_GT(colours(Rect(300, 448, 250, 24)), 10u);  // its text
     EXPECT_GT(changed(Rect(98, 306, 60, 60)), 0.3);  // the face over the left seat
     EXPECT_GT(changed(Rect(570, 320, 220, 80)), 0.8);  // the bubble over the right seat

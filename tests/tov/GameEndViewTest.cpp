@@ -2,6 +2,7 @@
 // tun column, charge and countdown, the winner's rolling score, the ways out (once more, the
 // countdown, the level change after a promotion), and a record out of range.
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/GlobalUnits.h"
@@ -155,10 +156,13 @@ TEST_F(GameEndViewTest, PlayersShowTheirFacesAndTheAbsoluteScores)
         ASSERT_EQ(showing(&face, "userinfo_level" + std::to_string(f.level) + ".png").size(), 1u);
         EXPECT_EQ(showing(&face, "userinfo_level" + std::to_string(f.level) + ".png")[0]->getPosition(),
                   Vec2(fw / 2, 0));
+        // The lines start clear of the frame, which reaches past the face.
+        const float frameRight = showing(&face, "touxiangkuang.png")[0]->getBoundingBox().getMaxX();
+        const float lines = std::max(fw, frameRight + 4);
         ASSERT_NE(labelReading(&face, f.name), nullptr);
-        EXPECT_EQ(labelReading(&face, f.name)->getPosition(), Vec2(fw, 40));
+        EXPECT_EQ(labelReading(&face, f.name)->getPosition(), Vec2(lines, 40));
         ASSERT_NE(labelReading(&face, f.gold), nullptr);
-        EXPECT_EQ(labelReading(&face, f.gold)->getPosition(), Vec2(fw + 20, 21));
+        EXPECT_EQ(labelReading(&face, f.gold)->getPosition(), Vec2(lines + 20, 21));
         EXPECT_EQ(showing(&face, "jinbi.png")[0]->getScale(), 0.6f);
     }
     // Both others show "-" and the size of their score, whatever its sign.
@@ -447,7 +451,10 @@ TEST_F(GameEndViewTest, TheChargeShowsAThirdAndTheCountdownEndsInTheLobby)
     ASSERT_NE(view->chargeLabel(), nullptr);
     EXPECT_NE(view->chargeLabel()->getString().find('3'), std::string::npos);
     EXPECT_EQ(view->chargeLabel()->getString().find("10"), std::string::npos);
-    EXPECT_EQ(view->chargeLabel()->getPosition(), Vec2(0.9f * kW, 15));
+    // At nine tenths of the width, moved in only as far as the text needs to stay on the screen.
+    const engine::LabelTTF& charge = *view->chargeLabel();
+    EXPECT_EQ(charge.getPositionY(), 15);
+    EXPECT_FLOAT_EQ(charge.getPositionX(), std::min(0.9f * kW, kW - 8 - charge.getContentSize().width / 2));
     stepSeconds(15);
     EXPECT_EQ(view->countdownLabel()->getString(), "0");
     EXPECT_TRUE(owner.halls.empty());

@@ -9,16 +9,9 @@
 #include <chrono>
 #include <thread>
 
-#include "core/Notifications.h"
-#include "core/Payloads.h"
 #include "engine/LabelTTF.h"
-#include "engine/NotificationCenter.h"
-#include "engine/Sprite.h"
-#include "entity/SessionConnect.h"
-#include "server/ServerHost.h"
-#include "tests/support/TestAccounts.h"
+#include "tests/tov/LiveServersFixture.h"
 #include "tests/tov/PlayerPacedServer.h"
-#include "tests/tov/SceneViewFixture.h"
 #include "tov/HuxiCard.h"
 #include "tov/TableMessages.h"
 #include "ui/OpenGiftBox.h"
@@ -28,74 +21,33 @@ namespace {
 
 using namespace protocol;
 
-class HandThroughViews : public SceneViewTest {
+class HandThroughViews : public LiveServersTest {
 protected:
-    void TearDown() override
-    {
-        engine::NotificationCenter::instance().removeAllObservers(&m_watcher);
-        SceneViewTest::TearDown();
-        m_host.stop();
-    }
-
     void startServers(uint64_t seed)
     {
-        zipai_server::ServerHostOptions options = playerPacedServer(seed);
-        std::string error;
-        ASSERT_TRUE(m_host.start(options, error)) << error;
-        build_settings::overrideLoginServer("127.0.0.1", m_host.loginPort());
-        zipai_server::NewAccount account = supporttest::testAccount("views", "views-pw");
-        account.gold = 50000;
-        supporttest::createAccount(m_host.store(), account);
+        LiveServersTest::startServers(playerPacedServer(seed), "views", "views-pw",
+                                      [](zipai_server::NewAccount& account) { account.gold = 50000; });
     }
 
     void logInAndSit()
     {
-        ASSERT_TRUE(logInAs("views", "views-pw"));
-        openTable();
-        // Runs after the table's own observers: it sees what the table made of the message.
-        engine::NotificationCenter::instance().addObserver(
-            &m_watcher,
-            [this](engine::Ref* object) {
-                const auto* message = static_cast<const tagGameBuffer*>(object);
-                if (message->wSubCmdID == SUB_S_DEAL_FIRST_CARD) m_firstCardDealt = true;
-                if (message->wSubCmdID == SUB_S_OUT_CARD) m_awaitingPlay = 0;
-                if (message->wSubCmdID == SUB_S_GAME_END) m_handEnded = true;
-            },
-            notice::GBEVENT_UI_GAMEMESSAGE);
-        ASSERT_TRUE(runConnect(session_connect::enterGameServer()));
+        sitDown([this] {
+            watchGameMessages([this](const tagGameBuffer& message) {
+                if (message.wSubCmdID == SUB_S_DEAL_FIRST_CARD) m_firstCardDealt = true;
+                if (message.wSubCmdID == SUB_S_OUT_CARD) m_awaitingPlay = 0;
+                if (message.wSubCmdID == SUB_S_GAME_END) m_handEnded = true;
+            });
+        });
     }
 
     // --- the player --------------------------------------------------------------------
 
-    // A card that may be played: one the hand holds once or twice (three alike stay together).
-    uint8_t cardToPlay()
+    // The card dragged to the table; it stays in the record until the server's play of it.
+    void play(uint8_t card)
     {
-        const std::vector<int> counts = countsOf(record().cbHandCardData, record().nCardCount[VIEW_SEAT_ME]);
-        for (uint8_t index = 0; index < CARD_INDEX_COUNT; ++index)
-            if (counts[index] == 1 || counts[index] == 2) return indexToCard(index);
-        return 0;
-    }
-
-    // Drags the card from its column to above the play line and lets go of it there.
-    void dragToPlay(uint8_t card)
-    {
-        const int slot = cards().columns().findCard(card);
-        ASSERT_NE(slot, NO_SLOT) << "card " << int{card} << " is not shown in the hand";
-        engine::Sprite* sprite = cards().slotSprite(slot);
-        const engine::Size size = sprite->getContentSize();
-        const engine::Vec2 from = sprite->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
-        const engine::Vec2 to(from.x, 0.75f * 480);
-        touch(&engine::TouchDispatcher::touchBegan, from);
-        touch(&engine::TouchDispatcher::touchMoved, engine::Vec2(from.x, 0.5f * 480));
-        touch(&engine::TouchDispatcher::touchMoved, to);
-        touch(&engine::TouchDispatcher::touchEnded, to);
+        ASSERT_TRUE(dragToPlay(card)) << "card " << int{card} << " is not shown in the hand";
         ++m_plays;
         m_awaitingPlay = card;
-    }
-    static void touch(void (engine::TouchDispatcher::*phase)(float, float, int), const engine::Vec2& at)
-    {
-        const engine::Vec2 frame = engine::Director::instance().convertToUI(at);
-        (engine::Director::instance().getTouchDispatcher().*phase)(frame.x, frame.y, 0);
     }
 
     void answerOffer()
@@ -119,18 +71,13 @@ protected:
         auto* box = dynamic_cast<OpenGiftBox*>(tableView().getChildByTag(SceneView::kGiftBoxTag));
         if (!box || box->isWaitingForReward()) return;
         if (box->chestPage()) {
-            tap(engine::Vec2(0.5f * 854, 0.52f * 480));
+            tapAt(engine::Vec2(0.5f * 854, 0.52f * 480));
             return;
         }
         const uint8_t* end = record().GameEndMessage;
         const bool resultWaits = (end[2] | end[3] << 8) != INVALID_CHAIR_ID;
-        tap(engine::Vec2((resultWaits ? 0.25f : 0.75f) * 854, 0.2f * 480));
+        tapAt(engine::Vec2((resultWaits ? 0.25f : 0.75f) * 854, 0.2f * 480));
         ++m_giftBoxes;
-    }
-    static void tap(const engine::Vec2& at)
-    {
-        touch(&engine::TouchDispatcher::touchBegan, at);
-        touch(&engine::TouchDispatcher::touchEnded, at);
     }
 
     // --- what the views show -----------------------------------------------------------
@@ -189,7 +136,7 @@ protected:
             checkViewsAgainstTheRecord();
             if (cards().getIsMyTurn() && record().cbWaitOutCard) {
                 const uint8_t card = cardToPlay();
-                if (card) dragToPlay(card);
+                if (card) play(card);
             } else if (tableView().isBoxOpened() && !m_answered) {
                 answerOffer();
                 m_answered = true;
@@ -214,8 +161,6 @@ protected:
         ASSERT_TRUE(stepFor(3, [&] { return engine::Director::instance().getRunningScene() == m_pTable; }));
     }
 
-    zipai_server::ServerHost m_host;
-    sessiontest::Notices m_watcher;
     bool m_firstCardDealt = false;
     bool m_handEnded = false;
     // The card the player played by dragging, until the server's play of it comes back.

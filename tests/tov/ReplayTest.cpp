@@ -9,17 +9,10 @@
 #include <iterator>
 #include <thread>
 
-#include "core/Notifications.h"
-#include "core/Payloads.h"
 #include "engine/LabelTTF.h"
-#include "engine/NotificationCenter.h"
 #include "engine/SdlRenderer.h"
-#include "engine/Sprite.h"
-#include "entity/SessionConnect.h"
-#include "server/ServerHost.h"
-#include "tests/support/TestAccounts.h"
+#include "tests/tov/LiveServersFixture.h"
 #include "tests/tov/PlayerPacedServer.h"
-#include "tests/tov/SceneViewFixture.h"
 #include "tov/HandRecorder.h"
 #include "tov/ReplayControls.h"
 #include "tov/ReplayLibrary.h"
@@ -30,52 +23,36 @@ namespace {
 
 using namespace protocol;
 
-class Replay : public SceneViewTest {
+class Replay : public LiveServersTest {
 protected:
     void SetUp() override
     {
-        SceneViewTest::SetUp();
+        LiveServersTest::SetUp();
         m_renderer = engine::SdlRenderer::createOffscreen(854, 480);
         ASSERT_NE(m_renderer, nullptr);
     }
-    void TearDown() override
-    {
-        engine::NotificationCenter::instance().removeAllObservers(&m_watcher);
-        SceneViewTest::TearDown();
-        m_host.stop();
-    }
-
     void startServers(uint64_t seed)
     {
-        zipai_server::ServerHostOptions options = playerPacedServer(seed);
-        std::string error;
-        ASSERT_TRUE(m_host.start(options, error)) << error;
-        build_settings::overrideLoginServer("127.0.0.1", m_host.loginPort());
-        zipai_server::NewAccount account = supporttest::testAccount("replay", "replay-pw");
-        account.gold = 50000;
         // A gift box is the room's reward, not part of the hand: none comes in this one.
-        account.gamesToGiftBox = 1000;
-        supporttest::createAccount(m_host.store(), account);
+        LiveServersTest::startServers(playerPacedServer(seed), "replay", "replay-pw",
+                                      [](zipai_server::NewAccount& account) {
+                                          account.gold = 50000;
+                                          account.gamesToGiftBox = 1000;
+                                      });
     }
 
     // Logged in and at the table; from then on, the record after every message the table
     // handles is kept.
     void logInAndSit()
     {
-        ASSERT_TRUE(logInAs("replay", "replay-pw"));
-        openTable();
-        engine::NotificationCenter& centre = engine::NotificationCenter::instance();
-        centre.addObserver(
-            &m_watcher,
-            [this](engine::Ref* object) {
-                const auto* message = static_cast<const tagGameBuffer*>(object);
-                if (message->wSubCmdID == SUB_S_GAME_END) m_handEnded = true;
+        sitDown([this] {
+            watchGameMessages([this](const tagGameBuffer& message) {
+                if (message.wSubCmdID == SUB_S_GAME_END) m_handEnded = true;
                 liveMessage();
-            },
-            notice::GBEVENT_UI_GAMEMESSAGE);
-        centre.addObserver(
-            &m_watcher, [this](engine::Ref*) { liveMessage(); }, notice::GBEVENT_UI_SCENEMESSAGE);
-        ASSERT_TRUE(runConnect(session_connect::enterGameServer()));
+            });
+            engine::NotificationCenter::instance().addObserver(
+                &m_watcher, [this](engine::Ref*) { liveMessage(); }, notice::GBEVENT_UI_SCENEMESSAGE);
+        });
     }
 
     void liveMessage()
@@ -104,7 +81,7 @@ protected:
                 continue;
             }
             if (cards().getIsMyTurn() && record().cbWaitOutCard && !m_dragged) {
-                if (const uint8_t card = cardToPlay()) dragToPlay(card);
+                if (const uint8_t card = cardToPlay()) play(card);
             } else if (tableView().isBoxOpened() && !answered) {
                 const uint8_t codes = record().cbOperateCode;
                 table().sendLogicMessage((codes & OPERATE_HU)         ? LOGIC_HU
@@ -117,31 +94,11 @@ protected:
         return false;
     }
 
-    uint8_t cardToPlay()
+    void play(uint8_t card)
     {
-        const std::vector<int> counts = countsOf(record().cbHandCardData, record().nCardCount[VIEW_SEAT_ME]);
-        for (uint8_t index = 0; index < CARD_INDEX_COUNT; ++index)
-            if (counts[index] == 1 || counts[index] == 2) return indexToCard(index);
-        return 0;
-    }
-
-    void dragToPlay(uint8_t card)
-    {
-        const int slot = cards().columns().findCard(card);
-        ASSERT_NE(slot, NO_SLOT);
-        engine::Sprite* sprite = cards().slotSprite(slot);
-        const engine::Size size = sprite->getContentSize();
-        const engine::Vec2 from = sprite->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
-        for (const engine::Vec2& at : {from, engine::Vec2(from.x, 0.5f * 480), engine::Vec2(from.x, 0.75f * 480)})
-            touchAt(at == from ? &engine::TouchDispatcher::touchBegan : &engine::TouchDispatcher::touchMoved, at);
-        touchAt(&engine::TouchDispatcher::touchEnded, engine::Vec2(from.x, 0.75f * 480));
+        ASSERT_TRUE(dragToPlay(card));
         m_dragged = true;
         ++m_plays;
-    }
-    static void touchAt(void (engine::TouchDispatcher::*phase)(float, float, int), const engine::Vec2& at)
-    {
-        const engine::Vec2 frame = engine::Director::instance().convertToUI(at);
-        (engine::Director::instance().getTouchDispatcher().*phase)(frame.x, frame.y, 0);
     }
 
     // The screen drawn and written beside the other screenshots; the file's bytes.
@@ -168,9 +125,7 @@ protected:
     static constexpr double kAfterTheEnd = 12;
     double m_lastMessageAt = 0;
 
-    zipai_server::ServerHost m_host;
     std::unique_ptr<engine::SdlRenderer> m_renderer;
-    sessiontest::Notices m_watcher;
     std::vector<SceneData> m_live;
     bool m_handEnded = false;
     bool m_dragged = false;

@@ -82,7 +82,12 @@ TEST_F(SeatPanelsTest, ThreeSeatedPlayersShowTheirNamesGoldThirdLinesAndLevels)
     // run along the bottom of the screen; the coupon button only on the local seat.
     const float fh = face(0).getContentSize().height;
     EXPECT_EQ(face(0).nameLabel()->getAnchorPoint(), Vec2(1, 0.5f));
-    EXPECT_EQ(face(0).goldLabel()->getPosition(), Vec2(-26, 0.7f * fh - 17));
+    EXPECT_EQ(face(0).goldLabel()->getPositionY(), 0.7f * fh - 17);
+    // Both side columns keep the same distance from the face's frame, the right one mirrored.
+    const float fw = face(0).getContentSize().width;
+    EXPECT_FLOAT_EQ(-face(0).nameLabel()->getPositionX(), face(2).nameLabel()->getPositionX() - fw);
+    EXPECT_FLOAT_EQ(-face(0).thirdLineLabel()->getPositionX(), face(2).thirdLineLabel()->getPositionX() - fw);
+    EXPECT_FLOAT_EQ(face(0).goldLabel()->getPositionX(), face(0).coin()->getBoundingBox().getMinX() - 4);
     EXPECT_EQ(face(0).coin()->getScale(), 0.6f);
     EXPECT_EQ(face(2).nameLabel()->getAnchorPoint(), Vec2(0, 0.5f));
     EXPECT_EQ(face(2).thirdLineLabel()->getPosition(), Vec2(80, 0.7f * fh - 40));

@@ -17,14 +17,12 @@
 #include "engine/LabelAtlas.h"
 #include "engine/LabelTTF.h"
 #include "engine/Sprite.h"
-#include "entity/SessionConnect.h"
 #include "protocol/GameProtocol.h"
 #include "server/ServerHost.h"
 #include "server/game/RulesAdapter.h"
 #include "tests/server/TableFixture.h"
-#include "tests/support/TestAccounts.h"
+#include "tests/tov/LiveServersFixture.h"
 #include "tests/tov/PlayerPacedServer.h"
-#include "tests/tov/SceneViewFixture.h"
 #include "tov/GameEndView.h"
 #include "tov/OwnPlayer.h"
 #include "tov/TablePictures.h"
@@ -128,14 +126,8 @@ inline const Deal kLastCard{
     4,
     6};
 
-class ServerTableTest : public SceneViewTest {
+class ServerTableTest : public LiveServersTest {
 protected:
-    void TearDown() override
-    {
-        SceneViewTest::TearDown();
-        m_host.stop();
-    }
-
     // `adjust` changes the servers' settings before they start.
     void startServers(uint64_t seed, const std::function<void(zipai_server::ServerHostOptions&)>& adjust = {})
     {
@@ -152,28 +144,18 @@ protected:
             m_atGameEnd = *state;
         };
         if (adjust) adjust(options);
-        std::string error;
-        ASSERT_TRUE(m_host.start(options, error)) << error;
-        build_settings::overrideLoginServer("127.0.0.1", m_host.loginPort());
-        zipai_server::NewAccount account = supporttest::testAccount("settled", "settled-pw");
-        account.gold = m_startingGold;
-        // No gift box in the way of the settlement.
-        account.gamesToGiftBox = 100;
-        m_userId = supporttest::createAccount(m_host.store(), account);
+        LiveServersTest::startServers(options, "settled", "settled-pw", [this](zipai_server::NewAccount& account) {
+            account.gold = m_startingGold;
+            // No gift box in the way of the settlement.
+            account.gamesToGiftBox = 100;
+        });
     }
 
-    // Logs in, opens the table as the lobby does, and asks the game server for a seat.
-    void enterTheGame()
-    {
-        ASSERT_TRUE(logInAs("settled", "settled-pw"));
-        openTable();
-        ASSERT_TRUE(runConnect(session_connect::enterGameServer()));
-    }
     // Enters the game and deals `deal` once the server has seated the player (the prepared
     // deck takes the banker the server chose).
     void sitAndDeal(const Deal& deal)
     {
-        enterTheGame();
+        sitDown();
         ASSERT_TRUE(stepUntil([&] { return seatedAtTheServer(); }));
         m_host.onGameThread([&](zipai_server::GameServer& server) {
             const zipai_server::Table& seated = *server.tableOf(m_userId);
@@ -213,8 +195,8 @@ protected:
                                              : codes & protocol::OPERATE_PENG ? LOGIC_PENG
                                                                               : LOGIC_PASS);
                 m_answered = true;
-            } else if (cards().getIsMyTurn() && record().cbWaitOutCard && firstPlayable()) {
-                record().cbCurrentCard = firstPlayable();
+            } else if (cards().getIsMyTurn() && record().cbWaitOutCard && cardToPlay()) {
+                record().cbCurrentCard = cardToPlay();
                 table().sendLogicMessage(LOGIC_OUT_CARD);
             }
         }
@@ -233,13 +215,6 @@ protected:
     bool playToTheSettlement(double seconds)
     {
         return playUntil(seconds, [&] { return tableView().gameEndView()->isVisible(); });
-    }
-    uint8_t firstPlayable()
-    {
-        const std::vector<int> counts = countsOf(record().cbHandCardData, record().nCardCount[VIEW_SEAT_ME]);
-        for (uint8_t index = 0; index < CARD_INDEX_COUNT; ++index)
-            if (counts[index] == 1 || counts[index] == 2) return indexToCard(index);
-        return 0;
     }
     // Steps until the whole settlement has been presented: rows, tun column, the roll.
     void presentTheSettlement()
@@ -335,12 +310,6 @@ protected:
         EXPECT_NE(view().chargeLabel()->getString().find(std::to_string(end.lExpense / 3)), std::string::npos);
     }
 
-    static void tapAt(const engine::Vec2& at)
-    {
-        const engine::Vec2 frame = engine::Director::instance().convertToUI(at);
-        engine::Director::instance().getTouchDispatcher().touchBegan(frame.x, frame.y);
-        engine::Director::instance().getTouchDispatcher().touchEnded(frame.x, frame.y);
-    }
     static bool shows(const engine::Node* node, const std::string& name)
     {
         const auto* sprite = dynamic_cast<const engine::Sprite*>(node);
@@ -348,8 +317,6 @@ protected:
         return sprite && frame && sprite->isFrameDisplayed(frame);
     }
 
-    zipai_server::ServerHost m_host;
-    std::atomic<uint32_t> m_userId{0};
     std::mutex m_mutex;
     zipai_server::TableState m_atGameEnd;
     uint16_t m_banker = 0;

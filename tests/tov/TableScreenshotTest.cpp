@@ -8,13 +8,25 @@
 #include <cstring>
 #include <set>
 
+#include "core/Notifications.h"
+#include "core/Payloads.h"
 #include "engine/FileUtils.h"
+#include "engine/LabelTTF.h"
+#include "engine/MenuItem.h"
+#include "engine/NotificationCenter.h"
 #include "engine/SdlRenderer.h"
 #include "engine/Sprite.h"
 #include "tests/support/ScreenshotFolder.h"
+#include "tests/support/WindowBoxes.h"
+#include "tests/tov/MostWeaves.h"
 #include "tests/tov/SceneViewFixture.h"
 #include "tov/ActionPlaces.h"
+#include "tov/CardView.h"
+#include "tov/HuxiCard.h"
+#include "tov/TOVUserInfoFromSprite.h"
 #include "tov/TableMessages.h"
+#include "tov/UserInfoView.h"
+#include "tov/WinHintLayer.h"
 
 namespace tovtest {
 namespace {
@@ -36,6 +48,31 @@ protected:
         openTable();
         m_peer = connectGame();
         ASSERT_TRUE(m_peer->valid());
+        seatOpponents();
+    }
+
+    // The two other players sit down as the room announces them, so their panels show as at a
+    // real table.
+    void seatOpponents()
+    {
+        const struct {
+            uint32_t id;
+            uint16_t seat;
+            uint8_t gender;
+            const char* name;
+            int32_t gold;
+            const char* tableText;
+        } opponents[] = {{kRightUser, VIEW_SEAT_RIGHT, 2, "张三丰", 1032000, "胜 38 负 21"},
+                         {kLeftUser, VIEW_SEAT_LEFT, 1, "赵灵儿", 86500, "胜 7 负 9"}};
+        for (const auto& opponent : opponents) {
+            tagUserData record = user(opponent.id, chairOf(opponent.seat), opponent.gender, opponent.name);
+            record.lGold = opponent.gold;
+            std::strncpy(record.szTableText, opponent.tableText, sizeof record.szTableText - 1);
+            room().insertItem(record);
+            tagUserBuffer update;
+            update.dwUserID = opponent.id;
+            engine::NotificationCenter::instance().postNotification(notice::MSG_UI_ANS_PLAYERUPDATE, &update);
+        }
     }
 
     void shoot(const std::string& name)
@@ -165,6 +202,46 @@ TEST_F(TableScreenshot, MidHandWithWeavesAndDiscardsOnEverySeat)
     EXPECT_GT(colours(engine::Rect(0, 0.54f * 480 - 20, 130, 40)), 40u);
     EXPECT_GT(colours(engine::Rect(854 - 80, 0.25f * 480 - 15, 80, 40)), 30u);
     EXPECT_GT(colours(engine::Rect(200, 20, 450, 170)), 200u);
+
+    // The win hint's switch covers none of the other players' panels: face, name, gold, third line.
+    const engine::Rect hintSwitch = supporttest::windowBox(*cards().winHint()->switchButton());
+    for (const uint16_t seat : {VIEW_SEAT_RIGHT, VIEW_SEAT_LEFT}) {
+        const TOVUserInfoFromSprite* panel = tableView().seatPanels().panel(seat)->face();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(panel->isVisible());
+        const std::initializer_list<const engine::Node*> parts = {panel, panel->nameLabel(), panel->goldLabel(),
+                                                                  panel->thirdLineLabel()};
+        for (const engine::Node* part : parts)
+            EXPECT_FALSE(supporttest::overlaps(hintSwitch, supporttest::windowBox(*part))) << "seat " << seat;
+    }
+}
+
+// Every seat holding the most weaves a hand can lay down, face-down and face-up mixed: the
+// columns stand side by side, clear of the totals, the discards, the stock and the panels.
+TEST_F(TableScreenshot, TheMostWeavesOnEverySeat)
+{
+    CMD_S_StatusPlay play;
+    play.lCellScore = 100;
+    play.wBankerUser = chairOf(VIEW_SEAT_ME);
+    play.wCurrentUser = chairOf(VIEW_SEAT_ME);
+    play.cbLeftCardCount = 3;
+    for (uint8_t card : {small(1), small(4)}) ++play.cbCardIndex[cardToIndex(card)];
+    const auto weaves = mostWeavesMixed();
+    for (const uint16_t seat : {VIEW_SEAT_RIGHT, VIEW_SEAT_ME, VIEW_SEAT_LEFT}) {
+        const uint16_t chair = chairOf(seat);
+        play.cbUserCardCount[chair] = 2;
+        play.cbWeaveCount[chair] = MAX_TABLE_WEAVES;
+        std::copy(weaves.begin(), weaves.end(), play.WeaveItemArray[chair].begin());
+        for (uint8_t i = 0; i < 12; ++i)
+            play.cbDiscardCard[chair][i] = static_cast<uint8_t>(i % 2 ? big(1 + i % 10) : small(1 + i % 10));
+        play.cbDiscardCount[chair] = 12;
+    }
+    scene(GS_PLAYING, play.encode());
+    ASSERT_TRUE(stepFor(3, [&] { return settled(); }));
+    stepSeconds(0.5);
+    shoot("table-most-weaves");
+    for (uint16_t seat = 0; seat < VIEW_SEATS; ++seat)
+        EXPECT_EQ(cards().weaveView(seat)->weaveCount(), static_cast<int>(MAX_TABLE_WEAVES)) << seat;
 }
 
 TEST_F(TableScreenshot, AnAnimationMidWay)

@@ -40,8 +40,13 @@ TEST_F(FreeRewardTest, ThePanelShowsBothWaysWithTheConfiguredBindingReward)
     EXPECT_EQ(pictureUnder(panel, "baoxiang.png"), nullptr);  // only measured
     EXPECT_TRUE(showsText(panel, formatText(uitest::text("t152"), {"2000"})));
     EXPECT_TRUE(showsText(panel, uitest::text("t153")));
-    EXPECT_NE(button(panel, FreeReward::kPlayButton), nullptr);
-    EXPECT_NE(button(panel, FreeReward::kBindButton), nullptr);
+    // Both buttons stand inside the frame's gilded border, 24 points wide.
+    const float inside = panel->frame()->getContentSize().width - 24;
+    for (const int tag : {FreeReward::kPlayButton, FreeReward::kBindButton}) {
+        const engine::Node* found = button(panel, tag);
+        ASSERT_NE(found, nullptr) << tag;
+        EXPECT_LE(found->getBoundingBox().getMaxX(), inside) << tag;
+    }
 }
 
 TEST_F(FreeRewardTest, PlayingGoesThroughTheLobbyWhichShowsTheBankruptcyScreenOverThePanel)

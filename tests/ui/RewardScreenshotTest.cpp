@@ -177,8 +177,9 @@ TEST_F(RewardScreenshotTest, BigWinnerOverTheTable)
     stepFrames(75);
     capture.shoot("big-winner");
     EXPECT_TRUE(feltShowsThrough(capture.pixel(120, 240)));
-    EXPECT_GT(capture.colours(engine::Rect(377, 190, 100, 120)), 40u);  // the big coupon
-    EXPECT_GT(capture.colours(engine::Rect(391, 174, 72, 22)), 8u);  // the reward's digits
+    EXPECT_GT(capture.colours(engine::Rect(379, 156, 96, 120)), 40u);  // the big coupon
+    EXPECT_GT(capture.colours(engine::Rect(391, 130, 72, 22)), 8u);  // the reward's digits
+    EXPECT_GT(capture.colours(engine::Rect(247, 280, 360, 70)), 40u);  // the ribbon above them
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <jni.h>
 
+#include <stdlib.h>
+
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -13,10 +16,12 @@
 #include "core/GlobalUnits.h"
 #include "core/HostBridge.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/Menu.h"
 #include "engine/Scene.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TableView.h"
+#include "engine/UserSettings.h"
 #include "ui/ChargeBox.h"
 #include "ui/TableViewLayer.h"
 
@@ -25,6 +30,7 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* reserved);
 JNIEXPORT void JNICALL Java_com_vy7_tov_activity_Helper_setVersion(JNIEnv*, jclass, jstring);
 JNIEXPORT void JNICALL Java_com_vy7_tov_activity_Helper_setSpreader(JNIEnv*, jclass, jstring);
 JNIEXPORT void JNICALL Java_com_vy7_tov_activity_Helper_setDeviceId(JNIEnv*, jclass, jstring);
+JNIEXPORT void JNICALL Java_com_vy7_tov_activity_GameRenderer_nativeInit(JNIEnv*, jclass, jint, jint);
 }
 
 namespace {
@@ -201,6 +207,43 @@ TEST_F(WithHostPayment, EachOfferOfTheChargeBoxReachesTheJavaPaymentMethod)
     EXPECT_FALSE(env()->ExceptionCheck());
     director.reset();
     g_GlobalUnits.setGolbalUserData(nullptr);
+}
+
+// The renderer's hook as Java calls it when an activity creates its surface. The library stays
+// loaded after its game ended (the back key on the bare start screen): the activity the player
+// opens next gets the whole game again, not the foreground news of the one that is gone.
+TEST_F(WithHostPayment, TheSurfaceOfAnActivityMadeAfterTheGameEndedLaunchesItAgain)
+{
+    JNIEnv* java = env();
+    jclass renderer = java->FindClass("com/vy7/tov/activity/GameRenderer");
+    ASSERT_NE(renderer, nullptr);
+    const JNINativeMethod native = {const_cast<char*>("nativeInit"), const_cast<char*>("(II)V"),
+                                    reinterpret_cast<void*>(&Java_com_vy7_tov_activity_GameRenderer_nativeInit)};
+    ASSERT_EQ(java->RegisterNatives(renderer, &native, 1), JNI_OK);
+    const jmethodID nativeInit = java->GetStaticMethodID(renderer, "nativeInit", "(II)V");
+    ASSERT_NE(nativeInit, nullptr);
+    // What the game stores goes to a folder of the test's, not to the user's.
+    char data[] = "/tmp/zipai-jvm-XXXXXX";
+    ASSERT_NE(::mkdtemp(data), nullptr);
+    engine::FileUtils::instance().setWritablePath(data);
+    engine::UserSettings::instance().open(data);
+
+    engine::Director& director = engine::Director::instance();
+    director.reset();
+    for (const char* activity : {"first", "made anew"}) {
+        SCOPED_TRACE(std::string("the ") + activity + " activity");
+        java->CallStaticVoidMethod(renderer, nativeInit, 1280, 720);
+        ASSERT_FALSE(java->ExceptionCheck());
+        ASSERT_NE(director.getRunningScene(), nullptr) << "the game launched";
+        EXPECT_FALSE(director.hasEnded());
+        const void* dispatch = EntityMgr::instance()->getMsgDispatch();
+        ASSERT_NE(dispatch, nullptr);
+        EXPECT_TRUE(director.getScheduler().hasUpdate(dispatch)) << "the network pump runs every frame";
+        EXPECT_TRUE(director.step(1.0f / 30));
+        director.end();
+    }
+    director.reset();
+    std::filesystem::remove_all(data);
 }
 
 // Run once without the host's payment class and once with a class whose method has another
