@@ -3,6 +3,7 @@
 // keeps the bookkeeping; a backend only makes (or withholds) noise. The silent backend serves
 // offscreen runs and tests; a mixer backend plugs in behind the same interface.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,9 @@ public:
     virtual void stopAllEffects() = 0;
     virtual void unloadEffect(const std::string& path) = 0;
     virtual void setEffectsVolume(float volume) = 0;
+    // Bytes of decoded effects the backend holds for replay: a bounded cache (at most every
+    // sound the game has), which a long run must tell apart from a leak.
+    virtual std::size_t decodedEffectBytes() const = 0;
 };
 
 class SilentAudioBackend : public AudioBackend {
@@ -46,6 +50,7 @@ public:
     void stopAllEffects() override {}
     void unloadEffect(const std::string&) override {}
     void setEffectsVolume(float) override {}
+    std::size_t decodedEffectBytes() const override { return 0; }
 };
 
 }  // namespace engine

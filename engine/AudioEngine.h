@@ -67,6 +67,8 @@ public:
     void unloadEffect(const std::string& name);
     float effectsVolume() const { return m_effectsVolume; }
     void setEffectsVolume(float volume);
+    // What the backend keeps decoded for replay (see AudioBackend).
+    std::size_t decodedEffectBytes() const { return m_backend->decodedEffectBytes(); }
 
     static constexpr std::size_t kRecordKept = 4096;
 

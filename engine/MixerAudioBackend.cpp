@@ -65,6 +65,7 @@ Mix_Chunk* MixerAudioBackend::chunk(const std::string& path)
         return nullptr;
     }
     m_chunks[path] = loaded;
+    m_decodedEffectBytes += loaded->alen;
     return loaded;
 }
 
@@ -150,6 +151,7 @@ void MixerAudioBackend::unloadEffect(const std::string& path)
     // to free it.
     for (int channel = 0; channel < kChannels; ++channel)
         if (Mix_GetChunk(channel) == loaded) Mix_HaltChannel(channel);
+    m_decodedEffectBytes -= loaded->alen;
     Mix_FreeChunk(loaded);
     m_chunks.erase(found);
 }

@@ -34,6 +34,7 @@ public:
     void stopAllEffects() override;
     void unloadEffect(const std::string& path) override;
     void setEffectsVolume(float volume) override;
+    std::size_t decodedEffectBytes() const override { return m_decodedEffectBytes; }
 
 private:
     MixerAudioBackend() = default;
@@ -47,6 +48,7 @@ private:
         Mix_Chunk* chunk;
     };
     std::map<unsigned, Playing> m_effects;
+    std::size_t m_decodedEffectBytes = 0;
 };
 
 }  // namespace engine

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -32,6 +34,15 @@ bool setSendTimeout(int socket, int seconds)
 {
     const timeval timeout{seconds, 0};
     return setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout)) == 0;
+}
+
+// Every packet is a whole request the server waits on: one sent right after another must not
+// wait for the first one's acknowledgement (up to 40 ms on a loopback, far more on a phone
+// network).
+bool sendAtOnce(int socket)
+{
+    const int yes = 1;
+    return setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes) == 0;
 }
 
 bool setBlocking(int socket, bool blocking)
@@ -102,7 +113,7 @@ std::unique_ptr<IGC_SocketStream> GC_SocketConnector::Connect(const char* host, 
         std::signal(SIGPIPE, SIG_IGN);
         const int result = connectWithin(socket, remote, CONNECT_TIMEOUT_SECONDS, interrupt);
         engine::log("network ret = %d", result);
-        connected = result == 0 && setSendTimeout(socket, SEND_TIMEOUT_SECONDS);
+        connected = result == 0 && setSendTimeout(socket, SEND_TIMEOUT_SECONDS) && sendAtOnce(socket);
     }
     if (!connected) {
         closeWithReset(socket);

@@ -1,22 +1,30 @@
 // Many hands in one client process: the scripted player sits at a table and plays hand after
 // hand, and at the same moment of every hand (the deal shown, the table standing still) the
 // process's resident memory, the engine's live nodes and textures and the notification
-// observers are taken. The first third of the hands is the warm-up: the audio device decodes
-// every sound the first time it is played and keeps it (127 of them, some 60 MiB), and a
-// player hears the rarer voices only after many hands. After it nothing may grow: the highest
-// of the later half of the samples is no higher than the highest of the earlier half. Textures
-// and observers must match exactly; the nodes may differ by what the deal put on the table (a
-// wei or ti shown at once), and memory by what the allocator keeps of pools it grew once, so
-// both have a small allowance.
+// observers are taken. The audio device decodes a sound the first time it is played and keeps
+// it, and a player hears the rarer voices only after many hands: a bounded cache that would look
+// like growth for a hundred hands. So the run decodes every sound before it starts, as a long
+// game ends up doing, and the cache's size is printed with each sample. The first third of the
+// hands is the warm-up; after it nothing may grow: the highest of the later half of the samples
+// is no higher than the highest of the earlier half. Textures and observers must match exactly;
+// the nodes may differ by what the deal put on the table (a wei or ti shown at once), and memory
+// by what the allocator keeps of pools it grew once, so both have a small allowance.
 //
 // CI plays 30 hands; ZIPAI_SOAK_HANDS asks for more (the long run is 300, see the README).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "GameRun.h"
+#include "engine/AudioEngine.h"
+#include "engine/FileUtils.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Texture.h"
 #include "host/autoplay/ScreenReader.h"
@@ -55,10 +63,21 @@ int soakHands()
 struct Sample {
     int hand = 0;
     std::size_t residentBytes = 0;
+    std::size_t decodedSoundBytes = 0;
     std::size_t nodes = 0;
     std::size_t textures = 0;
     std::size_t observers = 0;
 };
+
+// The allocator keeps what freed buffers held for its next allocations: handed back first, the
+// resident set counts live memory only.
+std::size_t residentAfterTrim()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+    return desktop::MemoryUsage::residentBytes().value_or(0);
+}
 
 // The scripted player, watched: one sample per hand, once its deal stands on the screen.
 class SoakWatch : public FrameDriver {
@@ -67,11 +86,12 @@ public:
 
     Verdict afterFrame(const autoplay::FrameFacts& facts) override
     {
+        if (!m_soundsDecoded) m_soundsDecoded = decodeEverySound();
         const Verdict verdict = m_player.afterFrame(facts);
         const int hand = m_player.table().handsEnded() + 1;
         if (hand > m_sampledHand && dealStandsStill()) {
             m_sampledHand = hand;
-            m_samples.push_back(Sample{hand, desktop::MemoryUsage::residentBytes().value_or(0),
+            m_samples.push_back(Sample{hand, residentAfterTrim(), engine::AudioEngine::instance().decodedEffectBytes(),
                                        engine::Node::liveCount(), engine::Texture::liveCount(),
                                        engine::NotificationCenter::instance().totalObserverCount()});
         }
@@ -83,6 +103,22 @@ public:
     const std::vector<Sample>& samples() const { return m_samples; }
 
 private:
+    // Every sound the game can play, into the audio device's cache. False while the game's
+    // resources are not found yet.
+    static bool decodeEverySound()
+    {
+        const std::string root = engine::FileUtils::instance().resourceRoot();
+        if (root.empty()) return false;
+        const std::string folder = root + "music/";
+        std::error_code error;
+        std::filesystem::directory_iterator files(folder, error);
+        if (error) return false;
+        for (const std::filesystem::directory_entry& file : files)
+            if (file.is_regular_file())
+                engine::AudioEngine::instance().preloadEffect(folder + file.path().filename().string());
+        return true;
+    }
+
     // The deal shown and nothing moving: every hand's table is much the same then, but for the
     // few cards the deal put down at once.
     static bool dealStandsStill()
@@ -98,6 +134,7 @@ private:
     ScriptedPlayer m_player;
     std::vector<Sample> m_samples;
     int m_sampledHand = 0;
+    bool m_soundsDecoded = false;
 };
 
 class SoakTest : public e2etest::GameRun {
@@ -142,10 +179,11 @@ TEST_F(SoakTest, HandAfterHandNothingGrows)
     ASSERT_EQ(exitCode, 0) << output();
 
     std::vector<Sample> samples = watch->samples();
-    std::cout << watch->report() << "hand  resident MiB  nodes  textures  observers\n";
+    constexpr double kMiB = 1024.0 * 1024.0;
+    std::cout << watch->report() << "hand  resident MiB  of it decoded sounds  nodes  textures  observers\n";
     for (const Sample& s : samples)
-        std::cout << s.hand << "  " << s.residentBytes / (1024.0 * 1024.0) << "  " << s.nodes << "  " << s.textures
-                  << "  " << s.observers << "\n";
+        std::cout << s.hand << "  " << s.residentBytes / kMiB << "  " << s.decodedSoundBytes / kMiB << "  " << s.nodes
+                  << "  " << s.textures << "  " << s.observers << "\n";
     samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 3));
     ASSERT_GE(samples.size(), static_cast<std::size_t>(kLeastSamples) / 2) << "too few hands were sampled";
     const std::size_t half = samples.size() / 2;

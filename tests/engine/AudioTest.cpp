@@ -174,14 +174,19 @@ TEST_F(AudioTest, MixerBackendPlaysWavFilesOnTheDummyDevice)
     assets.write("broken.wav", "RIFF nonsense");
     const std::string tone = assets.file("tone.wav");
 
+    EXPECT_EQ(backend->decodedEffectBytes(), 0u);
     EXPECT_TRUE(backend->preloadEffect(tone));
+    const std::size_t decoded = backend->decodedEffectBytes();
+    EXPECT_GT(decoded, 0u);
     EXPECT_TRUE(backend->playEffect(1, tone, true));
+    EXPECT_EQ(backend->decodedEffectBytes(), decoded) << "a sound played again is not decoded again";
     EXPECT_TRUE(backend->playEffect(2, tone, false));
     backend->stopEffect(1);
     backend->stopEffect(99);  // unknown ids are ignored
     backend->pauseAllEffects();
     backend->resumeAllEffects();
     backend->unloadEffect(tone);
+    EXPECT_EQ(backend->decodedEffectBytes(), 0u);
     EXPECT_TRUE(backend->playMusic(tone, true));
     backend->pauseMusic();
     backend->resumeMusic();
@@ -191,6 +196,7 @@ TEST_F(AudioTest, MixerBackendPlaysWavFilesOnTheDummyDevice)
     EXPECT_FALSE(backend->playEffect(3, assets.file("broken.wav"), false));
     EXPECT_FALSE(backend->playMusic(assets.file("absent.wav"), false));
     EXPECT_EQ(capture.lines().size(), 2u);
+    EXPECT_EQ(backend->decodedEffectBytes(), 0u) << "a file that does not decode holds nothing";
 
     // Through the engine, with the name the game uses.
     audio.setBackend(std::move(backend));

@@ -263,6 +263,46 @@ TEST_F(TableDecisions, TheGameMovingOnTakesTheOfferAwayUnanswered)
     EXPECT_EQ(operateRequests(), (std::vector<Bytes>{Bytes{0, OPERATE_HU, 0, 0}}));
 }
 
+TEST_F(TableDecisions, AnOfferMadeDuringTheDealIsStillTheDecisionOfThePlayerOnceTheDealHasEnded)
+{
+    // A fast server: the banker on the right takes his first card and plays it, and the player is
+    // offered it, all while the hand is still being dealt. Touched or timed out, the answer goes.
+    struct Case {
+        const char* name;
+        std::function<void()> answer;
+        Bytes request;
+    };
+    const Case cases[] = {
+        {"peng touched", [this] { tapOn(box().pengButton()); }, {0, OPERATE_PENG, 0, 0}},
+        {"timer run out", [this] { stepSeconds(30.5); }, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        deal(chiHand(), VIEW_SEAT_RIGHT, big(10));
+        stepSeconds(0.9);
+        ASSERT_FALSE(tableView().isDealFinished());
+        game(SUB_S_DEAL_FIRST_CARD, CMD_S_DealFirstCard{1}.encode());
+        turnOf(VIEW_SEAT_RIGHT);
+        outCard(VIEW_SEAT_RIGHT, big(10));
+        offerToMe(big(10), OPERATE_PENG);
+        ASSERT_TRUE(stepFor(8, [&] { return tableView().isDealFinished() && settled(); }));
+        stepSeconds(0.3);
+        gameRequests();
+
+        EXPECT_TRUE(tableView().isBoxOpened());
+        EXPECT_TRUE(box().isOpen());
+        EXPECT_TRUE(box().isVisible());
+        EXPECT_TRUE(box().pengButton()->isEnabled());
+        EXPECT_TRUE(timer().isVisible());
+        EXPECT_EQ(timer().seat(), VIEW_SEAT_ME);
+        // The banker's first card is his: the player has an offer to answer, no card to play.
+        EXPECT_FALSE(cards().getIsMyTurn());
+        c.answer();
+        EXPECT_EQ(operateRequests(), std::vector<Bytes>{c.request});
+        EXPECT_FALSE(box().isOpen());
+    }
+}
+
 TEST_F(TableDecisions, TheTimerRunsAtTheActingSeatAndItsEndAnswersForThePlayer)
 {
     dealTo(ordinaryHand());

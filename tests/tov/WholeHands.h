@@ -98,6 +98,9 @@ protected:
         // A player who drops out keeps his turns until he is back (the reconnection test).
         options.config.timing.offlineGrace = std::chrono::seconds(60);
         options.config.accounts.credentials = zipai_server::kLightestCredentialLimits;
+        // The player answers the moment he is asked and the bots do not wait: a hand takes a few
+        // milliseconds, and its packets come faster than a person's client would ever send them.
+        options.limits.maxPacketsPerSecond = 100000;
         configure(options);
         options.tableObserver = [this](uint32_t user, uint16_t main, uint16_t sub, const TableState* table) {
             if (user != m_userId.load() || !reachesTheTable(main, sub)) return;
@@ -123,10 +126,7 @@ protected:
         if (HasFatalFailure()) return;
         sitFromTheLobby();
     }
-    void logIn()
-    {
-        ASSERT_TRUE(logInAs("hands", "hands-pw"));
-    }
+    void logIn() { ASSERT_TRUE(logInAs("hands", "hands-pw")); }
     // The lobby's start button makes the table scene and connects to the game server.
     void sitFromTheLobby()
     {
