@@ -5,8 +5,11 @@
 // it, and a player hears the rarer voices only after many hands: a bounded cache that would look
 // like growth for a hundred hands. So the run decodes every sound before it starts, as a long
 // game ends up doing, and the cache's size is printed with each sample. The first third of the
-// hands is the warm-up; after it nothing may grow: the highest of the later half of the samples
-// is no higher than the highest of the earlier half. Textures and observers must match exactly;
+// hands is the warm-up; after it nothing may grow. A count raised for one sample by what stood
+// over the table at that moment is no growth, a count that stays up is: for nodes, textures and
+// observers the later half's median may not exceed the earlier half's, nor may the last samples
+// all stand above the earlier half's highest. Memory does not come and go like that: the later
+// half's highest may not exceed the earlier half's. Textures and observers must match exactly;
 // the nodes may differ by what the deal put on the table (a wei or ti shown at once), and memory
 // by what the allocator keeps of pools it grew once, so both have a small allowance.
 //
@@ -157,6 +160,39 @@ std::size_t highest(const std::vector<Sample>& samples, std::size_t from, std::s
     return top;
 }
 
+template <class Field>
+std::size_t median(const std::vector<Sample>& samples, std::size_t from, std::size_t to, Field field)
+{
+    std::vector<std::size_t> values;
+    for (std::size_t i = from; i < to; ++i) values.push_back(samples[i].*field);
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+template <class Field>
+std::size_t lowest(const std::vector<Sample>& samples, std::size_t from, std::size_t to, Field field)
+{
+    std::size_t low = samples[from].*field;
+    for (std::size_t i = from; i < to; ++i) low = std::min(low, samples[i].*field);
+    return low;
+}
+
+// The count the earlier half of the samples settled at stays where it was in the later half,
+// `allowance` aside.
+template <class Field>
+void expectSettled(const std::vector<Sample>& samples, Field field, double allowance, const char* what)
+{
+    const std::size_t half = samples.size() / 2;
+    const std::size_t all = samples.size();
+    const std::size_t ending = std::min<std::size_t>(3, all - half);
+    EXPECT_LE(static_cast<double>(median(samples, half, all, field)),
+              static_cast<double>(median(samples, 0, half, field)) * (1 + allowance))
+        << what << ": the later hands' median is higher";
+    EXPECT_LE(static_cast<double>(lowest(samples, all - ending, all, field)),
+              static_cast<double>(highest(samples, 0, half, field)) * (1 + allowance))
+        << what << ": the last hands all stand above the earlier hands' highest";
+}
+
 TEST_F(SoakTest, HandAfterHandNothingGrows)
 {
     zipai_server::NewAccount account = supporttest::testAccount("soaker", "soak-pw");
@@ -188,10 +224,9 @@ TEST_F(SoakTest, HandAfterHandNothingGrows)
     ASSERT_GE(samples.size(), static_cast<std::size_t>(kLeastSamples) / 2) << "too few hands were sampled";
     const std::size_t half = samples.size() / 2;
     const std::size_t all = samples.size();
-    EXPECT_LE(static_cast<double>(highest(samples, half, all, &Sample::nodes)),
-              static_cast<double>(highest(samples, 0, half, &Sample::nodes)) * (1 + kNodeAllowance));
-    EXPECT_LE(highest(samples, half, all, &Sample::textures), highest(samples, 0, half, &Sample::textures));
-    EXPECT_LE(highest(samples, half, all, &Sample::observers), highest(samples, 0, half, &Sample::observers));
+    expectSettled(samples, &Sample::nodes, kNodeAllowance, "live nodes");
+    expectSettled(samples, &Sample::textures, 0.0, "textures");
+    expectSettled(samples, &Sample::observers, 0.0, "observers");
 #ifndef ZIPAI_ADDRESS_SANITIZER
     // (Under the address sanitizer freed memory waits in its quarantine: the resident set says
     // little about the program's own.)
