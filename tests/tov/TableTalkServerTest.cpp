@@ -4,6 +4,7 @@
 // the wire) whose seat panel shows his real name, gold and level, who hears the player's phrase
 // and is heard, and whose leaving hides his panel.
 
+#include <set>
 #include <thread>
 
 #include "engine/AudioEngine.h"
@@ -76,8 +77,16 @@ TEST_F(TableTalkServer, EachFrameMessageOfARealHandShowsItsView)
         return std::any_of(shown.begin(), shown.end(),
                            [&](engine::Node* node) { return node->getPosition() == place; });
     };
-    for (uint16_t chair = 0; chair < 3; ++chair)
-        if (chair != mine) EXPECT_TRUE(stepUntil([&] { return botSpoke(chair); })) << "chair " << chair;
+    // Both bots speak with the hand's end and each bubble shows for a few seconds: watched
+    // together, within the reward's seconds of game time, so a slow frame can neither let one
+    // bubble go unseen while the other is awaited nor run the table past its settlement.
+    std::set<uint16_t> spoke;
+    const auto everyBotSpoke = [&] {
+        for (uint16_t chair = 0; chair < 3; ++chair)
+            if (chair != mine && botSpoke(chair)) spoke.insert(chair);
+        return spoke.size() == 2;
+    };
+    EXPECT_TRUE(playUntil(SceneView::kTaskRewardSeconds, everyBotSpoke)) << spoke.size() << " of the bots spoke";
     ASSERT_NE(frameMessages().bigWinnerView(), nullptr);
     EXPECT_EQ(frameMessages().bigWinnerView()->rewardText(),
               std::to_string(zipai_server::ServerConfig{}.economy.taskRewardGold));
